@@ -43,10 +43,11 @@ enum {
     ANN_ERR_LOSSY_CONVERSION = -1851,
 };
 
-ZWANN_IMPORT int ZWANN_API Z_AnnInitLibrary(HINSTANCE instance);
-ZWANN_IMPORT int ZWANN_API Z_AnnTermLibrary(void);
-ZWANN_IMPORT int ZWANN_API _ZELK_Load(void);
-
 #ifdef __cplusplus
 }
 #endif
+
+#include "zwann/types.h"
+#include "zwann/library.h"
+#include "zwann/objects.h"
+#include "zwann/text.h"

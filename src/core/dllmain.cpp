@@ -1,16 +1,20 @@
-// Module entry: checks the kernel library's version and starts the library on
-// the first process attach, shuts it down on the last detach.
-#include "zwann.h"
+// Module entry: checks the kernel library's version, starts the
+// library on the first process attach and shuts it down on the last detach.
+#include "core/library.h"
 #include "zwkrn.h"
 
 namespace {
 int g_attachCount = 0;
 
+// The kernel library must be of version 20.0: its 112-byte record carries the
+// major version at byte 68 and the minor version at byte 72.
 bool kernelVersionMatches() {
-    ZwVersionInfo info = {};
-    if (Z_KrnGetVersionInfo(&info, sizeof info) != 1) return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&info);
-    return *reinterpret_cast<const uint32_t*>(bytes + 68) == 20 && *reinterpret_cast<const uint32_t*>(bytes + 72) == 0;
+    uint8_t record[ZWKRN_VERSION_SIZE] = {};
+    if (Z_KrnGetVersionInfo(reinterpret_cast<ZwVersionInfo*>(record), sizeof record) != 1) return false;
+    uint32_t major = 0, minor = 0;
+    __builtin_memcpy(&major, record + 68, 4);
+    __builtin_memcpy(&minor, record + 72, 4);
+    return major == 20 && minor == 0;
 }
 }  // namespace
 
@@ -27,7 +31,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         ++g_attachCount;
         return TRUE;
     case DLL_PROCESS_DETACH:
-        if (--g_attachCount == 0) Z_AnnTermLibrary();
+        // A refused attach is followed by a detach that finds the counter at 0.
+        if (g_attachCount > 0 && --g_attachCount == 0) Z_AnnTermLibrary();
         return TRUE;
     default:
         return TRUE;

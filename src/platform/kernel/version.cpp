@@ -37,3 +37,12 @@ void ZWKRN_API Z_KrnSwapGlobalFlags(uint32_t a, uint32_t b, uint32_t* oldA, uint
 static_assert(sizeof(ZwVersionInfo) == 112, "version record");
 static_assert(offsetof(ZwVersionInfo, major) == 68, "major at 68");
 static_assert(sizeof(ZwBitmap) == 216, "bitmap record");
+
+namespace {
+void* g_registeredModule = nullptr;
+}
+
+extern "C" int ZWKRN_API Z_KrnRegisterModule(void* address) {
+    g_registeredModule = address;
+    return 1;
+}

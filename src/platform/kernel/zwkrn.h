@@ -16,9 +16,22 @@
 extern "C" {
 #endif
 
+// Results of the kernel's calls that return a status.
+enum {
+    ZWKRN_OK = 1,
+    ZWKRN_ERR_NO_MEMORY = -1,
+    ZWKRN_ERR_PARAM = -13,        // null record, wrong record size, bad value
+};
+enum { ZWKRN_DEFAULT_DPI = 96 };
+
 #pragma pack(push, 4)
 
 // Bitmap record. Every call that takes one also takes its size.
+// The has-data flag is the record's mark of ownership: while it is set the
+// record owns data, palette, region and device context; while it is clear
+// those pointers mean nothing (they may be a byte copy of another record's)
+// and are never freed through it. A record is made usable by
+// Z_KrnInitBitmap or by zero-filling it.
 enum { ZWKRN_BITMAP_SIZE = 216 };
 enum { ZWKRN_BMF_HASDATA = 0x01 };
 enum { ZWKRN_VIEW_TOPDOWN = 1, ZWKRN_VIEW_BOTTOMUP = 4 };
@@ -32,12 +45,12 @@ typedef struct ZwBitmap {
     int32_t colors;            // palette entries in use
     int32_t viewPerspective;   // 1 top-down .. 8
     int32_t colorOrder;        // ZWKRN_ORDER_*
-    int32_t xResolution;
+    int32_t xResolution;       // dots per inch
     int32_t yResolution;
-    uint8_t* data;             // rows in storage order, owned
-    RGBQUAD* palette;          // 256 entries when bitsPerPixel <= 8, owned
+    uint8_t* data;             // rows in storage order, owned (Z_KrnAlloc, tracked)
+    RGBQUAD* palette;          // 256 entries when bitsPerPixel <= 8, owned (Z_KrnAlloc), null above
     HRGN region;               // optional region of the picture, owned
-    uint32_t dataSize;
+    uint32_t dataSize;         // bytesPerRow * height
     HDC dc;                    // device context made by Z_KrnCreateBitmapDC
     HBITMAP dib;
     HGDIOBJ oldBitmap;
@@ -87,7 +100,11 @@ ZWKRN_IMPORT HGLOBAL ZWKRN_API Z_KrnGlobalFree(HGLOBAL block, int line, const ch
 ZWKRN_IMPORT void ZWKRN_API Z_KrnTrack(int kind, void* handle, int line, const char* file);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnUntrack(int kind, void* handle);
 
-// Tracked Win32 calls: the Win32 function's arguments and result.
+// Tracked Win32 calls: the Win32 function's arguments and result. Creating
+// calls honour the failure injection (they fail as Win32 would, with
+// ERROR_NOT_ENOUGH_MEMORY). Z_KrnDeleteObject does nothing on stock objects
+// and deletes an untracked handle as Win32 does, leaving the registry alone.
+// Z_KrnGetDC(0) is the screen. Z_KrnCreateFile gives INVALID_HANDLE_VALUE on failure.
 ZWKRN_IMPORT HPEN ZWKRN_API Z_KrnCreatePen(int style, int width, COLORREF color, int line, const char* file);
 ZWKRN_IMPORT HBRUSH ZWKRN_API Z_KrnCreateSolidBrush(COLORREF color, int line, const char* file);
 ZWKRN_IMPORT HBRUSH ZWKRN_API Z_KrnCreateBrushIndirect(const LOGBRUSH* lb, int line, const char* file);
@@ -119,7 +136,13 @@ ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnDestroyWindow(HWND wnd);
 ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnCreateFile(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, int line, const char* file);
 ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnCloseHandle(HANDLE h);
 
-// File descriptors.
+// File descriptors (binary, like the run-time's _open): a descriptor or -1.
+// Read and write move at most 32767 bytes and return the count moved, 0 at the
+// end, -1 on failure; a write of 0 bytes with a null buffer ends the file at
+// the current position. Seek: offset = low | high << 32, origin 0 start,
+// 1 current, 2 end; the new position or -1. FromOsHandle: 1 with a private
+// descriptor holding a duplicate of the caller's handle (closing it leaves the
+// caller's handle open), -13 bad arguments, -1 no descriptor.
 enum { ZWKRN_O_READ = 0x8000, ZWKRN_O_RDWR = 0x8002, ZWKRN_O_CREATE_RDWR = 0x8302 };
 enum { ZWKRN_S_READ = 0x100, ZWKRN_S_WRITE = 0x80 };
 ZWKRN_IMPORT int ZWKRN_API Z_KrnFdOpen(LPCWSTR path, int flags, int permission);
@@ -130,11 +153,22 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnFdClose(int fd);
 ZWKRN_IMPORT intptr_t ZWKRN_API Z_KrnFdToOsHandle(int fd);
 ZWKRN_IMPORT int ZWKRN_API Z_KrnFdFromOsHandle(HANDLE h, int* fd);
 
-// Strings.
+// Strings. A new tracked wide copy in the current ANSI code page; null for a
+// null string, and for a non-null string only when memory runs out.
 ZWKRN_IMPORT wchar_t* ZWKRN_API Z_KrnAnsiToWide(const char* text, int line, const char* file);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnFreeWide(wchar_t* text);
 
-// Bitmap records.
+// Bitmap records: 1 (ZWKRN_OK) on success, ZWKRN_ERR_PARAM for a null record,
+// a size other than 216 or a bad value, ZWKRN_ERR_NO_MEMORY.
+// Init: zero, no image data, top-down, BGR, 96 dpi.
+// Alloc: zero-filled image (palette null: a grey ramp); what the record held is
+// released; the resolution stays (96 where it is not positive).
+// Free: releases what the record owns and clears the has-data flag; the
+// geometry stays; safe on an empty record.
+// Copy: deep (image, palette, region; no device context); what dst held is released.
+// ChangeBitmapColorRes: to any of 1, 4, 8, 24, 32 bits per pixel; reductions map
+// into a grey ramp (grey images, 1 bit), a 6x6x6 cube (8 bits) or the 16 VGA
+// colours (4 bits).
 ZWKRN_IMPORT int ZWKRN_API Z_KrnInitBitmap(ZwBitmap* bmp, uint32_t size);
 ZWKRN_IMPORT int ZWKRN_API Z_KrnAllocBitmap(ZwBitmap* bmp, uint32_t size, int width, int height, int bpp, int order,
                                             const RGBQUAD* palette, int viewPerspective);
@@ -145,6 +179,7 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnChangeBitmapColorRes(ZwBitmap* bmp, uint32_t siz
 // Others.
 ZWKRN_IMPORT int ZWKRN_API Z_KrnGetVersionInfo(ZwVersionInfo* info, uint32_t size);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnSwapGlobalFlags(uint32_t a, uint32_t b, uint32_t* oldA, uint32_t* oldB);
+// Records the address of the calling module's registration export; 1.
 ZWKRN_IMPORT int ZWKRN_API Z_KrnRegisterModule(void* address);
 
 // Diagnostics: live counts per kind (0 all kinds), a report of what is still

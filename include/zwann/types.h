@@ -1,0 +1,273 @@
+// Records that cross the library's interface, packed to their fixed sizes.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Object types.
+enum {
+    ANN_TYPE_CONTAINER = 0,
+    ANN_TYPE_POINTER = 1,
+    ANN_TYPE_AUDIO = 2,
+    ANN_TYPE_BUTTON = 3,
+    ANN_TYPE_ELLIPSE = 4,
+    ANN_TYPE_FREEHAND = 5,
+    ANN_TYPE_HILITE = 6,
+    ANN_TYPE_HOTSPOT = 7,
+    ANN_TYPE_LINE = 8,
+    ANN_TYPE_NOTE = 9,
+    ANN_TYPE_POLYGON = 10,
+    ANN_TYPE_POLYLINE = 11,
+    ANN_TYPE_RECTANGLE = 12,
+    ANN_TYPE_REDACT = 13,
+    ANN_TYPE_STAMP = 14,
+    ANN_TYPE_TEXT = 15,
+    ANN_TYPE_AUTOMATION = 16,
+    ANN_TYPE_RULER = 17,
+    ANN_TYPE_CROSSPRODUCT = 18,
+    ANN_TYPE_POINT = 19,
+    ANN_TYPE_PROTRACTOR = 20,
+    ANN_TYPE_VIDEO = 21,
+    ANN_TYPE_PUSHPIN = 22,
+    ANN_TYPE_FREEHANDHOTSPOT = 23,
+    ANN_TYPE_CURVE = 24,
+    ANN_TYPE_CLOSEDCURVE = 25,
+    ANN_TYPE_ENCRYPT = 26,
+    ANN_TYPE_TEXTPOINTER = 27,
+    ANN_TYPE_POLYRULER = 28,
+    ANN_TYPE_RTF = 29,
+    ANN_TYPE_COUNT = 30
+};
+
+enum { ANN_USERMODE_DESIGN = 0, ANN_USERMODE_RUN = 1 };
+
+// Walk flags of the tree walks and of most exports that change objects.
+enum {
+    ANN_FLAG_SELECTED = 0x01,
+    ANN_FLAG_NOCONTAINER = 0x02,
+    ANN_FLAG_CHILDREN = 0x04,
+    ANN_FLAG_RECURSE = 0x08,
+    ANN_FLAG_NOREPAINT = 0x10,
+    ANN_FLAG_MENU_ENABLED = 0x20,
+    ANN_FLAG_USER_LIST = 0x40
+};
+
+// Global option bits.
+enum {
+    ANN_OPT_ALT_STAMPS = 0x0001,
+    ANN_OPT_FLAT_TOOLBAR = 0x0002,
+    ANN_OPT_ALPHA_FILL = 0x0004,
+    ANN_OPT_ROTATE_HANDLES = 0x0008,
+    ANN_OPT_EIGHT_HANDLES = 0x0010,
+    ANN_OPT_MULTISELECT = 0x0020,
+    ANN_OPT_TOOL_CURSORS = 0x0040,
+    ANN_OPT_CANCEL_EMPTY = 0x0080,
+    ANN_OPT_CALIBRATE = 0x0100,
+    ANN_OPT_OWN_DASHES = 0x0200,
+    ANN_OPT_TEXT_OPTIONS = 0x0400,
+    ANN_OPT_SNAP_TO_GRID = 0x0800,
+    ANN_OPT_POLY_CLICK = 0x1000,
+    ANN_OPT_DEFAULT = 0x17FF,
+    ANN_OPT_ALL = 0x1FFF
+};
+
+// Private window messages.
+enum {
+    ANN_MSG_NOTIFY = 0x600,
+    ANN_MSG_TOOLBAR = 0x601,
+    ANN_MSG_PLAYER_NOTIFY = 0x602,
+    ANN_MSG_CAPTURE_NOTIFY = 0x603,
+    ANN_MSG_TAB_REFRESH = 0x604,
+    ANN_MSG_RTF_CLOSE = 0x606
+};
+
+// Notification codes of ANN_MSG_NOTIFY (wParam).
+enum {
+    ANN_NOTIFY_ACTIVATED = 3,
+    ANN_NOTIFY_DEACTIVATED = 4,
+    ANN_NOTIFY_INSERTED = 5,
+    ANN_NOTIFY_REMOVED = 6,
+    ANN_NOTIFY_OBJECT_CHANGED = 11,
+    ANN_NOTIFY_LOCKED = 13,
+    ANN_NOTIFY_UNLOCKED = 14,
+    ANN_NOTIFY_EVENT = 21,
+    ANN_NOTIFY_DRAW = 27,
+    ANN_NOTIFY_CHANGES_DONE = 28
+};
+
+#pragma pack(push, 4)
+
+typedef struct AnnPointD {
+    double x, y;
+} AnnPointD;
+
+typedef struct AnnRectD {
+    double left, top, right, bottom;
+} AnnRectD;
+
+// A rectangle that can turn: p0 top-left, p1 bottom-left, p2 bottom-right;
+// the top-right corner is p0 + p2 - p1.
+typedef struct AnnRect3 {
+    AnnPointD p0, p1, p2;
+} AnnRect3;
+
+// x' = m11*x + m12*y + dx, y' = m21*x + m22*y + dy.
+typedef struct AnnMatrix {
+    double m11, m12, m21, m22, dx, dy;
+} AnnMatrix;
+
+// Font face, styles and size (96 bytes; the size f64 lies at byte 84).
+typedef struct AnnFont {
+    uint32_t size;            // 96
+    wchar_t face[32];
+    uint32_t bold, italic, strikeOut, underline;
+    double fontSize;
+    COLORREF color;
+} AnnFont;
+
+// One user, rotate or multi-selection handle (56 bytes).
+typedef struct AnnHandle {
+    uint32_t size;            // 56
+    int32_t id;
+    double x, y;              // document units
+    int32_t clientX, clientY; // window pixels
+    uint32_t visible;
+    COLORREF pen;
+    COLORREF fill;
+    uint32_t shape;
+    HCURSOR cursor;
+    uint32_t flags;
+} AnnHandle;
+
+// Growable list of handles kept inside an object (20 bytes).
+typedef struct AnnUserHandleList {
+    uint32_t size;            // 20
+    int32_t count;
+    int32_t capacity;
+    AnnHandle* handles;       // capacity records, owned
+    POINT* points;            // client position of each handle, owned
+} AnnUserHandleList;
+
+// The kernel library's bitmap record (216 bytes).
+typedef struct AnnBitmap {
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerPixel;
+    int32_t bytesPerRow;
+    uint32_t flags;           // bit 0: holds image data
+    int32_t colors;
+    int32_t viewPerspective;  // 1 top-down, 4 bottom-up
+    int32_t colorOrder;
+    int32_t xResolution;
+    int32_t yResolution;
+    uint8_t kernel[216 - 40];
+} AnnBitmap;
+
+// The display library's record of one metafile (40 bytes).
+typedef struct AnnDrawing {
+    HANDLE metafile;
+    uint32_t enhanced;        // 1 EMF, 0 WMF
+    int32_t windowLeft, windowTop, windowWidth, windowHeight;
+    int32_t viewportWidth, viewportHeight;
+    int32_t xResolution, yResolution;
+} AnnDrawing;
+
+// A length with its unit (20 bytes).
+typedef struct AnnMeasurement {
+    uint32_t size;            // 20
+    double value;
+    uint32_t unitSetting;
+    uint32_t valueUnit;
+} AnnMeasurement;
+
+// Extended display properties (212 bytes).
+typedef struct AnnExtProperties {
+    uint32_t size;            // 212
+    uint32_t extMask;         // 1 brush, 2 pen, 4 name alphas, 8 text, 16 location, 32 last group
+    uint32_t extPenUse;
+    double extPenWidth;
+    uint32_t extPenUnit;
+    COLORREF extPenColor;
+    uint32_t extPenAlpha;
+    uint32_t extPenDashStyle;
+    uint32_t extPenFieldsSet;
+    uint32_t extBrushUse;
+    uint32_t extBrushSolid;
+    COLORREF extBrushBackColor;
+    COLORREF extBrushForeColor;
+    uint32_t extBrushBackAlpha;
+    uint32_t extBrushForeAlpha;
+    uint32_t extBrushHatchStyle;
+    uint32_t extBrushReserved;
+    uint32_t extNameForeAlpha;
+    uint32_t extNameBackAlpha;
+    uint32_t extNameReserved;
+    uint32_t extTextAlpha;
+    uint32_t extTextAlignHorizontal;
+    uint32_t extTextAlignVertical;
+    double extTextEdgeMargin;
+    uint32_t extTextEdgeMarginUnit;
+    uint32_t extTextRotate;
+    uint32_t extTextFlags;
+    double extLocationRect[4];
+    double extLocationTransform[6];
+    uint32_t extLocationReserved;
+    uint32_t extRulerShowAngle;
+    uint32_t extLastReserved;
+    uint32_t reserved;
+} AnnExtProperties;
+
+// Font extras of an object or its name font (32 bytes).
+typedef struct AnnWpfOptions {
+    uint32_t size;            // 32
+    uint32_t mask;            // 1 style, 2 weight, 4 stretch, 8 baseline, 16 overline
+    uint32_t style, weight, stretch, baseline, overline;
+    uint32_t reserved;
+} AnnWpfOptions;
+
+// The name label of an object (152 bytes).
+typedef struct AnnNameOptions {
+    uint32_t size;            // 152
+    uint32_t mask;
+    uint32_t show;
+    wchar_t* text;
+    uint32_t length;
+    AnnPointD offset;
+    uint32_t restrictToContainer;
+    COLORREF foreColor;
+    COLORREF backColor;
+    AnnFont font;
+    uint32_t backTransparent;
+    uint32_t reserved;
+} AnnNameOptions;
+
+// Snap grid settings (40 bytes).
+typedef struct AnnSnapGrid {
+    uint32_t size;            // 40
+    uint32_t mask;
+    COLORREF color;
+    uint32_t gridLength;
+    uint32_t lineSpacing;
+    uint32_t lineStyle;
+    uint32_t snap;
+    uint32_t show;
+    uint32_t changeOnZoom;
+    uint32_t reserved;
+} AnnSnapGrid;
+
+// Hit-test details (16 bytes).
+typedef struct AnnHitTestInfo {
+    uint32_t size;            // 16
+    int32_t handleIndex;
+    uint32_t handleId;
+    uint32_t reserved;
+} AnnHitTestInfo;
+
+#pragma pack(pop)
+
+#ifdef __cplusplus
+}
+#endif

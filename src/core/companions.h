@@ -1,0 +1,32 @@
+// The display and file libraries, loaded from this library's folder at their
+// first use. A call that needs one of them returns -200 (display) or -201
+// (file) when it cannot be loaded.
+#pragma once
+#include "zwdis.h"
+#include "zwfil.h"
+
+struct AnnDisplayApi {
+    decltype(&Z_DisLoadDrawingMemory) loadDrawingMemory;
+    decltype(&Z_DisDrawingFromMetafile) drawingFromMetafile;
+    decltype(&Z_DisCopyDrawing) copyDrawing;
+    decltype(&Z_DisFreeDrawing) freeDrawing;
+    decltype(&Z_DisGetDrawingData) getDrawingData;
+    decltype(&Z_DisPlayDrawing) playDrawing;
+    decltype(&Z_DisProbe) probe;
+};
+
+struct AnnFileApi {
+    decltype(&Z_FilFileInfoMemory) fileInfoMemory;
+    decltype(&Z_FilLoadMemory) loadMemory;
+    decltype(&Z_FilLoadFile) loadFile;
+    decltype(&Z_FilGetLoadResolution) getLoadResolution;
+    decltype(&Z_FilSetLoadResolution) setLoadResolution;
+};
+
+// The entry points, or null when the library cannot be loaded.
+const AnnDisplayApi* annDisplay();
+const AnnFileApi* annFileLibrary();
+// Unloads both (shut-down).
+void annUnloadCompanions();
+// Tests point the loader at another folder (null: this library's own folder).
+void annSetCompanionFolder(const wchar_t* folder);

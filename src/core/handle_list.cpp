@@ -1,0 +1,99 @@
+// Handle records and the growable handle lists kept inside objects.
+#include <cstring>
+
+#include "handles.h"
+#include "zwkrn.h"
+
+namespace {
+constexpr int kGrowth = 10;
+}
+
+void annInitHandles(AnnHandle* handles, int count) {
+    for (int i = 0; i < count; ++i) {
+        AnnHandle& h = handles[i];
+        std::memset(&h, 0, sizeof h);
+        h.size = sizeof(AnnHandle);
+        h.visible = 1;
+        h.pen = 0x000000;
+        h.fill = 0xFFFFFF;
+        h.shape = 1;
+        h.flags = 8;
+    }
+}
+
+int annHandleListInit(AnnUserHandleList* list) {
+    if (!list) return ANN_ERR_INVALID_PARAMETER;
+    std::memset(list, 0, sizeof *list);
+    list->size = sizeof(AnnUserHandleList);
+    return ANN_SUCCESS;
+}
+
+int annHandleListClear(AnnUserHandleList* list) {
+    if (!list || list->size != sizeof(AnnUserHandleList)) return ANN_ERR_INVALID_PARAMETER;
+    if (list->handles) KRN_FREE(list->handles);
+    if (list->points) KRN_FREE(list->points);
+    list->handles = nullptr;
+    list->points = nullptr;
+    list->count = 0;
+    list->capacity = 0;
+    return ANN_SUCCESS;
+}
+
+int annHandleListAppend(AnnUserHandleList* list, const AnnHandle* handle, const POINT* clientPoint, uint32_t mask) {
+    if (!list || !handle) return ANN_ERR_INVALID_PARAMETER;
+    if (!list->handles || list->count >= list->capacity) {
+        int capacity = list->handles ? list->capacity + kGrowth : kGrowth;
+        auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(uint32_t(capacity), sizeof(AnnHandle)));
+        auto* points = static_cast<POINT*>(KRN_ALLOC(uint32_t(capacity), sizeof(POINT)));
+        if (!handles || !points) {
+            if (handles) KRN_FREE(handles);
+            if (points) KRN_FREE(points);
+            return ANN_ERR_NO_MEMORY;
+        }
+        if (list->count > 0) {
+            std::memcpy(handles, list->handles, sizeof(AnnHandle) * list->count);
+            std::memcpy(points, list->points, sizeof(POINT) * list->count);
+        }
+        if (list->handles) KRN_FREE(list->handles);
+        if (list->points) KRN_FREE(list->points);
+        list->handles = handles;
+        list->points = points;
+        list->capacity = capacity;
+    }
+    AnnHandle& h = list->handles[list->count];
+    annInitHandles(&h, 1);
+    if (mask & 1) h.id = handle->id;
+    if (mask & 2) {
+        if (mask & 4) {
+            h.x = handle->x;
+            h.y = handle->y;
+            h.flags = 4;
+        } else {
+            h.flags = 0;
+        }
+        h.clientX = handle->clientX;
+        h.clientY = handle->clientY;
+    }
+    if (mask & 8) h.visible = handle->visible;
+    if (mask & 16) h.pen = handle->pen;
+    if (mask & 32) h.fill = handle->fill;
+    if (mask & 64) h.shape = handle->shape;
+    h.cursor = handle->cursor;
+    list->points[list->count] = clientPoint ? *clientPoint : POINT{0, 0};
+    ++list->count;
+    return ANN_SUCCESS;
+}
+
+int annHandleListCopy(AnnUserHandleList* dst, const AnnUserHandleList* src) {
+    if (!dst || !src) return ANN_ERR_INVALID_PARAMETER;
+    annHandleListClear(dst);
+    for (int i = 0; i < src->count; ++i) {
+        AnnHandle h = src->handles[i];
+        // Keep the stored form exactly: document position valid (4) or pixels only.
+        uint32_t mask = (h.flags == 4) ? 127 : (127 & ~4u);
+        int rc = annHandleListAppend(dst, &h, &src->points[i], mask);
+        if (rc != ANN_SUCCESS) return rc;
+        dst->handles[i] = h;
+    }
+    return ANN_SUCCESS;
+}

@@ -1,0 +1,414 @@
+// The record of one annotation, container or automation object. The host only
+// ever holds the handle of the movable global block that contains it.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#include "zwann.h"
+
+struct AnnObject;
+
+enum { ANN_TEXT_ENTRIES = 489, ANN_CURSOR_SLOTS = 44 };
+
+// One bit per menu item of the text table (489 bits).
+struct AnnMenuItemBits {
+    uint8_t bits[62];
+};
+
+// Pushed fixed states of an object.
+struct AnnFixedStack {
+    uint32_t count;
+    uint32_t* items;      // owned, capacity entries
+    uint32_t capacity;
+};
+
+// Text token table of an automation object.
+struct AnnTextTokenEntry {
+    wchar_t* description;  // owned
+    wchar_t* replacement;  // owned
+    uint32_t kind;
+};
+struct AnnTextTokenTable {
+    int32_t count;
+    AnnTextTokenEntry entries[256];
+    uint8_t order[256];
+};
+
+#pragma pack(push, 4)
+struct AnnCalibrateSettings {
+    uint32_t unit;
+    uint32_t applyToNew;
+    uint32_t applyToExisting;
+    double length;
+    double ratioX;
+    double ratioY;
+    uint32_t replaceExisting;
+};
+#pragma pack(pop)
+
+// Video capture settings of an automation.
+struct AnnCaptureSettings {
+    IUnknown* control;     // owned COM interface, never shared with a copy
+    HWND dialog;
+    HWND captureWindow;
+    uint32_t windowReady;
+    int32_t videoDeviceCount;
+    int32_t videoDevice;
+    int32_t audioDeviceCount;
+    int32_t audioDevice;
+    int32_t videoCompressor;
+    int32_t audioCompressor;
+    int32_t sizeCount;
+    int32_t videoSize;
+    uint32_t preview;
+    uint32_t previewAudio;
+    uint32_t previewVideo;
+    uint32_t previewOnDialog;
+    uint32_t useFrameRate;
+    double frameRate;
+    uint32_t useTimeLimit;
+    double timeLimit;
+    uint32_t captureVideo;
+    uint32_t captureAudio;
+    wchar_t fileName[260];
+    uint32_t fileMegabytes;
+    uint32_t overwritePrompt;
+    uint32_t changed;
+};
+
+// One page of the tabbed property dialog.
+struct AnnTabPage {
+    uint32_t dialogId;
+    uint32_t commandId;
+    DLGPROC proc;
+    uint32_t textIndex;
+};
+
+// Windows, menus and state of the rich-text editor.
+struct AnnRtfEditorState {
+    HWND frame;
+    HWND menuWindow;
+    HWND richEdit;
+    HWND toolBar;
+    HWND comboFace;
+    HWND comboSize;
+    HMENU frameMenu;
+    HMENU colorMenu;
+    HMENU popupMenu;
+    HFONT comboFont;
+    AnnObject* editedObject;  // the rich-text object being edited, not owned
+    uint32_t showToolBar;      // 1 by default
+    uint32_t showFormatBar;    // 1 by default
+    uint32_t modified;
+    HWND findDialog;
+    uint32_t findFlags;
+    wchar_t findText[128];
+    wchar_t replaceText[128];
+};
+
+// The settings and state that only the automation object (type 16) carries.
+// Kept in a block of its own so that the many plain annotations stay small.
+struct AnnAutomationData {
+    double dpiX, dpiY;
+    HGLOBAL container;         // root container edited, not owned
+    uint32_t autoFlags;
+    HGLOBAL currentObject;     // not owned
+    uint32_t tool;
+    WNDPROC oldWndProc;
+    HMENU contextMenu;         // owned
+    RECT clickRect;
+    COLORREF customColors[16];
+    HGLOBAL* undoArray;        // owned: undoDepth + 1 slots, the last always empty
+    uint32_t undoDepth;
+    wchar_t* autoText[ANN_TEXT_ENTRIES];  // owned overrides
+    HCURSOR cursors[ANN_CURSOR_SLOTS];    // not owned
+    COLORREF noteBackColor, hiliteBackColor, redactBackColor;
+    wchar_t* dialogFontName;   // owned
+    AnnMenuItemBits typeMenuState[ANN_TYPE_COUNT];
+    AnnMenuItemBits typeMenuFlags[ANN_TYPE_COUNT];
+    uint32_t protractorShowFlags;
+    POINT menuPoint;
+    uint32_t tabPageCount;
+    AnnTabPage* tabPages;      // owned
+    const wchar_t* propMenuTitle;  // not owned
+    AnnCaptureSettings* capture;        // owned
+    AnnCaptureSettings* captureBackup;  // owned
+    uint32_t dialogFontSize;
+    HFONT dialogFont;          // owned
+    int32_t dialogError;
+    POINT mouseDownPoint;
+    AnnDrawing hotspotMetafile, encryptMetafile, decryptMetafile;  // owned
+    COLORREF pointPageColors[3];
+    AnnBitmap pointPageBitmap;
+    AnnNameOptions nameDefaults;  // its text owned
+    uint32_t eventsEnabled;
+    uint32_t commandsBusy;
+    AnnTextTokenTable* tokenTable;  // owned
+    AnnRtfEditorState rtfEditor;
+    wchar_t rtfOpenNames[2][260];
+    wchar_t rtfSaveNames[2][260];
+    COLORREF hilightPenColor;
+    uint32_t rubberBand;
+    WNDPROC textEditOldProc;
+    uint32_t textEditSwallowLF;
+    AnnPointD rotateDragCentre, rotateDragPoint;
+    uint32_t rotateDragHandleId;
+    double rotateDragDistance;
+    int32_t dragHandleIndex;
+    POINT dragAnchor;
+    double dragAngle;
+    uint32_t holdFlag;
+    AnnCalibrateSettings calibrateSettings, calibrateWork;
+    AnnObject* calibrateRuler;  // not owned
+    COLORREF textPageColor;
+    uint32_t snapCursor;
+    uint32_t gridOn;
+    AnnSnapGrid snapGrid, snapGridWork;
+};
+
+struct AnnObject {
+    // Header and tree links.
+    uint32_t type;
+    AnnObject* parent;
+    AnnObject* firstChild;
+    AnnObject* prevSibling;
+    AnnObject* nextSibling;
+    HWND window;
+    uint32_t activeState;
+    uint32_t userMode;
+    uint32_t tag;
+    uint32_t visible;
+    uint32_t selected;
+
+    // Object font; its size and colour members are not used.
+    AnnFont font;
+
+    // Line, fill, colours, text.
+    double lineWidth;
+    uint32_t lineStyle;
+    uint32_t fillPattern;
+    uint32_t fillMode;
+    uint32_t polyFillMode;
+    COLORREF foreColor;
+    COLORREF backColor;
+    wchar_t* text;
+    uint32_t textAlign;
+    uint32_t textRotate;
+    AnnBitmap bitmap;
+
+    // Window-pixel cache, derived.
+    int32_t brushOriginX, brushOriginY;
+    RECT clientBounds;
+    RECT clientShapeRect;
+    RECT clientShapeHandlesRect;
+    RECT updateRect;
+    RECT clientShapeNameRect;
+    RECT containerClientRect;
+
+    // Geometry in document units.
+    AnnRectD docRect;
+    AnnRect3 rect3;
+    AnnPointD pointerPoints[2];
+    double pointerArrowSize[2];
+    uint32_t pointCount;
+    AnnPointD* points;        // owned
+    POINT* clientPoints;      // owned, at least 8 entries
+    uint32_t defaultHandleCount;
+    AnnHandle* defaultHandles;  // owned, 8 records
+
+    // Definition state and matrices.
+    POINT defineStart, defineCurrent;
+    AnnRectD defineSelectionRect;
+    AnnMatrix defineMatrix;
+    AnnMatrix toClient;
+    AnnMatrix fromClient;
+    int32_t defineMode;
+    AnnPointD centre;
+    AnnPointD anchor;
+    uint32_t anchorSet;
+    double scalarX, scalarY;
+    double offsetX, offsetY;
+    uint32_t wangMirrorPending;
+    uint32_t defineHandleIndex;
+    uint32_t objectId;
+
+    // Drawing mode, lock, hyperlink, file indices.
+    uint32_t rop2;
+    uint32_t transparent;
+    wchar_t* lockKey;         // owned; locked while non-null
+    uint32_t showLockedIcon;
+    uint32_t hyperlinkType;
+    uint32_t hyperlinkMsg, hyperlinkParam;
+    wchar_t* hyperlinkText;   // owned
+    uint32_t hyperlinkMenuEnable;
+    uint32_t saveIndex;
+    uint32_t fatherIndex;
+    HGLOBAL automation;       // not owned
+
+    // Measurement settings.
+    double bitmapDpiX, bitmapDpiY;
+    uint32_t unit;
+    wchar_t* unitAbbrev;      // owned
+    uint32_t precision;
+    double gaugeLength, ticMarkLength;
+    uint32_t showNodes;
+    uint32_t nodeGap;
+    uint32_t protractorAcute;
+    uint32_t protractorUnit;
+    wchar_t* protractorAbbrev;  // owned
+    uint32_t protractorPrecision;
+    double protractorRadius;
+    uint32_t showFlags;
+
+    // Name label.
+    uint32_t showName;
+    AnnPointD nameOffset;
+    uint32_t nameAutoAdjust;
+    COLORREF nameForeColor, nameBackColor;
+    uint32_t nameBackTransparent;
+    wchar_t* nameText;        // owned
+    AnnFont nameFont;
+    RECT nameRect;
+
+    // Drawing records and menu bits.
+    AnnDrawing metafile;
+    AnnDrawing secondaryMetafile;
+    AnnBitmap* stampRaster;   // owned
+    AnnMenuItemBits menuState;
+    AnnMenuItemBits menuFlags;
+
+    // Options.
+    wchar_t* user;            // owned
+    COLORREF transparentColor;
+    uint32_t grouping;
+    uint32_t renderMode;
+    uint32_t encryptKey;
+    uint32_t encryptor;
+    AnnBitmap* encryptBitmap;  // the caller's, not owned
+    uint32_t neverEncrypted;
+    uint32_t saveEncryptorKey, saveDecryptorKey;
+    uint32_t clearEncryptorKey, clearDecryptorKey;
+    uint32_t encryptViewPerspective;
+    uint32_t pointerFixed;
+    uint32_t textExpandTokens;
+    uint32_t textShowText, textShowBorder;
+    COLORREF textColor;
+    uint32_t pointUseBitmap;
+    uint32_t pointRadius;
+    COLORREF pointBorderColor, pointFillColor;
+    uint32_t pointTransparentFill, pointFixedSize;
+    uint32_t pointDefaultTransparent;
+    COLORREF pointDefaultTransparentColor;
+
+    // Handles, definition state, fixed state.
+    AnnUserHandleList userHandles;
+    POINT lastValidPoint;
+    uint32_t lastValidPointSet;
+    uint32_t restrictToContainer;
+    AnnMatrix transformPrev, transformLive;
+    uint32_t transformActive;
+    uint32_t transformBits;
+    uint32_t cornerAnchorSet;
+    AnnPointD cornerAnchor;
+    uint32_t fixed;
+    AnnFixedStack* fixedStack;  // owned
+    AnnMatrix parentMatrix;
+
+    // Rich text, user data and further options.
+    uint8_t* rtfData;         // owned
+    uint32_t rtfLength;
+    POINT rtfScroll;
+    COLORREF rtfDefaultTextColor, rtfDefaultBackColor;
+    uint32_t userDataSize;
+    uint8_t* userData;        // owned
+    int32_t fillAlpha;
+    uint32_t stampImageVersion;
+    AnnUserHandleList rotateHandles;
+    uint32_t showRotateHandles;
+    uint32_t rebuildRotateHandles;
+    uint32_t savedRect3Set;
+    AnnRect3 savedRect3;
+    uint32_t textFixedSize;
+    uint32_t lineFixedWidth;
+    int32_t pointerArrowFactor, pointerArrowOffset;
+    AnnExtProperties extProperties;
+    uint32_t showStampBorder;
+    double calibrationRef[3];
+    AnnWpfOptions wpfOptions, nameWpfOptions;
+    POINT createStart;
+    uint32_t textScaleWithDpi;
+
+    // Per-type state. Each type uses only its own group; they do not share
+    // storage, so that a field read on the wrong type is harmless.
+    struct {
+        uint32_t multiSelShowRotate;
+        uint32_t multiSelShown;
+        AnnRectD multiSelBounds;
+        AnnUserHandleList multiSelHandles;
+        AnnUserHandleList multiSelRotateHandles;
+        AnnRect3 multiSelFrame;
+        AnnHitTestInfo multiSelHit;
+        double viewSnapshot[4];
+        uint32_t mciDeviceId;
+        AnnObject* playingAudio;  // not owned
+        uint32_t selectionHasFixed;
+    } cont;
+    // Protractor.
+    wchar_t* angleText;       // owned
+    RECT angleTextRect;
+    double angle;
+    // Rulers 17, 18, 20, 28.
+    wchar_t* lengthText;      // owned
+    RECT lengthTextRect;
+    AnnMeasurement length1;
+    wchar_t* length2Text;     // owned
+    RECT length2TextRect;
+    AnnMeasurement length2;
+    double gaugeLengthCopy;
+    AnnMeasurement* segmentLengths;  // owned, pointCount records
+    AnnMeasurement totalLength;
+    // Video.
+    IUnknown* player;         // owned
+    // Pushpin: the picture of the closed state.
+    AnnBitmap secondaryBitmap;
+    // Curves 24, 25.
+    POINT* bezierPoints;      // owned
+    uint32_t bezierCount;
+    // Text pointer.
+    uint32_t createPhase;
+    // Rich text.
+    HWND editorParent;        // owned window
+    HWND richEdit;
+    POINT editorPos, editorSize;
+
+    // Automation only (type 16); null for every other type.
+    AnnAutomationData* autoData;  // owned
+};
+
+// Handle registry: every live object handle is known, so a stale or foreign
+// handle is refused with -13 instead of being dereferenced.
+// Turns a handle into its record: 1, or -13 for a null, unknown or
+// unlockable handle.
+int annLockObject(HANDLE handle, AnnObject** out);
+// The handle of a record (the global block holding it).
+HGLOBAL annObjectHandle(const AnnObject* obj);
+void annRegisterObject(AnnObject* obj);
+void annUnregisterObject(AnnObject* obj);
+bool annIsLiveObject(const AnnObject* obj);
+int annLiveObjectCount();
+
+// Creation, copy and release.
+bool annIsKnownType(const AnnObject* obj);
+int annAllocObject(uint32_t type, AnnObject** out);
+void annInitObjectDefaults(AnnObject* obj);
+void annFreeObject(AnnObject* obj);
+void annDestroyTree(AnnObject* obj);
+int annCloneObject(const AnnObject* src, AnnObject** out);
+int annCloneObjects(const AnnObject* src, AnnObject** out, uint32_t withSiblings);
+
+// The root container of an object (the object itself when it has no parent).
+AnnObject* annRootOf(AnnObject* obj);
+
+// An owned wide copy of a string (null for null or empty); false when out of memory.
+bool annDupString(const wchar_t* src, wchar_t** out);
+void annFreeString(wchar_t** s);

@@ -1,0 +1,47 @@
+// The process-wide option word and its exports.
+#include "core/library.h"
+#include "core/object.h"
+
+namespace {
+uint32_t g_options = ANN_OPT_DEFAULT;
+uint32_t g_handleCount = 8;
+
+// Windows NT 4 and earlier NT cannot blend: ANN_OPT_ALPHA_FILL is dropped there.
+bool isOldNT() {
+    const OSVERSIONINFOW& v = annWindowsVersion();
+    return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion <= 4;
+}
+}  // namespace
+
+uint32_t annGetOptions() { return g_options; }
+uint32_t annHandleCount() { return g_handleCount; }
+
+void annResetOptions() {
+    g_options = ANN_OPT_DEFAULT;
+    g_handleCount = 4;
+    Z_AnnSetOptions(nullptr, ANN_OPT_DEFAULT);
+}
+
+void annRefreshAfterOptions(AnnObject*) {
+    // Later work: annUpdateObject(container, mode 1) and, with ANN_OPT_MULTISELECT
+    // and a shown frame, annMultiSelUpdate(root, 8).
+}
+
+extern "C" int ZWANN_API Z_AnnSetOptions(HANDLE automation, uint32_t options) {
+    if (options > ANN_OPT_ALL) return ANN_ERR_INVALID_PARAMETER;
+    // The stamp pictures of the other set and the host-set default pictures go.
+    if ((options ^ g_options) & ANN_OPT_ALT_STAMPS) annRunLibraryHooks(ANN_HOOK_STAMP_SET);
+    g_handleCount = (options & ANN_OPT_EIGHT_HANDLES) ? 8 : 4;
+    if (isOldNT()) options &= ~uint32_t(ANN_OPT_ALPHA_FILL);
+    g_options = options;
+    AnnObject* obj = nullptr;
+    if (automation && annLockObject(automation, &obj) == ANN_SUCCESS && obj && obj->type == ANN_TYPE_AUTOMATION)
+        annRefreshAfterOptions(obj);
+    return ANN_SUCCESS;
+}
+
+extern "C" int ZWANN_API Z_AnnGetOptions(uint32_t* options) {
+    if (!options) return ANN_ERR_INVALID_PARAMETER;
+    *options = g_options;
+    return ANN_SUCCESS;
+}

@@ -1,0 +1,190 @@
+// Release of objects with everything they own.
+#include <cstring>
+#include <initializer_list>
+
+#include "core/companions.h"
+#include "core/handles.h"
+#include "core/library.h"
+#include "core/object.h"
+#include "render/text_tokens.h"
+#include "ui/media.h"
+#include "zwkrn.h"
+
+namespace {
+template <typename T>
+void freeBlock(T*& p) {
+    if (p) KRN_FREE(p);
+    p = nullptr;
+}
+
+void freePicture(AnnBitmap& bmp) {
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&bmp), sizeof(AnnBitmap));
+}
+
+void freeDrawing(AnnDrawing& d) {
+    if (d.metafile) {
+        // A drawing record only ever holds a metafile made by the display library.
+        if (const AnnDisplayApi* dis = annDisplay()) dis->freeDrawing(reinterpret_cast<ZwDrawing*>(&d));
+    }
+    std::memset(&d, 0, sizeof d);
+}
+
+void freeCapture(AnnCaptureSettings*& c) {
+    if (!c) return;
+    if (c->captureWindow && IsWindow(c->captureWindow)) DestroyWindow(c->captureWindow);
+    if (c->control) c->control->Release();
+    freeBlock(c);
+}
+
+// An attached automation gives its container's window its procedure back.
+void detachWindow(AnnObject* automation) {
+    AnnAutomationData* a = automation->autoData;
+    AnnObject* container = nullptr;
+    if (annLockObject(a->container, &container) == ANN_SUCCESS) {
+        HWND wnd = container->window;
+        if (a->oldWndProc && wnd && IsWindow(wnd)) {
+            SetWindowLongPtrW(wnd, GWLP_WNDPROC, LONG_PTR(a->oldWndProc));
+            RemovePropW(wnd, MAKEINTATOM(annPropertyAtom()));
+        }
+        if (container->automation == annObjectHandle(automation)) container->automation = nullptr;
+    }
+    a->oldWndProc = nullptr;
+    automation->activeState = 0;
+}
+
+void freeAutomation(AnnObject* obj) {
+    AnnAutomationData* a = obj->autoData;
+    if (!a) return;
+    detachWindow(obj);
+    if (a->capture && a->capture->captureWindow && IsWindow(a->capture->captureWindow))
+        DestroyWindow(a->capture->captureWindow);
+    freeDrawing(a->hotspotMetafile);
+    freeDrawing(a->encryptMetafile);
+    freeDrawing(a->decryptMetafile);
+    if (a->undoArray) {
+        for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i)
+            Z_AnnDestroy(a->undoArray[i], ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | 0x8000);
+        freeBlock(a->undoArray);
+    }
+    for (auto& t : a->autoText) freeBlock(t);
+    if (a->contextMenu) DestroyMenu(a->contextMenu);
+    a->contextMenu = nullptr;
+    freeBlock(a->dialogFontName);
+    freeBlock(a->tabPages);
+    freeCapture(a->capture);
+    freeCapture(a->captureBackup);
+    if (a->dialogFont) Z_KrnDeleteObject(a->dialogFont);
+    a->dialogFont = nullptr;
+    freeBlock(a->nameDefaults.text);
+    std::memset(&a->nameDefaults, 0, sizeof a->nameDefaults);
+    a->nameDefaults.size = sizeof(AnnNameOptions);
+    annFreeTextTokenTable(a->tokenTable);
+    a->tokenTable = nullptr;
+    freePicture(a->pointPageBitmap);
+    AnnRtfEditorState& e = a->rtfEditor;
+    if (e.editedObject && annIsLiveObject(e.editedObject) && e.editedObject->editorParent)
+        SendMessageW(e.editedObject->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
+    for (HMENU m : {e.frameMenu, e.colorMenu, e.popupMenu})
+        if (m) DestroyMenu(m);
+    if (e.comboFont) Z_KrnDeleteObject(e.comboFont);
+    std::memset(&e, 0, sizeof e);
+    freeBlock(obj->autoData);
+}
+}  // namespace
+
+void annFreeObject(AnnObject* obj) {
+    if (!obj) return;
+    annUnregisterObject(obj);
+
+    // An in-place text edit ends when its object goes away.
+    if ((obj->type == ANN_TYPE_NOTE || obj->type == ANN_TYPE_TEXT || obj->type == ANN_TYPE_TEXTPOINTER) &&
+        obj->window && IsWindow(obj->window)) {
+        if (HWND child = GetWindow(obj->window, GW_CHILD)) SendMessageW(child, WM_KILLFOCUS, 0, 0);
+    }
+
+    freeBlock(obj->points);
+    obj->pointCount = 0;
+    freeBlock(obj->clientPoints);
+    freeBlock(obj->defaultHandles);
+    freeBlock(obj->text);
+    freePicture(obj->bitmap);
+    freeBlock(obj->unitAbbrev);
+    freeBlock(obj->protractorAbbrev);
+    freeBlock(obj->lockKey);
+    freeBlock(obj->hyperlinkText);
+    freeBlock(obj->nameText);
+    freeBlock(obj->user);
+    if (obj->fixedStack) {
+        freeBlock(obj->fixedStack->items);
+        freeBlock(obj->fixedStack);
+    }
+    freeDrawing(obj->metafile);
+    freeDrawing(obj->secondaryMetafile);
+    annHandleListClear(&obj->userHandles);
+    annHandleListClear(&obj->rotateHandles);
+    freeBlock(obj->userData);
+    obj->userDataSize = 0;
+    if (obj->stampRaster) {
+        freePicture(*obj->stampRaster);
+        freeBlock(obj->stampRaster);
+    }
+
+    switch (obj->type) {
+    case ANN_TYPE_CONTAINER:
+        if (obj->firstChild) annDestroyTree(obj->firstChild);
+        obj->firstChild = nullptr;
+        annHandleListClear(&obj->cont.multiSelHandles);
+        annHandleListClear(&obj->cont.multiSelRotateHandles);
+        annStopAudio(obj, 2);
+        break;
+    case ANN_TYPE_AUDIO: {
+        // A playing audio object takes its device with it, and its root
+        // container no longer points at it.
+        AnnObject* root = annRootOf(obj);
+        if (root != obj && root->type == ANN_TYPE_CONTAINER && root->cont.playingAudio == obj)
+            annStopAudio(root, 2);
+        break;
+    }
+    case ANN_TYPE_AUTOMATION:
+        freeAutomation(obj);
+        break;
+    case ANN_TYPE_VIDEO:
+        if (obj->player) obj->player->Release();
+        obj->player = nullptr;
+        break;
+    case ANN_TYPE_PUSHPIN:
+        freePicture(obj->secondaryBitmap);
+        break;
+    case ANN_TYPE_CURVE:
+    case ANN_TYPE_CLOSEDCURVE:
+        freeBlock(obj->bezierPoints);
+        obj->bezierCount = 0;
+        break;
+    case ANN_TYPE_RTF:
+        if (obj->editorParent && IsWindow(obj->editorParent)) SendMessageW(obj->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
+        freeBlock(obj->rtfData);
+        obj->rtfLength = 0;
+        break;
+    default:
+        break;
+    }
+    // Label strings of the measurement types; null on every other type.
+    freeBlock(obj->lengthText);
+    freeBlock(obj->length2Text);
+    freeBlock(obj->angleText);
+    freeBlock(obj->segmentLengths);
+    // Only automation objects carry automation data; a record whose type was
+    // never set still releases what its defaults made.
+    if (obj->autoData) freeAutomation(obj);
+
+    KRN_GFREEPTR(obj);
+}
+
+void annDestroyTree(AnnObject* obj) {
+    while (obj) {
+        AnnObject* next = obj->nextSibling;
+        // annFreeObject releases a container's children itself.
+        annFreeObject(obj);
+        obj = next;
+    }
+}

@@ -1,0 +1,427 @@
+// Creation, defaults, copy and release of object records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/library.h"
+#include "core/object.h"
+#include "core/tree.h"
+#include "zwkrn.h"
+
+namespace {
+AnnObject* rec(HANDLE h) {
+    AnnObject* o = nullptr;
+    annLockObject(h, &o);
+    return o;
+}
+
+HANDLE create(uint32_t type) {
+    HANDLE h = nullptr;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnCreate(type, &h)) << "type " << type;
+    return h;
+}
+
+bool identity(const AnnMatrix& m) {
+    return m.m11 == 1 && m.m12 == 0 && m.m21 == 0 && m.m22 == 1 && m.dx == 0 && m.dy == 0;
+}
+
+std::vector<uint32_t> creatableTypes() {
+    std::vector<uint32_t> t;
+    for (uint32_t i = 0; i < ANN_TYPE_COUNT; ++i)
+        if (i != ANN_TYPE_VIDEO) t.push_back(i);
+    return t;
+}
+}  // namespace
+
+TEST(Create, RefusesBadArguments) {
+    HANDLE h = reinterpret_cast<HANDLE>(0x1234);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnCreate(30, &h));
+    EXPECT_EQ(reinterpret_cast<HANDLE>(0x1234), h);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnCreate(0, nullptr));
+}
+
+TEST(Create, VideoWithoutMultimediaKitAllocatesNothing) {
+    int before = Z_KrnDebugCount(0);
+    HANDLE h = nullptr;
+    EXPECT_EQ(ANN_ERR_NO_MULTIMEDIA, Z_AnnCreate(ANN_TYPE_VIDEO, &h));
+    EXPECT_EQ(nullptr, h);
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
+}
+
+TEST(Create, CommonDefaultsOfEveryType) {
+    for (uint32_t type : creatableTypes()) {
+        HANDLE h = create(type);
+        AnnObject* o = rec(h);
+        ASSERT_NE(nullptr, o);
+        SCOPED_TRACE(type);
+        EXPECT_EQ(type, o->type);
+        EXPECT_EQ(0u, o->visible);
+        EXPECT_EQ(0u, o->selected);
+        EXPECT_EQ(0u, o->tag);
+        EXPECT_EQ(0u, o->objectId);
+        EXPECT_TRUE(identity(o->toClient));
+        EXPECT_TRUE(identity(o->fromClient));
+        EXPECT_EQ(1.0, o->scalarX);
+        EXPECT_EQ(1.0, o->scalarY);
+        EXPECT_EQ(11u, o->unit);
+        EXPECT_EQ(2u, o->precision);
+        EXPECT_EQ(1u, o->showLockedIcon);
+        EXPECT_EQ(annDefaultFontSize(), o->font.fontSize);
+        EXPECT_STREQ(L"Arial", o->nameFont.face);
+        EXPECT_STREQ(L"\u00B0", o->protractorAbbrev);
+        EXPECT_EQ(212u, o->extProperties.size);
+        EXPECT_EQ(32u, o->wpfOptions.size);
+        EXPECT_EQ(20u, o->userHandles.size);
+        EXPECT_EQ(0, o->userHandles.count);
+        ASSERT_NE(nullptr, o->defaultHandles);
+        EXPECT_EQ(56u, o->defaultHandles[7].size);
+        EXPECT_EQ(8u, o->defaultHandles[7].flags);
+        ASSERT_NE(nullptr, o->clientPoints);
+        EXPECT_EQ(14u, o->stampImageVersion);
+        EXPECT_EQ((annGetOptions() & ANN_OPT_ROTATE_HANDLES) ? 1u : 0u, o->showRotateHandles);
+        EXPECT_EQ(type == ANN_TYPE_AUTOMATION, o->autoData != nullptr);
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
+    }
+}
+
+// The per-type values that differ from the common ones.
+TEST(Create, PerTypeDefaults) {
+    struct Case {
+        uint32_t type;
+        double lineWidth;
+        uint32_t lineStyle, fillMode, rop2;
+        COLORREF fore, back;
+        const wchar_t* face;
+        uint32_t pointRadius;
+    };
+    const COLORREF btn = GetSysColor(COLOR_BTNFACE);
+    const Case cases[] = {
+        {ANN_TYPE_CONTAINER, 0.0, 5, 0, 0, 0x000000, 0xFFFFFF, L"", 9},
+        {ANN_TYPE_POINTER, 1.0, 0, 0, 0, 0x000000, 0xFFFFFF, L"", 9},
+        {ANN_TYPE_BUTTON, 1.0, 0, 0, 0, 0x000000, btn, L"Arial", 9},
+        {ANN_TYPE_RECTANGLE, 1.0, 0, 0, 0, 0x000000, 0xFFFFFF, L"", 9},
+        {ANN_TYPE_HILITE, 1.0, 5, 1, 1, 0x000000, 0x00FFFF, L"", 9},
+        {ANN_TYPE_NOTE, 1.0, 5, 2, 0, 0x000000, 0x00FFFF, L"Arial", 9},
+        {ANN_TYPE_REDACT, 1.0, 5, 2, 0, 0xFFFFFF, 0x000000, L"", 9},
+        {ANN_TYPE_TEXT, 1.0, 0, 0, 0, 0x000000, 0xFFFFFF, L"Arial", 9},
+        {ANN_TYPE_AUTOMATION, 1.0, 0, 0, 0, 0x0000FF, 0xFFFFFF, L"Arial", 9},
+        {ANN_TYPE_RULER, 1.0, 0, 0, 0, 0x000000, 0xFFFFFF, L"Arial", 9},
+        {ANN_TYPE_POINT, 1.0, 0, 0, 0, 0x000000, 0xFFFFFF, L"", 1},
+        {ANN_TYPE_PROTRACTOR, 1.0, 0, 0, 0, 0x000000, 0xFFFFFF, L"Arial", 9},
+        {ANN_TYPE_PUSHPIN, 1.0, 5, 2, 0, 0x000000, 0x00FFFF, L"Arial", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        HANDLE h = create(c.type);
+        AnnObject* o = rec(h);
+        ASSERT_NE(nullptr, o);
+        EXPECT_EQ(c.lineWidth, o->lineWidth);
+        EXPECT_EQ(c.lineStyle, o->lineStyle);
+        EXPECT_EQ(c.fillMode, o->fillMode);
+        EXPECT_EQ(c.rop2, o->rop2);
+        EXPECT_EQ(c.fore, o->foreColor);
+        EXPECT_EQ(c.back, o->backColor);
+        EXPECT_STREQ(c.face, o->font.face);
+        EXPECT_EQ(c.pointRadius, o->pointRadius);
+        Z_AnnDestroy(h, 0);
+    }
+}
+
+TEST(Create, AutomationDefaults) {
+    HANDLE h = create(ANN_TYPE_AUTOMATION);
+    AnnObject* o = rec(h);
+    AnnAutomationData* a = o->autoData;
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(0x38u, a->autoFlags);
+    EXPECT_EQ(1u, a->eventsEnabled);
+    EXPECT_EQ(1u, a->rubberBand);
+    EXPECT_EQ(1u, a->snapCursor);
+    EXPECT_EQ(-1, a->dragHandleIndex);
+    EXPECT_EQ(0x00FFFFu, a->noteBackColor);
+    EXPECT_EQ(0x000000u, a->redactBackColor);
+    EXPECT_EQ(0x000080u, a->customColors[1]);
+    EXPECT_EQ(0xFFFFFFu, a->customColors[15]);
+    EXPECT_STREQ(L"MS Sans Serif", a->dialogFontName);
+    EXPECT_EQ(8u, a->dialogFontSize);
+    EXPECT_NE(nullptr, a->dialogFont);
+    ASSERT_NE(nullptr, a->tokenTable);
+    EXPECT_EQ(12, a->tokenTable->count);
+    EXPECT_EQ('Y', a->tokenTable->order[0]);
+    EXPECT_STREQ(L"Current time: milliseconds ", a->tokenTable->entries['f'].description);
+    ASSERT_NE(nullptr, a->capture);
+    EXPECT_EQ(-1, a->capture->videoDevice);
+    EXPECT_EQ(10.0, a->capture->frameRate);
+    EXPECT_EQ(7.0, a->capture->timeLimit);
+    EXPECT_EQ(2u, a->capture->fileMegabytes);
+    EXPECT_EQ(20u, a->snapGrid.gridLength);
+    EXPECT_EQ(152u, a->nameDefaults.size);
+    Z_AnnDestroy(h, 0);
+}
+
+TEST(Create, PicturesOfPointAndPushpin) {
+    HANDLE p = create(ANN_TYPE_POINT);
+    HANDLE pin = create(ANN_TYPE_PUSHPIN);
+    EXPECT_TRUE(rec(p)->bitmap.flags & 1);
+    EXPECT_TRUE(rec(pin)->bitmap.flags & 1);
+    EXPECT_TRUE(rec(pin)->secondaryBitmap.flags & 1);
+    EXPECT_EQ(24, rec(pin)->bitmap.bitsPerPixel);
+    EXPECT_EQ(24, rec(pin)->secondaryBitmap.bitsPerPixel);
+    Z_AnnDestroy(p, 0);
+    Z_AnnDestroy(pin, 0);
+}
+
+TEST(Create, EveryAllocationFailureLeavesNothing) {
+    for (uint32_t type : {ANN_TYPE_RECTANGLE, ANN_TYPE_AUTOMATION, ANN_TYPE_PUSHPIN}) {
+        int before = Z_KrnDebugCount(0);
+        for (int k = 1;; ++k) {
+            HANDLE h = nullptr;
+            Z_KrnDebugFailAt(k);
+            int rc = Z_AnnCreate(type, &h);
+            Z_KrnDebugFailAt(0);
+            if (rc == ANN_SUCCESS) {
+                Z_AnnDestroy(h, 0);
+                break;
+            }
+            ASSERT_EQ(ANN_ERR_NO_MEMORY, rc) << "type " << type << " k " << k;
+            EXPECT_EQ(nullptr, h);
+            ASSERT_EQ(before, Z_KrnDebugCount(0)) << "type " << type << " k " << k;
+            ASSERT_LT(k, 200);
+        }
+        EXPECT_EQ(before, Z_KrnDebugCount(0));
+    }
+}
+
+TEST(Copy, EveryTypeCopiesAndReleasesCleanly) {
+    // The process-wide pictures stay loaded once used; load them first.
+    annGetPointPicture();
+    annGetPinOpenPicture();
+    annGetPinClosedPicture();
+    int before = Z_KrnDebugCount(0);
+    int liveBefore = annLiveObjectCount();
+    for (uint32_t type : creatableTypes()) {
+        HANDLE h = create(type);
+        AnnObject* o = rec(h);
+        annDupString(L"some text", &o->text);
+        annDupString(L"owner", &o->user);
+        o->tag = 77;
+        HANDLE c = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(h, &c)) << type;
+        AnnObject* co = rec(c);
+        ASSERT_NE(nullptr, co);
+        EXPECT_NE(o->text, co->text);
+        EXPECT_STREQ(L"some text", co->text);
+        EXPECT_STREQ(L"owner", co->user);
+        EXPECT_EQ(77u, co->tag);
+        EXPECT_EQ(type, co->type);
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
+        EXPECT_STREQ(L"some text", co->text);
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(c, 0));
+    }
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
+    EXPECT_EQ(liveBefore, annLiveObjectCount());
+}
+
+TEST(Copy, ContainerCopiesItsSubtree) {
+    HANDLE root = create(ANN_TYPE_CONTAINER);
+    HANDLE a, b, inner, deep;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_RECTANGLE, 1, &a));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_CONTAINER, 1, &inner));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(inner, ANN_TYPE_LINE, 1, &deep));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_NOTE, 1, &b));
+    HANDLE copy;
+    // Copying an inner container takes its subtree, not its following siblings.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(inner, &copy));
+    AnnObject* ci = rec(copy);
+    EXPECT_EQ(nullptr, ci->parent);
+    EXPECT_EQ(nullptr, ci->nextSibling);
+    ASSERT_NE(nullptr, ci->firstChild);
+    EXPECT_EQ(ci, ci->firstChild->parent);
+    EXPECT_EQ(uint32_t(ANN_TYPE_LINE), ci->firstChild->type);
+    EXPECT_NE(rec(deep), ci->firstChild);
+    Z_AnnDestroy(copy, 0);
+
+    HANDLE all;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(root, &all));
+    AnnObject* r = rec(all);
+    std::vector<uint32_t> types;
+    for (AnnObject* c = r->firstChild; c; c = c->nextSibling) {
+        EXPECT_EQ(r, c->parent);
+        types.push_back(c->type);
+    }
+    EXPECT_EQ((std::vector<uint32_t>{ANN_TYPE_RECTANGLE, ANN_TYPE_CONTAINER, ANN_TYPE_NOTE}), types);
+    EXPECT_EQ(rec(a)->objectId, r->firstChild->objectId);
+    Z_AnnDestroy(all, 0);
+    Z_AnnDestroy(root, 0);
+    (void)b;
+}
+
+// A copy that fails part-way returns -1, leaves the source as it was and
+// frees exactly what it made.
+TEST(Copy, EveryAllocationFailureLeavesSourceIntact) {
+    for (uint32_t type : {ANN_TYPE_RECTANGLE, ANN_TYPE_CONTAINER, ANN_TYPE_AUTOMATION, ANN_TYPE_PUSHPIN,
+                          ANN_TYPE_POLYRULER}) {
+        HANDLE h = create(type);
+        AnnObject* o = rec(h);
+        annDupString(L"text", &o->text);
+        annDupString(L"key", &o->lockKey);
+        o->userData = static_cast<uint8_t*>(KRN_ALLOC(1, 10));
+        std::memset(o->userData, 7, 10);
+        o->userDataSize = 10;
+        HANDLE child = nullptr;
+        if (type == ANN_TYPE_CONTAINER) {
+            ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(h, ANN_TYPE_TEXT, 1, &child));
+        }
+        if (type == ANN_TYPE_AUTOMATION) {
+            annDupString(L"Override", &o->autoData->autoText[1]);
+            o->autoData->undoDepth = 3;
+            o->autoData->undoArray = static_cast<HGLOBAL*>(KRN_ALLOCZ(4, sizeof(HGLOBAL)));
+            for (int i = 0; i < 3; ++i) o->autoData->undoArray[i] = create(ANN_TYPE_CONTAINER);
+        }
+        std::vector<uint8_t> image(sizeof(AnnObject));
+        std::memcpy(image.data(), o, sizeof(AnnObject));
+        int before = Z_KrnDebugCount(0);
+        int k = 1;
+        for (;; ++k) {
+            HANDLE c = nullptr;
+            Z_KrnDebugFailAt(k);
+            int rc = Z_AnnCopy(h, &c);
+            Z_KrnDebugFailAt(0);
+            if (rc == ANN_SUCCESS) {
+                Z_AnnDestroy(c, 0);
+                break;
+            }
+            ASSERT_EQ(ANN_ERR_NO_MEMORY, rc) << type << " k " << k;
+            ASSERT_EQ(before, Z_KrnDebugCount(0)) << type << " k " << k;
+            ASSERT_EQ(0, std::memcmp(image.data(), o, sizeof(AnnObject))) << type << " k " << k;
+            ASSERT_LT(k, 400);
+        }
+        EXPECT_GT(k, 3);
+        EXPECT_STREQ(L"text", o->text);
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
+    }
+}
+
+TEST(Copy, AutomationOwnsItsOwnCopies) {
+    HANDLE h = create(ANN_TYPE_AUTOMATION);
+    AnnAutomationData* a = rec(h)->autoData;
+    annDupString(L"My Cut", &a->autoText[1]);
+    a->contextMenu = CreatePopupMenu();
+    a->undoDepth = 4;
+    a->undoArray = static_cast<HGLOBAL*>(KRN_ALLOCZ(5, sizeof(HGLOBAL)));
+    for (int i = 0; i < 3; ++i) a->undoArray[i] = create(ANN_TYPE_CONTAINER);
+    a->rubberBand = 0;
+
+    HANDLE c;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(h, &c));
+    AnnAutomationData* ca = rec(c)->autoData;
+    ASSERT_NE(a, ca);
+    EXPECT_NE(a->autoText[1], ca->autoText[1]);
+    EXPECT_NE(a->dialogFont, ca->dialogFont);
+    EXPECT_NE(a->dialogFontName, ca->dialogFontName);
+    EXPECT_NE(a->tokenTable, ca->tokenTable);
+    EXPECT_NE(a->capture, ca->capture);
+    EXPECT_EQ(nullptr, ca->contextMenu);
+    EXPECT_EQ(1u, ca->rubberBand);
+    ASSERT_NE(nullptr, ca->undoArray);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(nullptr, ca->undoArray[i]);
+        EXPECT_NE(a->undoArray[i], ca->undoArray[i]);
+    }
+    EXPECT_EQ(nullptr, ca->undoArray[3]);
+    EXPECT_EQ(12, ca->tokenTable->count);
+
+    Z_AnnDestroy(h, 0);
+    // The copy's texts, font and snapshots survive the source.
+    EXPECT_STREQ(L"My Cut", ca->autoText[1]);
+    EXPECT_STREQ(L"MS Sans Serif", ca->dialogFontName);
+    LOGFONTW lf;
+    EXPECT_NE(0, GetObjectW(ca->dialogFont, sizeof lf, &lf));
+    AnnObject* snap = nullptr;
+    EXPECT_EQ(ANN_SUCCESS, annLockObject(ca->undoArray[2], &snap));
+    Z_AnnDestroy(c, 0);
+}
+
+TEST(Copy, ContainerDoesNotTakeTheAudioDevice) {
+    HANDLE root = create(ANN_TYPE_CONTAINER);
+    HANDLE audio;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_AUDIO, 1, &audio));
+    rec(root)->cont.playingAudio = rec(audio);
+    HANDLE c;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(root, &c));
+    EXPECT_EQ(nullptr, rec(c)->cont.playingAudio);
+    EXPECT_EQ(0u, rec(c)->cont.mciDeviceId);
+    Z_AnnDestroy(c, 0);
+    rec(root)->cont.playingAudio = nullptr;
+    Z_AnnDestroy(root, 0);
+}
+
+TEST(Destroy, PlayingAudioClearsTheRootsLink) {
+    HANDLE root = create(ANN_TYPE_CONTAINER);
+    HANDLE group, audio;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_CONTAINER, 1, &group));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(group, ANN_TYPE_AUDIO, 1, &audio));
+    rec(root)->cont.playingAudio = rec(audio);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(group, 0));
+    EXPECT_EQ(nullptr, rec(root)->cont.playingAudio);
+    Z_AnnDestroy(root, 0);
+}
+
+namespace {
+LRESULT CALLBACK hostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(w, m, wp, lp);
+}
+LRESULT CALLBACK subclassProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(w, m, wp, lp);
+}
+}  // namespace
+
+TEST(Destroy, AttachedAutomationGivesTheWindowItsProcedureBack) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = hostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZwTestHost";
+    RegisterClassW(&wc);
+    HWND wnd = CreateWindowW(L"ZwTestHost", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, wnd);
+    HANDLE root;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(wnd, nullptr, 1, &root));
+    HANDLE autoH = create(ANN_TYPE_AUTOMATION);
+    AnnObject* a = rec(autoH);
+    // Tie them as an attached automation would be.
+    a->autoData->container = root;
+    rec(root)->automation = autoH;
+    a->autoData->oldWndProc = WNDPROC(SetWindowLongPtrW(wnd, GWLP_WNDPROC, LONG_PTR(subclassProc)));
+    SetPropW(wnd, MAKEINTATOM(annPropertyAtom()), autoH);
+    a->activeState = 1;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(autoH, 0));
+    EXPECT_EQ(LONG_PTR(hostProc), GetWindowLongPtrW(wnd, GWLP_WNDPROC));
+    EXPECT_EQ(nullptr, GetPropW(wnd, MAKEINTATOM(annPropertyAtom())));
+    EXPECT_EQ(nullptr, rec(root)->automation);
+    Z_AnnDestroy(root, 0);
+    DestroyWindow(wnd);
+}
+
+TEST(Handles, BadStaleAndForeignHandlesAreRefused) {
+    HANDLE h = create(ANN_TYPE_RECTANGLE);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
+    HGLOBAL foreign = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(AnnObject));
+    HANDLE out;
+    for (HANDLE bad : {HANDLE(nullptr), h, HANDLE(foreign), HANDLE(0x12345678)}) {
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnCopy(bad, &out));
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnDestroy(bad, 0));
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnCreateItem(bad, ANN_TYPE_LINE, 1, &out));
+    }
+    GlobalFree(foreign);
+}
+
+TEST(Tree, InsertingAContainerIntoItsOwnSubtreeIsRefused) {
+    HANDLE root = create(ANN_TYPE_CONTAINER);
+    HANDLE inner;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_CONTAINER, 1, &inner));
+    AnnObject* r = rec(root);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annInsertChild(rec(inner), r, 0));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annInsertChild(r, r, 0));
+    EXPECT_EQ(nullptr, r->parent);
+    Z_AnnDestroy(root, 0);
+}
