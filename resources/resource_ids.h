@@ -13,6 +13,7 @@
 #define IDB_RTF_TOOLBAR 26107       /* 260 x 20, 20 x 20 cells: the rich-text editor's tool bar */
 #define IDB_TOOLBAR_FLAT 26108      /* 720 x 24, 24 x 24 cells, 32 bits per pixel with alpha */
 #define IDB_TOOLBAR_FLAT_CHECKED 26109 /* the same, checked look */
+#define IDB_LOCK 26105              /* 13 x 20, 24 bits per pixel: the lock mark of locked objects */
 
 /* Cursors of the automation. */
 #define IDC_ANN_DRAW 26120

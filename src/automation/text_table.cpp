@@ -4,6 +4,7 @@
 #include <array>
 #include <cwchar>
 
+#include "core/ansi.h"
 #include "render/fonts.h"
 #include "zwann/text.h"
 #include "zwkrn.h"
@@ -33,23 +34,6 @@ int lockAutomation(HANDLE handle, AnnObject** out) {
     return ANN_SUCCESS;
 }
 
-// Wide to ANSI in the current code page, with the ANSI twins' status values.
-int wideToAnsi(const wchar_t* text, char* buffer, uint32_t size) {
-    if (!buffer || size == 0) return ANN_ERR_INVALID_PARAMETER;
-    BOOL usedDefault = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, buffer, int(size), nullptr, &usedDefault);
-    if (n == 0) {
-        buffer[size - 1] = 0;
-        switch (GetLastError()) {
-        case ERROR_INSUFFICIENT_BUFFER: return ANN_ERR_BUFFER_TOO_SMALL;
-        case ERROR_INVALID_PARAMETER: return ANN_ERR_INVALID_PARAMETER;
-        case ERROR_NO_UNICODE_TRANSLATION: return ANN_ERR_NO_TRANSLATION;
-        case ERROR_INVALID_FLAGS: return ANN_ERR_INVALID_PARAMETER;
-        default: return 0;
-        }
-    }
-    return usedDefault ? ANN_ERR_LOSSY_CONVERSION : ANN_SUCCESS;
-}
 }  // namespace
 
 AnnAutoTextEntry* annAutoTextTable() {
@@ -166,7 +150,7 @@ int ZWANN_API Z_AnnGetAutoTextA(HANDLE automation, uint32_t index, char* buffer,
     auto* wide = static_cast<wchar_t*>(KRN_ALLOC(*length ? *length : 1, sizeof(wchar_t)));
     if (!wide) return ANN_ERR_NO_MEMORY;
     const int rc = Z_AnnGetAutoText(automation, index, wide, length);
-    if (rc == ANN_SUCCESS && *length) wideToAnsi(wide, buffer, *length);  // its status is not passed on
+    if (rc == ANN_SUCCESS && *length) annWideToAnsi(wide, buffer, *length);  // its status is not passed on
     KRN_FREE(wide);
     return rc;
 }

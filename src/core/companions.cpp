@@ -74,7 +74,19 @@ const AnnDisplayApi* annDisplay() {
                     resolve(m, "Z_DisFreeDrawing", &api.freeDrawing) &&
                     resolve(m, "Z_DisGetDrawingData", &api.getDrawingData) &&
                     resolve(m, "Z_DisPlayDrawing", &api.playDrawing) &&
-                    resolve(m, "Z_DisProbe", &api.probe);
+                    resolve(m, "Z_DisProbe", &api.probe) &&
+                    resolve(m, "Z_DisPaintBitmap", &api.paintBitmap) &&
+                    resolve(m, "Z_DisPaintBitmapRgn", &api.paintBitmapRgn) &&
+                    resolve(m, "Z_DisCreatePaintPalette", &api.createPaintPalette) &&
+                    resolve(m, "Z_DisSetPaintFlags", &api.setPaintFlags) &&
+                    resolve(m, "Z_DisBitmapHasRegion", &api.bitmapHasRegion) &&
+                    resolve(m, "Z_DisSetBitmapRegionColor", &api.setBitmapRegionColor) &&
+                    resolve(m, "Z_DisSetBitmapRegionRgn", &api.setBitmapRegionRgn) &&
+                    resolve(m, "Z_DisSetBitmapRegionFull", &api.setBitmapRegionFull) &&
+                    resolve(m, "Z_DisGetBitmapRegion", &api.getBitmapRegion) &&
+                    resolve(m, "Z_DisGetBitmapRegionArea", &api.getBitmapRegionArea) &&
+                    resolve(m, "Z_DisFreeBitmapRegion", &api.freeBitmapRegion) &&
+                    resolve(m, "Z_DisComputeCurve", &api.computeCurve);
     if (!ok) {
         FreeLibrary(m);
         return nullptr;

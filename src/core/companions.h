@@ -13,6 +13,18 @@ struct AnnDisplayApi {
     decltype(&Z_DisGetDrawingData) getDrawingData;
     decltype(&Z_DisPlayDrawing) playDrawing;
     decltype(&Z_DisProbe) probe;
+    decltype(&Z_DisPaintBitmap) paintBitmap;
+    decltype(&Z_DisPaintBitmapRgn) paintBitmapRgn;
+    decltype(&Z_DisCreatePaintPalette) createPaintPalette;
+    decltype(&Z_DisSetPaintFlags) setPaintFlags;
+    decltype(&Z_DisBitmapHasRegion) bitmapHasRegion;
+    decltype(&Z_DisSetBitmapRegionColor) setBitmapRegionColor;
+    decltype(&Z_DisSetBitmapRegionRgn) setBitmapRegionRgn;
+    decltype(&Z_DisSetBitmapRegionFull) setBitmapRegionFull;
+    decltype(&Z_DisGetBitmapRegion) getBitmapRegion;
+    decltype(&Z_DisGetBitmapRegionArea) getBitmapRegionArea;
+    decltype(&Z_DisFreeBitmapRegion) freeBitmapRegion;
+    decltype(&Z_DisComputeCurve) computeCurve;
 };
 
 struct AnnFileApi {

@@ -253,7 +253,9 @@ int annAllocObject(uint32_t type, AnnObject** out) {
     if (!obj) return ANN_ERR_NO_MEMORY;
     obj->type = type;
     int rc = initDefaults(obj);
-    if (rc == ANN_SUCCESS) rc = annBuildRotateHandles(obj, 0);
+    // Only a failed allocation fails the creation; a degenerate new shape just
+    // has no rotate handles yet.
+    if (rc == ANN_SUCCESS && annBuildRotateHandles(obj, 0) == ANN_ERR_NO_MEMORY) rc = ANN_ERR_NO_MEMORY;
     if (rc != ANN_SUCCESS) {
         annFreeObject(obj);
         return rc;

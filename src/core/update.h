@@ -2,6 +2,7 @@
 #pragma once
 #include "core/object.h"
 
+// Modes of annUpdateObject (the walk flag ANN_FLAG_NOREPAINT selects mode 0).
 enum { ANN_UPDATE_RECALC = 0, ANN_UPDATE_REPAINT = 1, ANN_UPDATE_HANDLES = 2 };
 
 // Recomputes the object (and its following siblings with the flag) and all children.

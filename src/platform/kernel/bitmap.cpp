@@ -62,7 +62,7 @@ int allocImage(ZwBitmap* bmp, int width, int height, int bpp, const RGBQUAD* pal
     bmp->dib = nullptr;
     bmp->oldBitmap = nullptr;
     bmp->accessCount = 0;
-    bmp->flags |= ZWKRN_BMF_HASDATA;
+    bmp->flags = (bmp->flags & ~uint32_t(ZWKRN_BMF_OWNREGION)) | ZWKRN_BMF_HASDATA;
     return ZWKRN_OK;
 }
 
@@ -76,6 +76,8 @@ void releaseImage(ZwBitmap* bmp) {
         if (bmp->region) Z_KrnDeleteObject(bmp->region);
         Z_KrnFree(bmp->palette, __LINE__, __FILE__);
         Z_KrnFree(bmp->data, __LINE__, __FILE__);
+    } else if ((bmp->flags & ZWKRN_BMF_OWNREGION) && bmp->region) {
+        Z_KrnDeleteObject(bmp->region);
     }
     bmp->data = nullptr;
     bmp->palette = nullptr;
@@ -85,7 +87,7 @@ void releaseImage(ZwBitmap* bmp) {
     bmp->dib = nullptr;
     bmp->oldBitmap = nullptr;
     bmp->accessCount = 0;
-    bmp->flags &= ~uint32_t(ZWKRN_BMF_HASDATA);
+    bmp->flags &= ~uint32_t(ZWKRN_BMF_HASDATA | ZWKRN_BMF_OWNREGION);
 }
 }  // namespace krn
 
@@ -106,7 +108,7 @@ int ZWKRN_API Z_KrnAllocBitmap(ZwBitmap* bmp, uint32_t size, int width, int heig
         (order != ZWKRN_ORDER_BGR && order != ZWKRN_ORDER_RGB) || viewPerspective < 1 || viewPerspective > 8)
         return ZWKRN_ERR_PARAM;
     ZwBitmap fresh = *bmp;
-    fresh.flags &= ~uint32_t(ZWKRN_BMF_HASDATA);
+    fresh.flags &= ~uint32_t(ZWKRN_BMF_HASDATA | ZWKRN_BMF_OWNREGION);
     const int r = krn::allocImage(&fresh, width, height, bpp, palette, palette ? 1 << bpp : 0);
     if (r != ZWKRN_OK) return r;
     krn::releaseImage(bmp);
@@ -130,8 +132,18 @@ int ZWKRN_API Z_KrnCopyBitmap(ZwBitmap* dst, const ZwBitmap* src, uint32_t size)
     if (!krn::validRecord(dst, size) || !src) return ZWKRN_ERR_PARAM;
     if (dst == src) return ZWKRN_OK;
     ZwBitmap copy = *src;
-    copy.flags &= ~uint32_t(ZWKRN_BMF_HASDATA);
+    copy.flags &= ~uint32_t(ZWKRN_BMF_HASDATA | ZWKRN_BMF_OWNREGION);
     krn::releaseImage(&copy);  // owns nothing yet: only clears the fields
+    if (!krn::hasData(src) && (src->flags & ZWKRN_BMF_OWNREGION) && src->region) {
+        // A region without image data is copied on its own.
+        copy.region = Z_KrnCreateRectRgn(0, 0, 0, 0, __LINE__, __FILE__);
+        if (!copy.region) return ZWKRN_ERR_NO_MEMORY;
+        if (CombineRgn(copy.region, src->region, nullptr, RGN_COPY) == ERROR) {
+            Z_KrnDeleteObject(copy.region);
+            return ZWKRN_ERR_NO_MEMORY;
+        }
+        copy.flags |= ZWKRN_BMF_OWNREGION;
+    }
     if (krn::hasData(src)) {
         if (!src->data || !krn::validDepth(src->bitsPerPixel) || src->height <= 0 ||
             uint32_t(src->bytesPerRow) != krn::rowBytes(src->width, src->bitsPerPixel))

@@ -1,6 +1,6 @@
 #include "tracker.h"
 
-#include <map>
+#include <unordered_map>
 
 namespace {
 struct Entry {
@@ -11,8 +11,8 @@ struct Entry {
 };
 // A function-local static: the map is built on first use and never torn down
 // before the last caller, whatever the order of static destruction.
-std::map<void*, Entry>& registry() {
-    static auto* map = new std::map<void*, Entry>();
+std::unordered_map<void*, Entry>& registry() {
+    static auto* map = new std::unordered_map<void*, Entry>();
     return *map;
 }
 int g_failAt = 0;     // k-th creating call to fail, 0 none

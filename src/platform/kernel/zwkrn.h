@@ -20,6 +20,7 @@ extern "C" {
 enum {
     ZWKRN_OK = 1,
     ZWKRN_ERR_NO_MEMORY = -1,
+    ZWKRN_ERR_FORMAT = -7,        // outside bytes (a packed DIB) that contradict themselves or their block
     ZWKRN_ERR_PARAM = -13,        // null record, wrong record size, bad value
 };
 enum { ZWKRN_DEFAULT_DPI = 96 };
@@ -32,8 +33,20 @@ enum { ZWKRN_DEFAULT_DPI = 96 };
 // those pointers mean nothing (they may be a byte copy of another record's)
 // and are never freed through it. A record is made usable by
 // Z_KrnInitBitmap or by zero-filling it.
+// A record without image data may still own a region (set by the display
+// library, for instance to count the pixels of a shape): ZWKRN_BMF_OWNREGION
+// marks it, and Z_KrnFreeBitmap deletes that region too.
+// Regions of a bitmap are in the pixels of the picture as displayed (see the
+// view perspective), not in storage order.
 enum { ZWKRN_BITMAP_SIZE = 216 };
-enum { ZWKRN_BMF_HASDATA = 0x01 };
+enum { ZWKRN_BMF_HASDATA = 0x01, ZWKRN_BMF_OWNREGION = 0x02 };
+// View perspectives follow the TIFF orientation values: 1 rows top-down with
+// columns left to right, 2 columns mirrored, 3 turned by 180 degrees,
+// 4 rows bottom-up, 5 to 8 rows and columns exchanged (stored row r is the
+// displayed column: 5 r from the left, 6 r from the right; stored column c is
+// the displayed row: 5 and 6 c from the top, 7 from the right and bottom, 8
+// from the left and bottom). For 5 to 8 the displayed width is the record's
+// height and the displayed height its width.
 enum { ZWKRN_VIEW_TOPDOWN = 1, ZWKRN_VIEW_BOTTOMUP = 4 };
 enum { ZWKRN_ORDER_BGR = 0, ZWKRN_ORDER_RGB = 1 };
 typedef struct ZwBitmap {
@@ -175,6 +188,67 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnAllocBitmap(ZwBitmap* bmp, uint32_t size, int wi
 ZWKRN_IMPORT int ZWKRN_API Z_KrnFreeBitmap(ZwBitmap* bmp, uint32_t size);
 ZWKRN_IMPORT int ZWKRN_API Z_KrnCopyBitmap(ZwBitmap* dst, const ZwBitmap* src, uint32_t size);
 ZWKRN_IMPORT int ZWKRN_API Z_KrnChangeBitmapColorRes(ZwBitmap* bmp, uint32_t size, int bpp);
+
+// Bitmap operations: 1 (ZWKRN_OK) on success, a negative status otherwise,
+// unless said otherwise.
+//
+// CopyBitmapRect: dst becomes a width x height image of src's depth, palette,
+// colour order, view perspective and resolution, holding the pixels of the
+// rectangle (left, top, width, height) of src in storage order; the parts of
+// the rectangle outside src are 0, so the copy always has the size asked for.
+// No region is copied. What dst held is released.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnCopyBitmapRect(ZwBitmap* dst, const ZwBitmap* src, uint32_t size, int left, int top,
+                                               int width, int height);
+// DibToBitmap: a DIB (BITMAPINFOHEADER or a later header; BI_RGB at 1, 4, 8,
+// 16, 24 or 32 bits, BI_BITFIELDS at 16 or 32) and its rows. 16 bits and
+// 32-bit bit fields become 24 and 32-bit BGR; other depths are kept, and so is
+// the row order (bottom-up rows give view perspective 4, top-down 1). The
+// resolution comes from the header (96 dpi where it has none). What the record
+// held is released, on success only. ZWKRN_ERR_FORMAT for headers it cannot take.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnDibToBitmap(ZwBitmap* bmp, uint32_t size, const BITMAPINFO* info, const void* bits);
+// PackedDibToBitmap: the same from a movable global block holding header,
+// colour table (or bit masks) and rows; every size is checked against the
+// block (ZWKRN_ERR_FORMAT when the bytes lie or are short).
+ZWKRN_IMPORT int ZWKRN_API Z_KrnPackedDibToBitmap(ZwBitmap* bmp, uint32_t size, HGLOBAL block);
+// BitmapToPackedDib: *out = a new movable global block (Z_KrnGlobalAlloc,
+// unlocked, tracked) of a BITMAPINFOHEADER, the palette (biClrUsed entries
+// for 8 bits or fewer) and the rows, which the caller frees with
+// Z_KrnGlobalFree. Top-down and bottom-up records keep their row order; other
+// view perspectives are written top-down as displayed; RGB records are written BGR.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnBitmapToPackedDib(const ZwBitmap* bmp, uint32_t size, HGLOBAL* out);
+// CreateBitmapDC: a memory DC holding a DIB section of the picture as
+// displayed, which drawing calls change; the record's rows are brought up to
+// date by DeleteBitmapDC (which also frees the DC). Null on failure, for a
+// record without image data and while the record already has a DC.
+ZWKRN_IMPORT HDC ZWKRN_API Z_KrnCreateBitmapDC(ZwBitmap* bmp, uint32_t size);
+ZWKRN_IMPORT int ZWKRN_API Z_KrnDeleteBitmapDC(ZwBitmap* bmp, uint32_t size);
+// Row access: GetBitmapRow and PutBitmapRow copy min(bytes, bytesPerRow) bytes
+// of the stored row `row` (storage order) and need an open access
+// (AccessBitmap ... ReleaseBitmap, which nest).
+ZWKRN_IMPORT int ZWKRN_API Z_KrnAccessBitmap(ZwBitmap* bmp, uint32_t size);
+ZWKRN_IMPORT int ZWKRN_API Z_KrnReleaseBitmap(ZwBitmap* bmp, uint32_t size);
+ZWKRN_IMPORT int ZWKRN_API Z_KrnGetBitmapRow(const ZwBitmap* bmp, uint32_t size, int row, void* buffer, uint32_t bytes);
+ZWKRN_IMPORT int ZWKRN_API Z_KrnPutBitmapRow(ZwBitmap* bmp, uint32_t size, int row, const void* buffer, uint32_t bytes);
+// GetPixelColor: the pixel at (stored row, column): RGB(r, g, b) for 24 and 32
+// bits, ZWKRN_PALETTE_INDEX | index for 8 bits or fewer; a negative status on
+// bad arguments (no valid result is negative).
+enum { ZWKRN_PALETTE_INDEX = 0x01000000 };
+ZWKRN_IMPORT int32_t ZWKRN_API Z_KrnGetPixelColor(const ZwBitmap* bmp, uint32_t size, int row, int column);
+// GetBitmapColors: copies the palette entries first .. first + count - 1 that
+// exist into out; the number copied (0 for 24 and 32 bits).
+ZWKRN_IMPORT int ZWKRN_API Z_KrnGetBitmapColors(const ZwBitmap* bmp, uint32_t size, int first, int count, RGBQUAD* out);
+// IsGrayBitmap: 1 when every palette entry in use (8 bits or fewer) or every
+// pixel (24, 32) has equal red, green and blue; 0 otherwise.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnIsGrayBitmap(const ZwBitmap* bmp, uint32_t size);
+// MapRectToBitmap: the rectangle (right and bottom exclusive) mapped in place
+// between the picture as displayed and storage order by the view perspective,
+// and normalised. Direction 1 display to stored, 2 stored to display.
+enum { ZWKRN_MAP_TO_STORED = 1, ZWKRN_MAP_TO_DISPLAY = 2 };
+ZWKRN_IMPORT int ZWKRN_API Z_KrnMapRectToBitmap(const ZwBitmap* bmp, uint32_t size, int direction, RECT* rect);
+// FillBitmap: every pixel, or only those inside the record's region when it
+// has one, set to the colour: RGB(r, g, b) (the nearest palette entry for 8
+// bits or fewer) or ZWKRN_PALETTE_INDEX | index.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnFillBitmap(ZwBitmap* bmp, uint32_t size, COLORREF color);
 
 // Others.
 ZWKRN_IMPORT int ZWKRN_API Z_KrnGetVersionInfo(ZwVersionInfo* info, uint32_t size);

@@ -1,0 +1,145 @@
+// Object properties: getters and setters. Getters: 1; -13 bad handle or null
+// out pointer; -16 the object's type does not have the property. Setters take
+// walk flags (ANN_FLAG_*) and change every object the flags reach; the first
+// error ends the walk and earlier changes stay.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+#include <stddef.h>
+
+#include "zwann/notify.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#pragma pack(push, 4)
+// Arrow size of pointers: length = trunc(factor * scaled line width + offset) (20 bytes).
+typedef struct AnnPointerOptions {
+    uint32_t size;            // 20
+    uint32_t mask;            // bit 1 selects factor and offset and must be set
+    int32_t factor;
+    int32_t offset;
+    uint32_t reserved;        // 0
+} AnnPointerOptions;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(AnnPointerOptions) == 20, "AnnPointerOptions is 20 bytes");
+static_assert(sizeof(AnnExtProperties) == 212, "AnnExtProperties is 212 bytes");
+static_assert(offsetof(AnnExtProperties, extRulerShowAngle) == 200, "ruler group at 200");
+#endif
+
+enum { ANN_EXTRA_RESTORE_RECT = 2 };           // kind of Z_AnnExtraData
+enum { ANN_DEFINE2_CORNER_MOVE = 11, ANN_DEFINE2_ANCHOR = 13 };  // states of Z_AnnDefine2
+
+// --- getters ---------------------------------------------------------------------
+ZWANN_IMPORT int ZWANN_API Z_AnnGetVisible(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetSelected(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFontBold(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFontItalic(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFontStrikeThrough(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFontUnderline(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFontSize(HANDLE object, double* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetForeColor(HANDLE object, COLORREF* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetBackColor(HANDLE object, COLORREF* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetLineWidth(HANDLE object, double* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetLineStyle(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFillPattern(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetPolyFillMode(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetROP2(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTransparent(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTransparentColor(HANDLE object, COLORREF* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetWnd(HANDLE object, HWND* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetType(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTag(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetActiveState(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetUserMode(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetScalarX(HANDLE object, double* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetScalarY(HANDLE object, double* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetOffsetX(HANDLE object, double* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetOffsetY(HANDLE object, double* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetHyperlinkMenuEnable(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetGrouping(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetRestrictToContainer(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetShowStampBorder(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFixed(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextFixedSize(HANDLE object, uint32_t* out);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetLineFixedWidth(HANDLE object, uint32_t* out);
+// The fill mode; with an alpha pointer and mode 3 also the alpha.
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFillMode(HANDLE object, uint32_t* mode, int32_t* alpha);
+// Show-nodes flag, then the gap (-13 for a null gap pointer after the flag was written).
+ZWANN_IMPORT int ZWANN_API Z_AnnGetNodes(HANDLE object, uint32_t* show, uint32_t* gap);
+// 1 when the object is locked, else 0.
+ZWANN_IMPORT int ZWANN_API Z_AnnGetLocked(HANDLE object, uint32_t* out);
+// With a buffer of *length characters: the face (-13 when it does not fit with
+// its terminator). Without: *length = characters + 1, 0 when empty.
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFontName(HANDLE object, wchar_t* buffer, uint32_t* length);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetFontNameLen(HANDLE object, uint32_t* length);
+// size must be 216 (-789); -2 when the object holds no picture (record zeroed,
+// size member 216). The copy shares the picture's data.
+ZWANN_IMPORT int ZWANN_API Z_AnnGetBitmap(HANDLE object, AnnBitmap* out, uint32_t size);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetSecondaryBitmap(HANDLE object, AnnBitmap* out, uint32_t size);
+// With size: *size in = the buffer's bytes; out = the stored size. With a
+// buffer: copies min(buffer size, stored size) bytes; a buffer without a size
+// pointer gives -13.
+ZWANN_IMPORT int ZWANN_API Z_AnnGetUserData(HANDLE object, void* buffer, uint32_t* size);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetPointerOptions(HANDLE object, AnnPointerOptions* out, uint32_t size);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetDotnetProperties(HANDLE object, AnnExtProperties* out);
+
+// --- setters -----------------------------------------------------------------------
+ZWANN_IMPORT int ZWANN_API Z_AnnSetVisible(HANDLE object, uint32_t visible, uint32_t flags, const wchar_t* userList);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetSelected(HANDLE object, uint32_t selected, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTag(HANDLE object, uint32_t tag, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFontBold(HANDLE object, uint32_t bold, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFontItalic(HANDLE object, uint32_t italic, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFontStrikeThrough(HANDLE object, uint32_t strikeThrough, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFontUnderline(HANDLE object, uint32_t underline, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFontSize(HANDLE object, double size, uint32_t flags);
+// A face of at most 31 characters (-13 for null or longer).
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFontName(HANDLE object, const wchar_t* face, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetForeColor(HANDLE object, COLORREF color, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetBackColor(HANDLE object, COLORREF color, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetLineWidth(HANDLE object, double width, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetLineStyle(HANDLE object, uint32_t style, uint32_t flags);        // 0..5
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFillPattern(HANDLE object, uint32_t pattern, uint32_t flags);    // 0..6
+ZWANN_IMPORT int ZWANN_API Z_AnnSetPolyFillMode(HANDLE object, uint32_t mode, uint32_t flags);      // 0..1
+ZWANN_IMPORT int ZWANN_API Z_AnnSetROP2(HANDLE object, uint32_t rop2, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTransparent(HANDLE object, uint32_t transparent, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTransparentColor(HANDLE object, COLORREF color, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetBitmap(HANDLE object, const AnnBitmap* bitmap, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetSecondaryBitmap(HANDLE object, const AnnBitmap* bitmap, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetScalarX(HANDLE object, double value, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetScalarY(HANDLE object, double value, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetOffsetX(HANDLE object, double value, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetOffsetY(HANDLE object, double value, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnShowLockedIcon(HANDLE object, uint32_t show, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetHyperlinkMenuEnable(HANDLE object, uint32_t enable, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetGrouping(HANDLE object, uint32_t grouping, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetRestrictToContainer(HANDLE object, uint32_t restrictToContainer, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetShowStampBorder(HANDLE object, uint32_t show, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextFixedSize(HANDLE object, uint32_t fixedSize, uint32_t flags);  // 0 or 1
+ZWANN_IMPORT int ZWANN_API Z_AnnSetLineFixedWidth(HANDLE object, uint32_t fixedWidth, uint32_t flags); // 0 or 1
+// The whole tree of the object gets the window.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetWnd(HANDLE object, HWND window);
+// 0 design, 1 run, for the whole tree of the object.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetUserMode(HANDLE object, uint32_t mode);
+// Modes 0..2, or 3 (translucent) with an alpha of -1 (keep) or 0..255.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFillMode(HANDLE object, uint32_t mode, int32_t alpha, uint32_t flags);
+// The show-nodes flag; with show non-zero also the gap.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetNodes(HANDLE object, uint32_t show, uint32_t gap, uint32_t flags);
+// The objects reached get an owned copy of the bytes.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetUserData(HANDLE object, const void* data, uint32_t size, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnSetPointerOptions(HANDLE object, const AnnPointerOptions* options, uint32_t flags);
+// Stores the groups the record's mask selects; no notification, no repaint.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetDotnetProperties(HANDLE object, const AnnExtProperties* properties, uint32_t flags);
+// Kind 2 restores the saved rectangle of the object; always 1.
+ZWANN_IMPORT int ZWANN_API Z_AnnExtraData(HANDLE object, uint32_t kind, uint32_t value);
+// State 11: corner move at the point; state 13: the point becomes the anchor.
+ZWANN_IMPORT int ZWANN_API Z_AnnDefine2(HANDLE object, const AnnPointD* point, uint32_t state);
+// Activates (1) or deactivates (0) an audio, button, hotspot, pushpin,
+// automation or video object.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetActiveState(HANDLE object, uint32_t state);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,139 @@
+// Activation of the objects that do something when the host (or the user in
+// run mode) switches them on: audio, buttons, hotspots, pushpins, video and
+// the automation.
+#include "core/fields.h"
+#include "core/library.h"
+#include "core/notify.h"
+#include "core/update.h"
+#include "ui/media.h"
+#include "zwkrn.h"
+
+namespace {
+void repaint(AnnObject* o) {
+    annUpdateObject(o, ANN_UPDATE_REPAINT);
+}
+
+// A visible object's window shows the change at once.
+void updateWindowNow(AnnObject* o) {
+    if (o->visible && o->window) UpdateWindow(o->window);
+}
+
+// The button is redrawn at once on its window over its update rectangle, so
+// that the press shows before the host reacts to the notification.
+void redrawButtonNow(AnnObject* o) {
+    annUpdateObject(o, ANN_UPDATE_RECALC);
+    HDC dc = Z_KrnGetDC(o->window, __LINE__, __FILE__);
+    if (!dc) return;
+    const RECT area = o->updateRect;
+    Z_AnnDraw(dc, &area, annObjectHandle(o));
+    Z_KrnReleaseDC(o->window, dc);
+}
+
+// Plays the audio object's file. The MCI playback of the media operations is
+// not built yet, so playing fails.
+bool playAudio(AnnObject* o) {
+    return false;
+}
+
+int activateAudio(AnnObject* o, uint32_t state) {
+    if (state == 0) {
+        if (o->activeState) {
+            o->activeState = 0;
+            repaint(o);
+            annNotifyObject(o, ANN_NOTIFY_DEACTIVATED);
+        }
+        return ANN_SUCCESS;
+    }
+    if (!o->text) return ANN_ERR_CANNOT_PLAY;
+    HMODULE winmm = annLoadWinMM();
+    if (!winmm || !GetProcAddress(winmm, "PlaySound")) return ANN_ERR_NOT_SUPPORTED;
+    o->activeState = 1;
+    repaint(o);
+    updateWindowNow(o);
+    annNotifyObject(o, ANN_NOTIFY_ACTIVATED);
+    if (playAudio(o)) return ANN_SUCCESS;
+    // Nothing plays: the object is not left active, and the host hears so.
+    o->activeState = 0;
+    repaint(o);
+    annNotifyObject(o, ANN_NOTIFY_DEACTIVATED);
+    return ANN_ERR_CANNOT_PLAY;
+}
+
+int activateButton(AnnObject* o, uint32_t state) {
+    if (state == 1) {
+        if (o->activeState) return ANN_SUCCESS;
+        o->activeState = 1;
+        if (o->window) {
+            redrawButtonNow(o);
+            annNotifyObject(o, ANN_NOTIFY_ACTIVATED);
+        }
+    } else if (o->activeState) {
+        o->activeState = 0;
+        if (o->window) {
+            redrawButtonNow(o);
+            annNotifyObject(o, ANN_NOTIFY_DEACTIVATED);
+        }
+    }
+    return ANN_SUCCESS;
+}
+
+int activateHotspot(AnnObject* o, uint32_t state) {
+    if (state == 1) {
+        if (o->activeState) return ANN_SUCCESS;
+        o->activeState = 1;
+        annNotifyObject(o, ANN_NOTIFY_ACTIVATED);
+    } else if (o->activeState) {
+        o->activeState = 0;
+        annNotifyObject(o, ANN_NOTIFY_DEACTIVATED);
+    }
+    return ANN_SUCCESS;
+}
+
+int activatePushpin(AnnObject* o, uint32_t state) {
+    if (state == 1) {
+        if (o->activeState) return ANN_SUCCESS;
+        o->activeState = 1;
+        repaint(o);
+        updateWindowNow(o);
+        annNotifyObject(o, ANN_NOTIFY_ACTIVATED);
+    } else if (o->activeState) {
+        o->activeState = 0;
+        repaint(o);
+        updateWindowNow(o);
+        annNotifyObject(o, ANN_NOTIFY_DEACTIVATED);
+    }
+    return ANN_SUCCESS;
+}
+
+// Video plays in the multimedia kit's modal playback dialog.
+int activateVideo(AnnObject* o, uint32_t state) {
+    if (!o->text) return ANN_ERR_CANNOT_PLAY;
+    if (!o->player && annCreateMediaPlayer(&o->player) < 0) {
+        o->player = nullptr;
+        return ANN_ERR_NOT_SUPPORTED;
+    }
+    // The playback dialog belongs to the media windows, which are not built yet.
+    return ANN_ERR_NOT_SUPPORTED;
+}
+}  // namespace
+
+extern "C" int ZWANN_API Z_AnnSetActiveState(HANDLE h, uint32_t state) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    const bool checksState = o->type == ANN_TYPE_AUDIO || o->type == ANN_TYPE_BUTTON || o->type == ANN_TYPE_HOTSPOT ||
+                             o->type == ANN_TYPE_FREEHANDHOTSPOT || o->type == ANN_TYPE_PUSHPIN;
+    if (checksState && state > 1) return ANN_ERR_INVALID_PARAMETER;
+    switch (o->type) {
+    case ANN_TYPE_AUDIO: return activateAudio(o, state);
+    case ANN_TYPE_BUTTON: return activateButton(o, state);
+    case ANN_TYPE_HOTSPOT:
+    case ANN_TYPE_FREEHANDHOTSPOT: return activateHotspot(o, state);
+    case ANN_TYPE_PUSHPIN: return activatePushpin(o, state);
+    case ANN_TYPE_VIDEO: return activateVideo(o, state);
+    case ANN_TYPE_AUTOMATION:
+        // Attaching to and detaching from the container's window belongs to
+        // the automation engine, which is not built yet.
+        return ANN_ERR_NOT_SUPPORTED;
+    default: return ANN_ERR_NOT_SUPPORTED;
+    }
+}

@@ -1,0 +1,72 @@
+// Scaled lengths and the text extents that label rectangles are sized by.
+#include <cmath>
+
+#include "core/bounds.h"
+#include "core/geometry.h"
+#include "core/type_lists.h"
+#include "zwkrn.h"
+
+namespace {
+
+double matrixScale(const AnnMatrix* m) {
+    if (annIsIdentityMatrix(m)) return 1.0;
+    return std::sqrt(std::fabs(m->m11 * m->m22));
+}
+
+LOGFONTW fontRecord(const AnnFont& font, int height) {
+    LOGFONTW lf = {};
+    lf.lfHeight = height;
+    lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = BYTE(font.italic);
+    lf.lfUnderline = BYTE(font.underline);
+    lf.lfStrikeOut = BYTE(font.strikeOut);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, font.face, LF_FACESIZE);
+    return lf;
+}
+
+// Measures the text with the font on a screen DC; the font is deleted.
+void measure(const LOGFONTW& lf, const wchar_t* text, SIZE* out) {
+    HFONT font = Z_KrnCreateFont(&lf, __LINE__, __FILE__);
+    HDC dc = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
+    if (dc) {
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        if (!GetTextExtentPoint32W(dc, text, lstrlenW(text), out)) *out = SIZE{0, 0};
+        if (old) SelectObject(dc, old);
+        Z_KrnReleaseDC(nullptr, dc);
+    }
+    if (font) Z_KrnDeleteObject(font);
+}
+
+}  // namespace
+
+double annScaleLength(const AnnObject* obj, const AnnMatrix* m, double length) {
+    if (annIsIdentityMatrix(m) || (obj && obj->lineFixedWidth)) return length;
+    return length * matrixScale(m);
+}
+
+void annGetObjectTextExtent(const AnnMatrix* m, const AnnObject* obj, const wchar_t* text, SIZE* out) {
+    *out = SIZE{0, 0};
+    if (!obj || !text) return;
+    const double s = obj->font.fontSize;
+    int h = obj->textFixedSize ? annRound(s) : annRound(s * matrixScale(m));
+    if (h <= 1) h = 1;
+    int height = -h;
+    if (obj->textScaleWithDpi && obj->parent && annIsTypeInList(obj->parent, ANN_TYPES_DPI))
+        height = int(-h * obj->parent->bitmapDpiX / 96.0);
+    measure(fontRecord(obj->font, height), text, out);
+}
+
+void annGetNameTextExtent(const AnnMatrix* m, const AnnObject* obj, const wchar_t* text, SIZE* out) {
+    *out = SIZE{0, 0};
+    if (!obj || !text) return;
+    int h = annRound(obj->nameFont.fontSize * matrixScale(m));
+    if (h < 1) h = 1;
+    measure(fontRecord(obj->nameFont, -h), text, out);
+}
+
+void annUnionRect(RECT* dst, const RECT* add) {
+    RECT u;
+    UnionRect(&u, dst, add);
+    *dst = u;
+}

@@ -1,0 +1,304 @@
+// The plain property exports: each getter checks the handle and the out
+// pointer and reads one field through annGetField; each setter hands its value
+// to annSetField with the property's field, kind, type list and menu item.
+#include <cwchar>
+
+#include "automation/multiselect.h"
+#include "core/fields.h"
+#include "core/properties.h"
+#include "ui/media.h"
+
+namespace {
+// Context-menu items of the properties (text-table indices).
+enum {
+    kMenuLine = 40,
+    kMenuFill = 41,
+    kMenuForeColor = 42,
+    kMenuBackColor = 43,
+    kMenuFont = 44,
+    kMenuText = 46,
+    kMenuRop2 = 48,
+    kMenuTransparent = 49,
+    kMenuSecondaryBitmap = 72,
+    kMenuTransparentColor = 73,
+    kMenuStampBorder = 469
+};
+
+int getU32(HANDLE h, void* out, AnnTypeList list, AnnFieldId field) {
+    AnnObject* o;
+    if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annGetField(o, list, field, out, ANN_FIELD_ENUM, 0);
+}
+
+int getF64(HANDLE h, double* out, AnnTypeList list, AnnFieldId field) {
+    AnnObject* o;
+    if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annGetField(o, list, field, out, ANN_FIELD_DOUBLE, 0);
+}
+
+int setU32(HANDLE h, AnnTypeList list, AnnFieldId field, uint32_t value, int kind, uint32_t flags, int menu) {
+    return annSetProperty(h, list, field, value, kind, flags, menu);
+}
+
+int setF64(HANDLE h, AnnTypeList list, AnnFieldId field, double value, uint32_t flags, int menu) {
+    return annSetProperty(h, list, field, uintptr_t(&value), ANN_FIELD_DOUBLE, flags, menu);
+}
+}  // namespace
+
+int annSetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, uintptr_t value, int kind, uint32_t flags,
+                   int menuItem, const wchar_t* userList, uint32_t size) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annSetField(o, list, field, value, kind, flags, 0, menuItem, userList, size);
+}
+
+#define ANN_GETTER_U32(Name, Type, member, list) \
+    extern "C" int ZWANN_API Name(HANDLE h, Type* out) { return getU32(h, out, list, ANN_FIELD_OF(member)); }
+#define ANN_GETTER_F64(Name, member, list) \
+    extern "C" int ZWANN_API Name(HANDLE h, double* out) { return getF64(h, out, list, ANN_FIELD_OF(member)); }
+
+ANN_GETTER_U32(Z_AnnGetVisible, uint32_t, visible, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetSelected, uint32_t, selected, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetFontBold, uint32_t, font.bold, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetFontItalic, uint32_t, font.italic, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetFontStrikeThrough, uint32_t, font.strikeOut, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetFontUnderline, uint32_t, font.underline, ANN_TYPES_ALL)
+ANN_GETTER_F64(Z_AnnGetFontSize, font.fontSize, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetForeColor, COLORREF, foreColor, ANN_TYPES_FORECOLOR)
+ANN_GETTER_U32(Z_AnnGetBackColor, COLORREF, backColor, ANN_TYPES_BACKCOLOR)
+ANN_GETTER_F64(Z_AnnGetLineWidth, lineWidth, ANN_TYPES_LINE)
+ANN_GETTER_U32(Z_AnnGetLineStyle, uint32_t, lineStyle, ANN_TYPES_LINE)
+ANN_GETTER_U32(Z_AnnGetFillPattern, uint32_t, fillPattern, ANN_TYPES_FILLPATTERN)
+ANN_GETTER_U32(Z_AnnGetPolyFillMode, uint32_t, polyFillMode, ANN_TYPES_POLYFILLMODE)
+ANN_GETTER_U32(Z_AnnGetROP2, uint32_t, rop2, ANN_TYPES_ROP2)
+ANN_GETTER_U32(Z_AnnGetTransparent, uint32_t, transparent, ANN_TYPES_TRANSPARENT)
+ANN_GETTER_U32(Z_AnnGetTransparentColor, COLORREF, transparentColor, ANN_TYPES_TRANSPARENT)
+ANN_GETTER_U32(Z_AnnGetType, uint32_t, type, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetTag, uint32_t, tag, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetActiveState, uint32_t, activeState, ANN_TYPES_ACTIVESTATE)
+ANN_GETTER_U32(Z_AnnGetUserMode, uint32_t, userMode, ANN_TYPES_ALL)
+ANN_GETTER_F64(Z_AnnGetScalarX, scalarX, ANN_TYPES_ALL)
+ANN_GETTER_F64(Z_AnnGetScalarY, scalarY, ANN_TYPES_ALL)
+ANN_GETTER_F64(Z_AnnGetOffsetX, offsetX, ANN_TYPES_ALL)
+ANN_GETTER_F64(Z_AnnGetOffsetY, offsetY, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetHyperlinkMenuEnable, uint32_t, hyperlinkMenuEnable, ANN_TYPES_AUTOMATION)
+ANN_GETTER_U32(Z_AnnGetGrouping, uint32_t, grouping, ANN_TYPES_CONTAINER)
+ANN_GETTER_U32(Z_AnnGetRestrictToContainer, uint32_t, restrictToContainer, ANN_TYPES_RESTRICT)
+ANN_GETTER_U32(Z_AnnGetShowStampBorder, uint32_t, showStampBorder, ANN_TYPES_ALL)
+ANN_GETTER_U32(Z_AnnGetFixed, uint32_t, fixed, ANN_TYPES_FIXED)
+ANN_GETTER_U32(Z_AnnGetTextFixedSize, uint32_t, textFixedSize, ANN_TYPES_TEXT_FIXED_SIZE)
+ANN_GETTER_U32(Z_AnnGetLineFixedWidth, uint32_t, lineFixedWidth, ANN_TYPES_LINE)
+
+extern "C" int ZWANN_API Z_AnnGetWnd(HANDLE h, HWND* out) {
+    AnnObject* o;
+    if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annGetField(o, ANN_TYPES_ALL, ANN_FIELD_OF(window), out, ANN_FIELD_HANDLE, 0);
+}
+
+// --- plain setters -------------------------------------------------------------------
+extern "C" int ZWANN_API Z_AnnSetVisible(HANDLE h, uint32_t visible, uint32_t flags, const wchar_t* userList) {
+    return annSetProperty(h, ANN_TYPES_ALL, ANN_FIELD_OF(visible), visible, ANN_FIELD_FLAG, flags, ANN_MENU_NONE,
+                          userList);
+}
+
+extern "C" int ZWANN_API Z_AnnSetSelected(HANDLE h, uint32_t selected, uint32_t flags) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (o->type == ANN_TYPE_CONTAINER) o->cont.selectionHasFixed = 0;
+    const int rc = annSetField(o, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0,
+                               ANN_MENU_NONE, nullptr, 0);
+    if (rc == ANN_SUCCESS) annMultiSelUpdate(o, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
+    return rc;
+}
+
+extern "C" int ZWANN_API Z_AnnSetTag(HANDLE h, uint32_t tag, uint32_t flags) {
+    return setU32(h, ANN_TYPES_ALL, ANN_FIELD_OF(tag), tag, ANN_FIELD_VALUE, flags, ANN_MENU_NONE);
+}
+
+extern "C" int ZWANN_API Z_AnnSetForeColor(HANDLE h, COLORREF color, uint32_t flags) {
+    return setU32(h, ANN_TYPES_FORECOLOR, ANN_FIELD_OF(foreColor), color, ANN_FIELD_VALUE, flags, kMenuForeColor);
+}
+
+extern "C" int ZWANN_API Z_AnnSetBackColor(HANDLE h, COLORREF color, uint32_t flags) {
+    return setU32(h, ANN_TYPES_BACKCOLOR, ANN_FIELD_OF(backColor), color, ANN_FIELD_VALUE, flags, kMenuBackColor);
+}
+
+extern "C" int ZWANN_API Z_AnnSetLineWidth(HANDLE h, double width, uint32_t flags) {
+    if (width < 0) return ANN_ERR_INVALID_PARAMETER;
+    return setF64(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineWidth), width, flags, kMenuLine);
+}
+
+extern "C" int ZWANN_API Z_AnnSetLineStyle(HANDLE h, uint32_t style, uint32_t flags) {
+    if (style > 5) return ANN_ERR_INVALID_PARAMETER;
+    return setU32(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineStyle), style, ANN_FIELD_ENUM, flags, kMenuLine);
+}
+
+extern "C" int ZWANN_API Z_AnnSetFillPattern(HANDLE h, uint32_t pattern, uint32_t flags) {
+    if (pattern > 6) return ANN_ERR_INVALID_PARAMETER;
+    return setU32(h, ANN_TYPES_FILLPATTERN, ANN_FIELD_OF(fillPattern), pattern, ANN_FIELD_ENUM, flags, kMenuFill);
+}
+
+extern "C" int ZWANN_API Z_AnnSetPolyFillMode(HANDLE h, uint32_t mode, uint32_t flags) {
+    if (mode > 1) return ANN_ERR_INVALID_PARAMETER;
+    return setU32(h, ANN_TYPES_POLYFILLMODE, ANN_FIELD_OF(polyFillMode), mode, ANN_FIELD_ENUM, flags, kMenuFill);
+}
+
+extern "C" int ZWANN_API Z_AnnSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    // Hilites and redactions draw with their own raster operation.
+    if (o->type == ANN_TYPE_HILITE || o->type == ANN_TYPE_REDACT) return ANN_ERR_INVALID_PARAMETER;
+    return annSetField(o, ANN_TYPES_ROP2, ANN_FIELD_OF(rop2), rop2, ANN_FIELD_ENUM, flags, 0, kMenuRop2, nullptr, 0);
+}
+
+extern "C" int ZWANN_API Z_AnnSetTransparent(HANDLE h, uint32_t transparent, uint32_t flags) {
+    return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparent), transparent, ANN_FIELD_FLAG, flags,
+                  kMenuTransparent);
+}
+
+extern "C" int ZWANN_API Z_AnnSetTransparentColor(HANDLE h, COLORREF color, uint32_t flags) {
+    return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparentColor), color, ANN_FIELD_VALUE, flags,
+                  kMenuTransparentColor);
+}
+
+extern "C" int ZWANN_API Z_AnnSetBitmap(HANDLE h, const AnnBitmap* bitmap, uint32_t flags) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annSetBitmap(o, bitmap, flags);
+}
+
+extern "C" int ZWANN_API Z_AnnSetSecondaryBitmap(HANDLE h, const AnnBitmap* bitmap, uint32_t flags) {
+    return annSetProperty(h, ANN_TYPES_SECONDARY_BITMAP, ANN_FIELD_OF(secondaryBitmap), uintptr_t(bitmap),
+                          ANN_FIELD_BITMAP, flags, kMenuSecondaryBitmap);
+}
+
+extern "C" int ZWANN_API Z_AnnSetScalarX(HANDLE h, double value, uint32_t flags) {
+    return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(scalarX), value, flags, ANN_MENU_NONE);
+}
+
+extern "C" int ZWANN_API Z_AnnSetScalarY(HANDLE h, double value, uint32_t flags) {
+    return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(scalarY), value, flags, ANN_MENU_NONE);
+}
+
+namespace {
+// Scrolling a root whose selection holds a fixed object drops the selection first.
+int setOffset(HANDLE h, AnnFieldId field, double value, uint32_t flags) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (o->type == ANN_TYPE_CONTAINER && o->cont.selectionHasFixed == 1)
+        Z_AnnSetSelected(h, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+    return annSetField(o, ANN_TYPES_ALL, field, uintptr_t(&value), ANN_FIELD_DOUBLE, flags, 0, ANN_MENU_NONE, nullptr,
+                       0);
+}
+}  // namespace
+
+extern "C" int ZWANN_API Z_AnnSetOffsetX(HANDLE h, double value, uint32_t flags) {
+    return setOffset(h, ANN_FIELD_OF(offsetX), value, flags);
+}
+
+extern "C" int ZWANN_API Z_AnnSetOffsetY(HANDLE h, double value, uint32_t flags) {
+    return setOffset(h, ANN_FIELD_OF(offsetY), value, flags);
+}
+
+extern "C" int ZWANN_API Z_AnnShowLockedIcon(HANDLE h, uint32_t show, uint32_t flags) {
+    return setU32(h, ANN_TYPES_ALL, ANN_FIELD_OF(showLockedIcon), show, ANN_FIELD_FLAG, flags, ANN_MENU_NONE);
+}
+
+extern "C" int ZWANN_API Z_AnnSetHyperlinkMenuEnable(HANDLE h, uint32_t enable, uint32_t flags) {
+    return setU32(h, ANN_TYPES_AUTOMATION, ANN_FIELD_OF(hyperlinkMenuEnable), enable, ANN_FIELD_FLAG, flags,
+                  ANN_MENU_NONE);
+}
+
+extern "C" int ZWANN_API Z_AnnSetGrouping(HANDLE h, uint32_t grouping, uint32_t flags) {
+    return setU32(h, ANN_TYPES_CONTAINER, ANN_FIELD_OF(grouping), grouping, ANN_FIELD_FLAG, flags, ANN_MENU_NONE);
+}
+
+extern "C" int ZWANN_API Z_AnnSetRestrictToContainer(HANDLE h, uint32_t restrictToContainer, uint32_t flags) {
+    return setU32(h, ANN_TYPES_RESTRICT, ANN_FIELD_OF(restrictToContainer), restrictToContainer, ANN_FIELD_FLAG, flags,
+                  ANN_MENU_NONE);
+}
+
+extern "C" int ZWANN_API Z_AnnSetShowStampBorder(HANDLE h, uint32_t show, uint32_t flags) {
+    return setU32(h, ANN_TYPES_STAMP_BORDER, ANN_FIELD_OF(showStampBorder), show, ANN_FIELD_FLAG, flags,
+                  kMenuStampBorder);
+}
+
+extern "C" int ZWANN_API Z_AnnSetTextFixedSize(HANDLE h, uint32_t fixedSize, uint32_t flags) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS || fixedSize > 1) return ANN_ERR_INVALID_PARAMETER;
+    return annSetField(o, ANN_TYPES_TEXT_FIXED_SIZE, ANN_FIELD_OF(textFixedSize), fixedSize, ANN_FIELD_FLAG, flags, 0,
+                       kMenuText, nullptr, 0);
+}
+
+extern "C" int ZWANN_API Z_AnnSetLineFixedWidth(HANDLE h, uint32_t fixedWidth, uint32_t flags) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS || fixedWidth > 1) return ANN_ERR_INVALID_PARAMETER;
+    return annSetField(o, ANN_TYPES_LINE, ANN_FIELD_OF(lineFixedWidth), fixedWidth, ANN_FIELD_FLAG, flags, 0,
+                       kMenuText, nullptr, 0);
+}
+
+// --- the whole tree ------------------------------------------------------------------
+extern "C" int ZWANN_API Z_AnnSetWnd(HANDLE h, HWND window) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annSetField(annRootOf(o), ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window), ANN_FIELD_HANDLE,
+                       ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
+}
+
+extern "C" int ZWANN_API Z_AnnSetUserMode(HANDLE h, uint32_t mode) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS || mode > ANN_USERMODE_RUN) return ANN_ERR_INVALID_PARAMETER;
+    // Back in design mode nothing of the tree goes on playing.
+    if (mode == ANN_USERMODE_DESIGN) annStopAudio(o, 1);
+    return annSetField(annRootOf(o), ANN_TYPES_ALL, ANN_FIELD_OF(userMode), mode, ANN_FIELD_ENUM, ANN_FLAG_RECURSE, 0,
+                       ANN_MENU_NONE, nullptr, 0);
+}
+
+// --- font ------------------------------------------------------------------------------
+// The change also reaches the RTF of rich-text objects once the rich-text
+// operations exist; for now the generic setter changes the object fields.
+namespace {
+int setFontFlag(HANDLE h, AnnFieldId field, uint32_t value, uint32_t flags) {
+    return setU32(h, ANN_TYPES_ALL, field, value, ANN_FIELD_FLAG, flags, kMenuFont);
+}
+}  // namespace
+
+extern "C" int ZWANN_API Z_AnnSetFontBold(HANDLE h, uint32_t bold, uint32_t flags) {
+    return setFontFlag(h, ANN_FIELD_OF(font.bold), bold, flags);
+}
+
+extern "C" int ZWANN_API Z_AnnSetFontItalic(HANDLE h, uint32_t italic, uint32_t flags) {
+    return setFontFlag(h, ANN_FIELD_OF(font.italic), italic, flags);
+}
+
+extern "C" int ZWANN_API Z_AnnSetFontStrikeThrough(HANDLE h, uint32_t strikeThrough, uint32_t flags) {
+    return setFontFlag(h, ANN_FIELD_OF(font.strikeOut), strikeThrough, flags);
+}
+
+extern "C" int ZWANN_API Z_AnnSetFontUnderline(HANDLE h, uint32_t underline, uint32_t flags) {
+    return setFontFlag(h, ANN_FIELD_OF(font.underline), underline, flags);
+}
+
+extern "C" int ZWANN_API Z_AnnSetFontSize(HANDLE h, double size, uint32_t flags) {
+    if (size < 0) return ANN_ERR_INVALID_PARAMETER;
+    return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.fontSize), size, flags, kMenuFont);
+}
+
+extern "C" int ZWANN_API Z_AnnSetFontName(HANDLE h, const wchar_t* face, uint32_t flags) {
+    if (!face) return ANN_ERR_INVALID_PARAMETER;
+    return annSetProperty(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.face), uintptr_t(face), ANN_FIELD_TEXT, flags, kMenuFont,
+                          nullptr, 32);
+}
+
+extern "C" int ZWANN_API Z_AnnGetFontName(HANDLE h, wchar_t* buffer, uint32_t* length) {
+    AnnObject* o;
+    if (!length || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!buffer) return annGetField(o, ANN_TYPES_ALL, ANN_FIELD_OF(font.face), length, ANN_FIELD_TEXT_LEN, 0);
+    // The buffer must hold the face and its terminator; a face is never cut.
+    if (std::wcslen(o->font.face) + 1 > *length) return ANN_ERR_INVALID_PARAMETER;
+    return annGetField(o, ANN_TYPES_ALL, ANN_FIELD_OF(font.face), buffer, ANN_FIELD_TEXT, *length);
+}
+
+extern "C" int ZWANN_API Z_AnnGetFontNameLen(HANDLE h, uint32_t* length) {
+    return Z_AnnGetFontName(h, nullptr, length);
+}

@@ -1,0 +1,64 @@
+// The destroy walk: objects leave their tree and are freed with everything
+// they own, each after the host has been asked.
+#include "core/notify.h"
+#include "core/tree.h"
+#include "core/update.h"
+#include "core/walk.h"
+#include "ui/media.h"
+
+namespace {
+// Audio playing inside the subtree stops, and its root forgets it, while the
+// object is still in the tree that plays it.
+void stopAudioInSubtree(AnnObject* obj) {
+    AnnObject* root = annGetRootContainer(obj);
+    if (root != obj && root->type == ANN_TYPE_CONTAINER && root->cont.playingAudio &&
+        annIsInSubtree(obj, root->cont.playingAudio))
+        annStopAudio(root, 2);
+}
+
+// Destroys one object that passed the filters. 1 when done or when it stays
+// because a child of it stayed; 0 when the host vetoed; else the error.
+int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
+    const bool silent = flags & ANN_FLAG_SILENT;
+    const bool ask = obj->window != nullptr;
+    if (ask && annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 0) == ANN_NOTIFY_VETOED && !silent) return 0;
+    if (!(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
+    if (obj->firstChild) {
+        // A container goes with its whole subtree: every descendant, no filters.
+        const uint32_t sub = obj->type == ANN_TYPE_CONTAINER
+                                 ? (flags & (ANN_FLAG_NOREPAINT | ANN_FLAG_SILENT)) | ANN_FLAG_RECURSE
+                                 : flags | ANN_FLAG_RECURSE;
+        int rc = annDestroyObjects(obj->firstChild, sub, 1, menuItem);
+        if (rc != ANN_SUCCESS) return rc;
+    }
+    if (obj->firstChild) return ANN_SUCCESS;
+    if (ask) annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 1);
+    stopAudioInSubtree(obj);
+    annRemoveObject(obj, flags);
+    annFreeObject(obj);
+    return ANN_SUCCESS;
+}
+}  // namespace
+
+int annDestroyObjects(AnnObject* obj, uint32_t flags, int withSiblings, int menuItem) {
+    if (!withSiblings && (flags & ANN_FLAG_CHILDREN)) {
+        obj = obj ? obj->firstChild : nullptr;
+        withSiblings = 1;
+    }
+    flags = annEffectiveWalkFlags(flags, menuItem);
+    const uint32_t filters = flags & (ANN_FLAG_SELECTED | ANN_FLAG_NOCONTAINER | ANN_FLAG_MENU_ENABLED);
+    while (obj) {
+        AnnObject* next = obj->nextSibling;
+        int rc;
+        if ((flags & ANN_FLAG_SILENT) || annPassesWalkFilters(obj, filters, menuItem, nullptr))
+            rc = destroyOne(obj, flags, menuItem);
+        else
+            rc = (flags & ANN_FLAG_RECURSE) && obj->firstChild
+                     ? annDestroyObjects(obj->firstChild, flags, 1, menuItem)
+                     : ANN_SUCCESS;
+        if (rc != ANN_SUCCESS) return rc;
+        if (!withSiblings) break;
+        obj = next;
+    }
+    return ANN_SUCCESS;
+}

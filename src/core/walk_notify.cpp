@@ -1,0 +1,34 @@
+// Walks that tell the host's windows about objects: insertion and removal of
+// whole subtrees, and "changed" notices for the objects a walk reaches.
+#include "core/notify.h"
+#include "core/walk.h"
+
+void annNotifyWindow(AnnObject* obj, uint32_t code, int withSiblings) {
+    for (; obj; obj = obj->nextSibling) {
+        annNotifyObject(obj, code);
+        if (obj->firstChild) annNotifyWindow(obj->firstChild, code, 1);
+        if (!withSiblings) break;
+    }
+}
+
+int annNotifyObjects(AnnObject* obj, uint32_t flags, int withSiblings) {
+    const bool top = !withSiblings;
+    if (top && !obj) return ANN_ERR_INVALID_PARAMETER;
+    AnnObject* start = obj;
+    const bool children = top && (flags & ANN_FLAG_CHILDREN);
+    if (children) {
+        obj = obj->firstChild;
+        withSiblings = 1;
+    }
+    const uint32_t filters = flags & (ANN_FLAG_SELECTED | ANN_FLAG_NOCONTAINER);
+    for (; obj; obj = obj->nextSibling) {
+        if (obj->window && annPassesWalkFilters(obj, filters, -1, nullptr))
+            annNotifyObject(obj, ANN_NOTIFY_OBJECT_CHANGED);
+        if (top && !children && obj == start &&
+            !((flags & ANN_FLAG_SELECTED) && !obj->selected && obj->type != ANN_TYPE_CONTAINER))
+            annNotifyObject(obj, ANN_NOTIFY_CHANGES_DONE);
+        if ((flags & ANN_FLAG_RECURSE) && obj->firstChild) annNotifyObjects(obj->firstChild, flags, 1);
+        if (!withSiblings) break;
+    }
+    return ANN_SUCCESS;
+}

@@ -1,0 +1,168 @@
+// Locale-free number forms of the annotation files, on std::to_chars and
+// std::from_chars (which never consult the C locale).
+#include "files/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int finish(char* out, std::to_chars_result r) {
+    *r.ptr = '\0';
+    return int(r.ptr - out);
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+// For a decimal text that from_chars found out of range: true when its
+// magnitude is large (overflow), false when it is tiny (underflow).
+bool isOverflow(const char* p) {
+    long digitsBeforePoint = 0, zerosAfterPoint = 0;
+    bool seenPoint = false, seenNonZero = false;
+    for (; *p && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            seenPoint = true;
+        } else if (!seenNonZero) {
+            if (*p != '0') {
+                seenNonZero = true;
+                if (!seenPoint) ++digitsBeforePoint;
+            } else if (seenPoint) {
+                ++zerosAfterPoint;
+            }
+        } else if (!seenPoint) {
+            ++digitsBeforePoint;
+        }
+    }
+    long exponent = 0;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
+    }
+    const long magnitude = (digitsBeforePoint ? digitsBeforePoint : -zerosAfterPoint) + exponent;
+    return magnitude > 0;
+}
+}  // namespace
+
+int annFormatUInt(char* out, uint32_t value) {
+    return finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value));
+}
+
+int annFormatInt(char* out, int32_t value) {
+    return finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value));
+}
+
+int annFormatHex(char* out, uint32_t value) {
+    const int n = finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value, 16));
+    for (int i = 0; i < n; ++i)
+        if (out[i] >= 'a' && out[i] <= 'f') out[i] = char(out[i] - 'a' + 'A');
+    return n;
+}
+
+int annFormatOctal(char* out, uint32_t value) {
+    return finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value, 8));
+}
+
+// to_chars in general form with a precision is %g; the file form is %G.
+int annFormatDoubleG9(char* out, double value) {
+    const int n = finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value, std::chars_format::general, 9));
+    for (int i = 0; i < n; ++i)
+        if (out[i] >= 'a' && out[i] <= 'z') out[i] = char(out[i] - 'a' + 'A');
+    return n;
+}
+
+int annFormatDoubleF6(char* out, double value) {
+    return finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value, std::chars_format::fixed, 6));
+}
+
+bool annParseUnsigned(const char* text, int base, uint32_t* value) {
+    if (!text || !value || (base != 0 && base != 8 && base != 10 && base != 16)) return false;
+    const char* p = text;
+    while (isSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const bool hexPrefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2]) < 16;
+    if ((base == 0 || base == 16) && hexPrefix) {
+        p += 2;
+        base = 16;
+    } else if (base == 0) {
+        base = *p == '0' ? 8 : 10;
+    }
+    uint64_t v = 0;
+    bool overflow = false;
+    const char* digits = p;
+    for (int d; (d = digitValue(*p)) < base; ++p) {
+        v = v * uint64_t(base) + uint64_t(d);
+        if (v > 0xFFFFFFFFull) {
+            overflow = true;
+            v = 0xFFFFFFFFull;
+        }
+    }
+    if (p == digits || *p) return false;
+    uint32_t r = uint32_t(v);
+    if (!overflow && negative) r = uint32_t(0u - r);
+    *value = r;
+    return true;
+}
+
+bool annParseDouble(const char* text, double* value) {
+    if (!text || !value) return false;
+    const char* p = text;
+    while (isSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p == '+' || *p == '-') return false;  // one sign only
+    const char* end = p + std::strlen(p);
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ptr == p || r.ptr != end) return false;
+    if (r.ec == std::errc::result_out_of_range) v = isOverflow(p) ? HUGE_VAL : 0.0;
+    else if (r.ec != std::errc()) return false;
+    *value = negative ? -v : v;
+    return true;
+}
+
+bool annParseNumberRule(const char* text, uint32_t* value) {
+    if (!text || !value) return false;
+    char cut[40];
+    size_t n = 0;
+    while (n < 39 && text[n]) {
+        cut[n] = text[n];
+        ++n;
+    }
+    cut[n] = '\0';
+    int base = 10;
+    const char* p = cut;
+    switch (*p) {
+    case 'x': case 'X': base = 16; ++p; break;
+    case 'o': case 'O': base = 8; ++p; break;
+    case 'd': case 'D': base = 0; ++p; break;
+    default: break;
+    }
+    return annParseUnsigned(p, base, value);
+}
+
+int32_t annParseLeadingInt(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    while (isSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (v <= 0x80000000ll) v = v * 10 + (*p - '0');
+    if (negative) v = -v;
+    if (v > 0x7FFFFFFFll) return 0x7FFFFFFF;
+    if (v < -0x80000000ll) return int32_t(0x80000000u);
+    return int32_t(v);
+}

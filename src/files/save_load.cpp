@@ -1,0 +1,274 @@
+// The save exports and the cores that the save and load exports share.
+#include "files/save_load.h"
+
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <locale.h>
+
+#include "files/reader_driver.h"
+#include "files/xml_document.h"
+#include "files/xml_writer.h"
+#include "zwkrn.h"
+
+// --- the "C" numeric locale --------------------------------------------------------
+
+AnnCNumericLocale::AnnCNumericLocale() : mode_(-1), restore_(false) {
+    name_[0] = 0;
+    // Per thread where the run-time offers it, so that other threads keep theirs.
+    mode_ = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    if (const wchar_t* now = _wsetlocale(LC_NUMERIC, nullptr)) {
+        if (std::wcslen(now) < sizeof name_ / sizeof name_[0]) {
+            std::wcscpy(name_, now);
+            restore_ = true;
+        }
+    }
+    _wsetlocale(LC_NUMERIC, L"C");
+}
+
+AnnCNumericLocale::~AnnCNumericLocale() {
+    if (restore_) _wsetlocale(LC_NUMERIC, name_);
+    if (mode_ != -1) _configthreadlocale(mode_);
+}
+
+// --- cores -------------------------------------------------------------------------
+
+namespace {
+struct PageSource {
+    const AnnObject* single;
+    AnnObject* const* many;
+    uint32_t selectedOnly;
+    uint32_t menuFilter;
+    int menuItem;
+    int32_t pageField;
+    uint32_t extended;
+};
+
+int writePage(void* context, pugi::xml_node page, int32_t index) {
+    const auto* p = static_cast<const PageSource*>(context);
+    const AnnObject* obj = p->many ? p->many[index] : p->single;
+    return annXmlWriteObjects(page, obj, p->selectedOnly, 0, p->menuFilter, p->menuItem, p->pageField, p->extended);
+}
+
+// The page flags, page and extended flag of the options (none without them).
+int pageOptions(const AnnSaveOptions* options, uint32_t* flags, int32_t* page, uint32_t* extended) {
+    *flags = 0;
+    *page = 0;
+    *extended = 0;
+    if (!options) return ANN_SUCCESS;
+    *flags = options->flags & (ANN_PAGE_REPLACE | ANN_PAGE_INSERT);
+    if (*flags == (ANN_PAGE_REPLACE | ANN_PAGE_INSERT)) return ANN_ERR_INVALID_PARAMETER;
+    *page = options->page;
+    *extended = (options->flagWord & ANN_SAVE_EXTENDED) ? 1 : 0;
+    return ANN_SUCCESS;
+}
+
+bool badOptions(const AnnSaveOptions* options) {
+    return options && options->size != ANN_SAVE_OPTIONS_SIZE;
+}
+
+// Hands a stream's block to the caller: cut to its end (no byte of an older,
+// longer content survives), unlocked and no longer tracked as the library's.
+HGLOBAL handOver(AnnStream* s) {
+    uint8_t* block = annStreamBlock(s);
+    if (!block) return nullptr;
+    if (s->length > s->end) {
+        std::memset(block + s->end, 0, s->length - s->end);
+        if (void* smaller = KRN_GREALLOCPTR(block, s->end ? s->end : 1)) block = static_cast<uint8_t*>(smaller);
+    }
+    HGLOBAL h = GlobalHandle(block);
+    Z_KrnUntrack(ZWKRN_KIND_GLOBAL, block);
+    GlobalUnlock(h);
+    return h;
+}
+}  // namespace
+
+int annSaveXmlStream(AnnStream* s, const AnnObject* obj, uint32_t selectedOnly, uint32_t menuFilter, int menuItem,
+                     const AnnSaveOptions* options) {
+    if (!s || !obj) return ANN_ERR_INVALID_PARAMETER;
+    uint32_t flags, extended;
+    int32_t page;
+    int rc = pageOptions(options, &flags, &page, &extended);
+    if (rc != ANN_SUCCESS) return rc;
+    PageSource src{obj, nullptr, selectedOnly, menuFilter, menuItem, page, extended};
+    return annXmlSavePage(s, flags, page, writePage, &src);
+}
+
+int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uint32_t selectedOnly,
+                     const AnnSaveOptions* options) {
+    if (!s || !objects || count < 1) return ANN_ERR_INVALID_PARAMETER;
+    uint32_t flags, extended;
+    int32_t page;
+    int rc = pageOptions(options, &flags, &page, &extended);
+    if (rc != ANN_SUCCESS) return rc;
+    PageSource src{nullptr, objects, selectedOnly, 0, 0, page, extended};
+    return annXmlSavePages(s, count, writePage, &src);
+}
+
+int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory, uint32_t* size,
+                      uint32_t menuFilter, int menuItem, const AnnSaveOptions* options) {
+    AnnObject* obj;
+    if (annLockObject(object, &obj) != ANN_SUCCESS || !memory) return ANN_ERR_INVALID_PARAMETER;
+    if (format == ANN_FMT_NATIVE_TEXT || format == ANN_FMT_NATIVE_CODED) return ANN_ERR_NOT_SUPPORTED;
+    if (format > ANN_FMT_EMF) return ANN_ERR_INVALID_PARAMETER;
+    if (format != ANN_FMT_XML) return ANN_ERR_NOT_SUPPORTED;  // metafiles and Wang data: not written yet
+    AnnStream s;
+    const bool callers = *memory != nullptr;
+    if (callers) {
+        void* block = GlobalLock(*memory);
+        if (!block) return ANN_ERR_INVALID_PARAMETER;
+        annStreamInitMemory(&s, block, uint32_t(GlobalSize(*memory)));
+    } else {
+        annStreamInitMemory(&s, nullptr, 0);
+        if (size) *size = 0;
+    }
+    int rc;
+    {
+        AnnCNumericLocale c;
+        rc = annSaveXmlStream(&s, obj, selectedOnly, menuFilter, menuItem, options);
+    }
+    if (rc == ANN_SUCCESS) {
+        HGLOBAL h = handOver(&s);
+        if (!h) return callers ? ANN_SUCCESS : ANN_ERR_FILE_WRITE;
+        *memory = h;
+        if (size) *size = s.end;
+        return ANN_SUCCESS;
+    }
+    if (callers) {
+        // The caller's block stays the caller's, wherever a growth moved it.
+        if (uint8_t* block = annStreamBlock(&s)) {
+            HGLOBAL h = GlobalHandle(block);
+            Z_KrnUntrack(ZWKRN_KIND_GLOBAL, block);
+            GlobalUnlock(h);
+            *memory = h;
+        }
+    } else if (uint8_t* block = annStreamBlock(&s)) {
+        KRN_GFREEPTR(block);
+    }
+    return rc;
+}
+
+// --- save exports ------------------------------------------------------------------
+
+namespace {
+// Formats Z_AnnSave and Z_AnnSaveOffset take: 1 XML; else the status to return.
+int fileFormatStatus(uint32_t format) {
+    switch (format) {
+    case ANN_FMT_XML:
+        return ANN_SUCCESS;
+    case ANN_FMT_NATIVE_TEXT:
+    case ANN_FMT_NATIVE_CODED:
+    case ANN_FMT_WMF:  // metafile export: not written yet
+    case ANN_FMT_EMF:
+        return ANN_ERR_NOT_SUPPORTED;
+    default:
+        return ANN_ERR_INVALID_PARAMETER;
+    }
+}
+
+int openForSave(const wchar_t* fileName) {
+    // Read and write, created when missing, not truncated: a page edit reads
+    // what the file holds, and every writer cuts the file where it ends.
+    return Z_KrnFdOpen(fileName, ZWKRN_O_RDWR | 0x0100, ZWKRN_S_READ | ZWKRN_S_WRITE);
+}
+
+int64_t descriptorPosition(int fd) {
+    return Z_KrnFdSeek(fd, 0, 0, ANN_SEEK_CUR);
+}
+}  // namespace
+
+extern "C" int ZWANN_API Z_AnnSaveOffset(HANDLE file, int32_t offset, uint32_t* size, HANDLE object, uint32_t format,
+                                         uint32_t selectedOnly, const AnnSaveOptions* options) {
+    if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
+    AnnObject* obj;
+    if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    int rc = fileFormatStatus(format);
+    if (rc != ANN_SUCCESS) return rc;
+    if (offset < 0) return ANN_ERR_FILE_SEEK;
+    int fd = -1;
+    rc = Z_KrnFdFromOsHandle(file, &fd);
+    if (rc != 1) return rc;
+    if (Z_KrnFdSeek(fd, offset, 0, ANN_SEEK_SET) != offset) {
+        Z_KrnFdClose(fd);
+        return ANN_ERR_FILE_SEEK;
+    }
+    AnnStream s;
+    annStreamInitFile(&s, fd, uint32_t(offset), ANN_STREAM_NO_LIMIT);
+    {
+        AnnCNumericLocale c;
+        rc = annSaveXmlStream(&s, obj, selectedOnly, 0, 0, options);
+    }
+    if (rc == ANN_SUCCESS && size) *size = uint32_t(descriptorPosition(fd) - offset);
+    Z_KrnFdClose(fd);
+    return rc;
+}
+
+extern "C" int ZWANN_API Z_AnnSave(const wchar_t* fileName, HANDLE object, uint32_t format, uint32_t selectedOnly,
+                                   const AnnSaveOptions* options) {
+    if (!fileName) return ANN_ERR_INVALID_PARAMETER;
+    if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
+    AnnObject* obj;
+    if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    int rc = fileFormatStatus(format);
+    if (rc != ANN_SUCCESS) return rc;
+    const int fd = openForSave(fileName);
+    if (fd < 0) return ANN_ERR_FILE_OPEN;
+    rc = Z_AnnSaveOffset(reinterpret_cast<HANDLE>(Z_KrnFdToOsHandle(fd)), 0, nullptr, object, format, selectedOnly,
+                         options);
+    Z_KrnFdClose(fd);
+    return rc;
+}
+
+extern "C" int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory,
+                                         uint32_t* size, const AnnSaveOptions* options) {
+    if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
+    return annSaveMemoryCore(object, format, selectedOnly, memory, size, 0, 0, options);
+}
+
+extern "C" int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t selectedOnly) {
+    AnnObject* obj;
+    if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return ANN_ERR_NOT_SUPPORTED;  // TIFF tags need the file library's tag writer
+}
+
+extern "C" int ZWANN_API Z_AnnSaveMultiOffset(int descriptor, int32_t offset, uint32_t* size, const HANDLE* objects,
+                                              int32_t count, uint32_t format, uint32_t selectedOnly,
+                                              const AnnSaveOptions* options) {
+    if (count < 1 || !objects) return ANN_ERR_INVALID_PARAMETER;
+    if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
+    auto* trees = static_cast<AnnObject**>(KRN_ALLOC(uint32_t(count), sizeof(AnnObject*)));
+    if (!trees) return ANN_ERR_NO_MEMORY;
+    int rc = ANN_SUCCESS;
+    for (int32_t i = 0; i < count && rc == ANN_SUCCESS; ++i)
+        if (annLockObject(objects[i], &trees[i]) != ANN_SUCCESS) rc = ANN_ERR_INVALID_PARAMETER;
+    if (rc == ANN_SUCCESS) {
+        if (format == ANN_FMT_NATIVE_TEXT || format == ANN_FMT_NATIVE_CODED)
+            rc = ANN_ERR_NOT_SUPPORTED;
+        else if (format != ANN_FMT_XML)
+            rc = ANN_ERR_INVALID_PARAMETER;
+        else if (offset < 0 || Z_KrnFdSeek(descriptor, offset, 0, ANN_SEEK_SET) != offset)
+            rc = ANN_ERR_FILE_SEEK;
+    }
+    if (rc == ANN_SUCCESS) {
+        AnnStream s;
+        annStreamInitFile(&s, descriptor, uint32_t(offset), ANN_STREAM_NO_LIMIT);
+        {
+            AnnCNumericLocale c;
+            rc = annSaveMultiCore(&s, trees, count, selectedOnly, options);
+        }
+        if (rc == ANN_SUCCESS && size) *size = uint32_t(descriptorPosition(descriptor) - offset);
+    }
+    KRN_FREE(trees);
+    return rc;
+}
+
+extern "C" int ZWANN_API Z_AnnSaveMulti(const wchar_t* fileName, const HANDLE* objects, int32_t count,
+                                        uint32_t format, uint32_t selectedOnly, const AnnSaveOptions* options) {
+    if (!fileName) return ANN_ERR_INVALID_PARAMETER;
+    if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
+    const int fd = openForSave(fileName);
+    if (fd < 0) return ANN_ERR_FILE_OPEN;
+    const int rc = Z_AnnSaveMultiOffset(fd, 0, nullptr, objects, count, format, selectedOnly, options);
+    Z_KrnFdClose(fd);
+    return rc;
+}

@@ -1,0 +1,40 @@
+// The save and load exports' shared cores.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#include "zwann.h"
+#include "core/object.h"
+#include "files/stream.h"
+
+// The calling thread's numeric locale is "C" while the scope lives; the
+// previous one (and the thread's locale mode) come back at its end.
+class AnnCNumericLocale {
+public:
+    AnnCNumericLocale();
+    ~AnnCNumericLocale();
+    AnnCNumericLocale(const AnnCNumericLocale&) = delete;
+    AnnCNumericLocale& operator=(const AnnCNumericLocale&) = delete;
+
+private:
+    int mode_;
+    bool restore_;
+    wchar_t name_[256];
+};
+
+// Saves one tree into a memory block: *memory the caller's block or null for a
+// new one; on success *memory the block (unlocked, untracked: the caller's)
+// and *size its bytes. menuFilter: only objects whose menu item is enabled.
+int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory, uint32_t* size,
+                      uint32_t menuFilter, int menuItem, const AnnSaveOptions* options);
+// Loads one page of bytes into a new tree: 1 with *object (null for a page
+// without objects), or the reader's status.
+int annLoadMemoryCore(const void* bytes, uint32_t count, HANDLE* object, int32_t imageWidth, int32_t imageHeight,
+                      int32_t yResolution, const AnnLoadOptions* options);
+// Writes one tree as an XML page into the stream (a new document, or a page
+// edit of the document it holds as the options say).
+int annSaveXmlStream(AnnStream* s, const AnnObject* obj, uint32_t selectedOnly, uint32_t menuFilter, int menuItem,
+                     const AnnSaveOptions* options);
+// Writes several trees as the pages of one new XML document.
+int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uint32_t selectedOnly,
+                     const AnnSaveOptions* options);

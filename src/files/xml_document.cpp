@@ -1,0 +1,261 @@
+// Parsing XML annotation documents with the layer's rules, the element
+// helpers, the outer form of new documents and the default handle counts.
+#include "files/xml_document.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "core/object.h"
+#include "files/numbers.h"
+#include "zwkrn.h"
+
+namespace {
+// pugixml's memory is the kernel's tracked heap, so documents show in the
+// leak counts and honour the kernel's failure injection.
+void* pugiAllocate(size_t bytes) { return Z_KrnAlloc(1, uint32_t(bytes), __LINE__, __FILE__); }
+void pugiDeallocate(void* block) { Z_KrnFree(block, __LINE__, __FILE__); }
+struct PugiMemory {
+    PugiMemory() { pugi::set_memory_management_functions(pugiAllocate, pugiDeallocate); }
+} g_pugiMemory;
+
+constexpr unsigned kParseFlags = pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata |
+                                 pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Trims a string held by the document in place: its storage only gets shorter.
+// True when something is left.
+bool trimInPlace(const char* value) {
+    char* s = const_cast<char*>(value);
+    if (!s || !*s) return false;
+    size_t n = std::strlen(s);
+    size_t from = 0;
+    while (from < n && isSpace(s[from])) ++from;
+    while (n > from && isSpace(s[n - 1])) --n;
+    if (from) std::memmove(s, s + from, n - from);
+    s[n - from] = '\0';
+    return n > from;
+}
+
+// The next node in document order after the subtree of n, updating the depth.
+pugi::xml_node afterSubtree(pugi::xml_node n, int& depth) {
+    while (n && n.type() != pugi::node_document) {
+        if (pugi::xml_node s = n.next_sibling()) return s;
+        n = n.parent();
+        --depth;
+    }
+    return pugi::xml_node();
+}
+
+// Trims texts, attribute values and comments; false when the tree nests too deeply.
+bool normalise(pugi::xml_document& doc) {
+    int depth = 1;
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (n.type() == pugi::node_pcdata) {
+            pugi::xml_node parent = n.parent();
+            const bool keep = parent.type() == pugi::node_element && std::strcmp(parent.name(), "Text") == 0;
+            if (!keep && !trimInPlace(n.value())) {
+                pugi::xml_node next = n.next_sibling();
+                parent.remove_child(n);
+                if (next) {
+                    n = next;
+                } else {
+                    --depth;
+                    n = afterSubtree(parent, depth);
+                }
+                continue;
+            }
+        } else if (n.type() == pugi::node_comment) {
+            trimInPlace(n.value());
+        } else if (n.type() == pugi::node_element || n.type() == pugi::node_declaration) {
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) trimInPlace(a.value());
+        }
+        if (pugi::xml_node child = n.first_child()) {
+            if (++depth > ANN_XML_MAX_DEPTH) return false;
+            n = child;
+        } else {
+            n = afterSubtree(n, depth);
+        }
+    }
+    return true;
+}
+
+bool isPage(pugi::xml_node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), "Page") == 0; }
+}  // namespace
+
+// --- parsing -----------------------------------------------------------------------
+
+int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
+    doc.reset();
+    if (!text) return ANN_ERR_INVALID_PARAMETER;
+    if (*text == 0xFEFF) ++text;
+    const size_t len = std::wcslen(text);
+    const pugi::xml_parse_result r = doc.load_buffer(text, len * sizeof(wchar_t), kParseFlags, pugi::encoding_wchar);
+    if (r.status != pugi::status_ok) {
+        doc.reset();  // never a partial tree
+        return r.status == pugi::status_out_of_memory ? ANN_ERR_NO_MEMORY : ANN_ERR_FILE_FORMAT;
+    }
+    if (!normalise(doc)) {
+        doc.reset();
+        return ANN_ERR_FILE_FORMAT;
+    }
+    return ANN_SUCCESS;
+}
+
+int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
+    doc.reset();
+    wchar_t* text = nullptr;
+    int32_t k = ANN_XMLENC_ANSI;
+    int rc = annXmlReadStream(s, &text, &k);
+    if (rc != ANN_SUCCESS) return rc;
+    if (!text) return ANN_ERR_INVALID_PARAMETER;
+    rc = annXmlParse(doc, text);
+    KRN_FREE(text);
+    if (rc == ANN_SUCCESS && kind) *kind = k;
+    return rc;
+}
+
+// --- element helpers -------------------------------------------------------------------
+
+bool annXmlNameIs(const char* name, const char* wanted) {
+    if (!name || !wanted) return false;
+    for (;; ++name, ++wanted) {
+        char a = *name, b = *wanted;
+        if (a >= 'A' && a <= 'Z') a = char(a + 32);
+        if (b >= 'A' && b <= 'Z') b = char(b + 32);
+        if (a != b) return false;
+        if (!a) return true;
+    }
+}
+
+pugi::xml_node annXmlChild(pugi::xml_node node, const char* name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && annXmlNameIs(c.name(), name)) return c;
+    return pugi::xml_node();
+}
+
+pugi::xml_attribute annXmlAttr(pugi::xml_node node, const char* name) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (annXmlNameIs(a.name(), name)) return a;
+    return pugi::xml_attribute();
+}
+
+const char* annXmlFirstText(pugi::xml_node node) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata) return c.value();
+    return nullptr;
+}
+
+// --- root and pages ------------------------------------------------------------------
+
+pugi::xml_node annXmlRoot(const pugi::xml_document& doc) {
+    return doc.find_node([](pugi::xml_node n) {
+        return n.type() == pugi::node_element && std::strcmp(n.name(), "ZWANN") == 0;
+    });
+}
+
+int32_t annXmlRootVersion(pugi::xml_node root) {
+    const char* value = nullptr;
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute())
+        if (annXmlNameIs(a.name(), "Version")) value = a.value();
+    return value ? annParseLeadingInt(value) : 0;
+}
+
+pugi::xml_node annXmlFirstPage(pugi::xml_node root) {
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
+        if (isPage(c)) return c;
+    return pugi::xml_node();
+}
+
+pugi::xml_node annXmlNextPage(pugi::xml_node page) {
+    for (pugi::xml_node c = page.next_sibling(); c; c = c.next_sibling())
+        if (isPage(c)) return c;
+    return pugi::xml_node();
+}
+
+int32_t annXmlCountPages(pugi::xml_node root) {
+    int32_t n = 0;
+    for (pugi::xml_node p = annXmlFirstPage(root); p; p = annXmlNextPage(p)) ++n;
+    return n;
+}
+
+pugi::xml_node annXmlPageAt(pugi::xml_node root, int32_t index) {
+    if (index < 0) return pugi::xml_node();
+    pugi::xml_node p = annXmlFirstPage(root);
+    for (; p && index > 0; --index) p = annXmlNextPage(p);
+    return p;
+}
+
+int annXmlRemovePage(pugi::xml_node root, int32_t index) {
+    for (pugi::xml_node c = root.first_child(); c && index >= 0; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || !annXmlNameIs(c.name(), "Page")) continue;
+        if (index-- == 0) {
+            root.remove_child(c);
+            break;
+        }
+    }
+    return ANN_SUCCESS;
+}
+
+// --- the outer form ----------------------------------------------------------------------
+
+int annXmlNewDocument(pugi::xml_document& doc) {
+    doc.reset();
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    pugi::xml_node comment = doc.append_child(pugi::node_comment);
+    pugi::xml_node root = doc.append_child("ZWANN");
+    const bool ok = decl && decl.append_attribute("version").set_value("1.0") &&
+                    decl.append_attribute("encoding").set_value("UTF-8") &&
+                    decl.append_attribute("standalone").set_value("yes") &&
+                    comment && comment.set_value("ZELK XML Annotation File") && root &&
+                    root.append_attribute("Version").set_value("16.0");
+    if (!ok) {
+        doc.reset();
+        return ANN_ERR_NO_MEMORY;
+    }
+    return ANN_SUCCESS;
+}
+
+int annXmlRefreshHeader(pugi::xml_document& doc) {
+    pugi::xml_node n = doc.first_child();
+    while (n && n.type() != pugi::node_declaration) n = n.next_sibling();
+    if (!n) {
+        // A document without a declaration gets one: the recogniser needs it
+        // in front of the root once the byte-order mark is written.
+        n = doc.prepend_child(pugi::node_declaration);
+        if (!n || !n.append_attribute("version").set_value("1.0")) return ANN_ERR_NO_MEMORY;
+    }
+    pugi::xml_attribute enc = n.attribute("encoding");
+    if (!enc) enc = n.append_attribute("encoding");
+    if (!enc || !enc.set_value("UTF-8")) return ANN_ERR_NO_MEMORY;
+    for (n = n.next_sibling(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element || !annXmlNameIs(n.name(), "ZWANN")) continue;
+        // Every spelling of Version is set, since the readers take the last one.
+        bool found = false;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            if (!annXmlNameIs(a.name(), "Version")) continue;
+            found = true;
+            if (!a.set_value("16.0")) return ANN_ERR_NO_MEMORY;
+        }
+        if (!found && !n.append_attribute("Version").set_value("16.0")) return ANN_ERR_NO_MEMORY;
+        break;
+    }
+    return ANN_SUCCESS;
+}
+
+// --- default handles ----------------------------------------------------------------------
+
+int32_t annGetDefaultHandleCount(const AnnObject* obj) {
+    if (!obj) return 0;
+    switch (obj->type) {
+    case 1: case 8: case 17: return 2;
+    case 2: case 3: case 4: case 6: case 7: case 9: case 12: case 13:
+    case 14: case 15: case 21: case 22: case 26: case 29: return 8;
+    case 5: case 10: case 11: case 23: case 24: case 25: case 28: return int32_t(obj->defaultHandleCount);
+    case 18: return 5;
+    case 19: return 1;
+    case 20: return 3;
+    case 27: return 9;
+    default: return 0;  // container, automation, unknown types
+    }
+}

@@ -1,0 +1,379 @@
+// Text of XML annotation documents: recognising a stream, detecting its
+// encoding, reading it into wide text, the code-page conversions and the five
+// entities.
+//
+// ANSI text is converted in explicit code pages (the user's ANSI code page, or
+// that of a named locale) with the system's conversions, so that reading and
+// writing never change the C run-time's locale of the host.
+#include <cstring>
+#include <cwchar>
+#include <locale.h>
+
+#include "files/xml_document.h"
+#include "zwkrn.h"
+
+int32_t annXmlSourceKind = ANN_XMLENC_ANSI;
+
+namespace {
+constexpr uint32_t kSeekFail = 0xFFFFFFFFu;
+constexpr uint32_t kMaxTextBytes = 0x3FFFFFF0u;  // its wide form must stay addressable
+
+bool startsWith(const char* p, const char* end, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return size_t(end - p) >= n && std::memcmp(p, prefix, n) == 0;
+}
+
+// The first occurrence of needle in [p, end), or null; any case when fold is set.
+const char* findIn(const char* p, const char* end, const char* needle, bool fold) {
+    const size_t n = std::strlen(needle);
+    for (; size_t(end - p) >= n; ++p) {
+        size_t i = 0;
+        for (; i < n; ++i) {
+            char a = p[i], b = needle[i];
+            if (fold) {
+                if (a >= 'a' && a <= 'z') a = char(a - 32);
+                if (b >= 'a' && b <= 'z') b = char(b - 32);
+            }
+            if (a != b) break;
+        }
+        if (i == n) return p;
+    }
+    return nullptr;
+}
+
+UINT codePageOf(int32_t kind, const char* locale) {
+    if (kind == ANN_XMLENC_UTF8) return CP_UTF8;
+    if (locale && std::strcmp(locale, "Japanese") == 0) return 932;
+    if (locale && std::strcmp(locale, "Arabic") == 0) return 1256;
+    return CP_ACP;  // the user's default locale
+}
+
+// Wide to multibyte in one code page, refusing characters it cannot hold (the
+// C run-time's wcstombs fails there too). Code page 0 is the "C" locale, which
+// holds the characters up to U+00FF as single bytes. False on failure; else
+// *count is the bytes written (or needed, without a buffer), without the NUL.
+bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, uint32_t* count) {
+    const size_t len = std::wcslen(text);
+    if (len > 0x7FFFFFF) return false;
+    if (cp == 0) {
+        for (size_t i = 0; i < len; ++i)
+            if (text[i] > 0xFF) return false;
+        uint32_t n = uint32_t(len);
+        if (buffer) {
+            if (n > size) n = size;
+            for (uint32_t i = 0; i < n; ++i) buffer[i] = char(text[i]);
+            if (n < size) buffer[n] = '\0';
+        }
+        *count = n;
+        return true;
+    }
+    const bool utf8 = cp == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    const int need = len ? WideCharToMultiByte(cp, flags, text, int(len), nullptr, 0, nullptr, utf8 ? nullptr : &lossy) : 0;
+    if ((len && need <= 0) || lossy) return false;
+    if (!buffer) {
+        *count = uint32_t(need);
+        return true;
+    }
+    if (uint32_t(need) <= size) {
+        if (need) WideCharToMultiByte(cp, flags, text, int(len), buffer, need, nullptr, nullptr);
+        if (uint32_t(need) < size) buffer[need] = '\0';
+        *count = uint32_t(need);
+        return true;
+    }
+    // Too small: as many whole characters as fit.
+    uint32_t done = 0;
+    for (size_t i = 0; i < len;) {
+        const int units = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < len) ? 2 : 1;
+        char one[8];
+        const int n = WideCharToMultiByte(cp, flags, text + i, units, one, sizeof one, nullptr, nullptr);
+        if (n <= 0 || done + uint32_t(n) > size) break;
+        std::memcpy(buffer + done, one, size_t(n));
+        done += uint32_t(n);
+        i += size_t(units);
+    }
+    *count = done;
+    return true;
+}
+
+bool isSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool sameLetters(wchar_t a, char b) {
+    if (a >= L'A' && a <= L'Z') a = wchar_t(a + 32);
+    if (b >= 'A' && b <= 'Z') b = char(b + 32);
+    return a == wchar_t(b);
+}
+
+struct Entity {
+    const char* name;  // with the ';'
+    wchar_t ch;
+};
+const Entity kEntities[] = {{"&amp;", L'&'}, {"&gt;", L'>'}, {"&lt;", L'<'}, {"&quot;", L'"'}, {"&apos;", L'\''}};
+
+// The length of the entity that starts at p (0 when none), and its character.
+size_t matchEntity(const wchar_t* p, int32_t version, wchar_t* ch) {
+    for (const Entity& e : kEntities) {
+        size_t n = std::strlen(e.name);
+        if (version < 16) --n;  // older texts wrote them without the ';'
+        size_t i = 0;
+        while (i < n && p[i] && sameLetters(p[i], e.name[i])) ++i;
+        if (i == n) {
+            *ch = e.ch;
+            return n;
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+// --- recognition and encoding ------------------------------------------------------
+
+int annXmlDetectEncoding(const char* bytes, uint32_t count, int32_t* kind) {
+    if (!bytes) return 0;
+    const char* p = bytes;
+    const char* end = bytes + count;
+    int32_t k = ANN_XMLENC_ANSI;
+    if (startsWith(p, end, "\xEF\xBB\xBF")) {
+        k = ANN_XMLENC_UTF8;
+        p += 3;
+    }
+    if (!startsWith(p, end, "<?xml")) {
+        if (kind) *kind = k;
+        return 0;
+    }
+    const char* close = findIn(p, end, "?>", false);
+    const char* declEnd = close ? close : end;
+    if (findIn(p, declEnd, "US-ASCII", true)) k = ANN_XMLENC_ASCII;
+    else if (findIn(p, declEnd, "UTF-8", true)) k = ANN_XMLENC_UTF8;  // XML's own default, also without a mark
+    if (kind) *kind = k;
+    return 1;
+}
+
+int annXmlIsAnnotationStream(AnnStream* s) {
+    if (!s) return 0;
+    const uint32_t start = s->position;
+    if (s->seek(s, int32_t(s->base), ANN_SEEK_SET) == kSeekFail) return 0;
+    int answer = 0;
+    char line[ANN_LINE_BUFFER];
+    for (;;) {
+        const uint32_t before = s->position;
+        if (annStreamReadLine(s, line) != ANN_SUCCESS) break;
+        const char* p = line;
+        while (isSpaceByte(*p)) ++p;
+        const char* end = p + std::strlen(p);
+        // A line of blanks, or one that a TAB (a control byte to the line
+        // reader) ended at once, is the indentation of what follows; an empty
+        // line that consumed nothing is the end of the stream.
+        if (p == end) {
+            if (s->position == before) break;
+            continue;
+        }
+        if (startsWith(p, end, "<ZWANN")) {
+            answer = 1;
+            break;
+        }
+        if (!annXmlDetectEncoding(p, uint32_t(end - p), nullptr) && !startsWith(p, end, "<!--")) break;
+    }
+    s->seek(s, int32_t(start), ANN_SEEK_SET);
+    return answer;
+}
+
+int annXmlReadStream(AnnStream* s, wchar_t** text, int32_t* kind) {
+    if (!s || !text) return ANN_ERR_INVALID_PARAMETER;
+    if (*text) {
+        KRN_FREE(*text);
+        *text = nullptr;
+    }
+    const uint32_t start = s->position;
+    uint32_t end = s->seek(s, 0, ANN_SEEK_END);
+    if (end == kSeekFail || s->seek(s, int32_t(start), ANN_SEEK_SET) == kSeekFail) return ANN_ERR_FILE_SEEK;
+    if (end > s->end) end = s->end;  // a file window ends before the file does
+    const uint32_t count = end > start ? end - start : 0;
+    if (count > kMaxTextBytes) return ANN_ERR_NO_MEMORY;
+    auto* bytes = static_cast<char*>(KRN_ALLOC(count + 1, 1));
+    if (!bytes) return ANN_ERR_NO_MEMORY;
+    uint32_t got = 0;
+    while (got < count) {
+        const int32_t n = s->read(s, bytes + got, count - got);
+        if (n <= 0) break;
+        got += uint32_t(n);
+    }
+    bytes[got] = '\0';
+    if (got == 0) {
+        KRN_FREE(bytes);
+        if (kind) *kind = ANN_XMLENC_ANSI;
+        return ANN_SUCCESS;
+    }
+    // The document is a zero-terminated text: slack behind a NUL is not part of it.
+    const uint32_t length = uint32_t(std::strlen(bytes));
+    int32_t k = ANN_XMLENC_ANSI;
+    annXmlDetectEncoding(bytes, length, &k);
+    const char* locale = nullptr;
+    if (const char* root = findIn(bytes, bytes + length, "<ZWANN", false)) {
+        const char* close = findIn(root, bytes + length, ">", false);
+        const char* tagEnd = close ? close : bytes + length;
+        if (findIn(root, tagEnd, "Locale", false)) {
+            if (findIn(root, tagEnd, "Arabic", false)) locale = "Arabic";
+            else if (findIn(root, tagEnd, "Japanese", false)) locale = "Japanese";
+        }
+    }
+    // Counted first, so that text which does not convert (-13) is told apart
+    // from memory running out (-1).
+    const uint32_t n = annMultiByteToWideAlloc(k, nullptr, bytes, length, locale);
+    auto* wide = n ? static_cast<wchar_t*>(KRN_ALLOCZ(n + 1, sizeof(wchar_t))) : nullptr;
+    const bool converted = wide && annMultiByteToWide(k, bytes, length, wide, n, locale) == n;
+    KRN_FREE(bytes);
+    if (!converted) {
+        if (wide) KRN_FREE(wide);
+        return n ? ANN_ERR_NO_MEMORY : ANN_ERR_INVALID_PARAMETER;
+    }
+    *text = wide;
+    if (kind) *kind = k;
+    return ANN_SUCCESS;
+}
+
+// --- conversions -------------------------------------------------------------------
+
+uint32_t annMultiByteToWideAlloc(int32_t kind, wchar_t** out, const char* bytes, uint32_t count,
+                                 const char* locale) {
+    if (out) *out = nullptr;
+    if (!bytes || count == 0 || count > 0x7FFFFFFFu) return 0;
+    const UINT cp = codePageOf(kind, locale);
+    const DWORD flags = cp == CP_UTF8 ? 0 : MB_ERR_INVALID_CHARS;
+    const int n = MultiByteToWideChar(cp, flags, bytes, int(count), nullptr, 0);
+    if (n <= 0) return 0;
+    if (out) {
+        auto* wide = static_cast<wchar_t*>(KRN_ALLOCZ(uint32_t(n) + 1, sizeof(wchar_t)));
+        if (!wide) return 0;
+        if (!annMultiByteToWide(kind, bytes, count, wide, uint32_t(n), locale)) {
+            KRN_FREE(wide);
+            return 0;
+        }
+        *out = wide;
+    }
+    return uint32_t(n);
+}
+
+uint32_t annMultiByteToWide(int32_t kind, const char* bytes, uint32_t count, wchar_t* buffer, uint32_t capacity,
+                            const char* locale) {
+    if (!bytes || !buffer || count == 0 || count > 0x7FFFFFFFu || capacity > 0x7FFFFFFFu) return 0;
+    const UINT cp = codePageOf(kind, locale);
+    const int n = MultiByteToWideChar(cp, cp == CP_UTF8 ? 0 : MB_ERR_INVALID_CHARS, bytes, int(count), buffer,
+                                      int(capacity));
+    return n > 0 ? uint32_t(n) : 0;
+}
+
+uint32_t annWideToMultiByteLocale(char* buffer, const wchar_t* text, uint32_t size, const char** locale) {
+    if (locale) *locale = nullptr;
+    if (!text) return 0;
+    uint32_t count = 0;
+    if (wideToCodePage(___lc_codepage_func(), text, buffer, size, &count)) return count;
+    static const struct {
+        const char* name;
+        UINT cp;
+    } kFallbacks[] = {{"Japanese", 932}, {"Arabic", 1256}};
+    for (const auto& f : kFallbacks) {
+        if (wideToCodePage(f.cp, text, buffer, size, &count)) {
+            if (locale) *locale = f.name;
+            return count;
+        }
+    }
+    return 0;
+}
+
+char* annXmlWideToUtf8(const wchar_t* text, uint32_t* length) {
+    if (length) *length = 0;
+    if (!text) return nullptr;
+    const size_t len = std::wcslen(text);
+    if (len > 0x1FFFFFFF) return nullptr;
+    const int n = len ? WideCharToMultiByte(CP_UTF8, 0, text, int(len), nullptr, 0, nullptr, nullptr) : 0;
+    if (len && n <= 0) return nullptr;
+    auto* out = static_cast<char*>(KRN_ALLOC(uint32_t(n) + 1, 1));
+    if (!out) return nullptr;
+    if (n) WideCharToMultiByte(CP_UTF8, 0, text, int(len), out, n, nullptr, nullptr);
+    out[n] = '\0';
+    if (length) *length = uint32_t(n);
+    return out;
+}
+
+wchar_t* annXmlUtf8ToWide(const char* text, uint32_t* length) {
+    if (length) *length = 0;
+    if (!text) return nullptr;
+    const size_t len = std::strlen(text);
+    if (len > 0x3FFFFFFF) return nullptr;
+    const int n = len ? MultiByteToWideChar(CP_UTF8, 0, text, int(len), nullptr, 0) : 0;
+    if (len && n <= 0) return nullptr;
+    auto* out = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(n) + 1, sizeof(wchar_t)));
+    if (!out) return nullptr;
+    if (n) MultiByteToWideChar(CP_UTF8, 0, text, int(len), out, n);
+    out[n] = L'\0';
+    if (length) *length = uint32_t(n);
+    return out;
+}
+
+// --- entities ----------------------------------------------------------------------
+
+int annXmlEscape(const wchar_t* text, wchar_t** out) {
+    if (!out) return ANN_ERR_INVALID_PARAMETER;
+    *out = nullptr;
+    if (!text) return ANN_SUCCESS;
+    uint64_t len = 0, grown = 0;
+    for (const wchar_t* p = text; *p; ++p, ++len) {
+        switch (*p) {
+        case L'"': case L'\'': grown += 6; break;
+        case L'&': grown += 5; break;
+        case L'<': case L'>': grown += 4; break;
+        default: grown += 1; break;
+        }
+    }
+    if (grown == len) return ANN_SUCCESS;
+    if (grown >= 0x3FFFFFFF) return ANN_ERR_NO_MEMORY;
+    auto* w = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(grown) + 1, sizeof(wchar_t)));
+    if (!w) return ANN_ERR_NO_MEMORY;
+    wchar_t* q = w;
+    auto put = [&q](const wchar_t* s) {
+        while (*s) *q++ = *s++;
+    };
+    for (const wchar_t* p = text; *p; ++p) {
+        switch (*p) {
+        case L'"': put(L"&quot;"); break;
+        case L'\'': put(L"&apos;"); break;
+        case L'&': put(L"&amp;"); break;
+        case L'<': put(L"&lt;"); break;
+        case L'>': put(L"&gt;"); break;
+        default: *q++ = *p; break;
+        }
+    }
+    *q = L'\0';
+    *out = w;
+    return ANN_SUCCESS;
+}
+
+int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out) {
+    if (!out) return ANN_ERR_INVALID_PARAMETER;
+    *out = nullptr;
+    if (!text) return ANN_SUCCESS;
+    wchar_t ch;
+    bool any = false;
+    size_t len = 0;
+    for (const wchar_t* p = text; *p; ++p, ++len)
+        if (*p == L'&' && !any && matchEntity(p, version, &ch)) any = true;
+    if (!any) return ANN_SUCCESS;
+    if (len >= 0x3FFFFFFF) return ANN_ERR_NO_MEMORY;
+    auto* w = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(len) + 1, sizeof(wchar_t)));
+    if (!w) return ANN_ERR_NO_MEMORY;
+    wchar_t* q = w;
+    for (const wchar_t* p = text; *p;) {
+        const size_t n = *p == L'&' ? matchEntity(p, version, &ch) : 0;
+        if (n) {
+            *q++ = ch;
+            p += n;
+        } else {
+            *q++ = *p++;
+        }
+    }
+    *q = L'\0';
+    *out = w;
+    return ANN_SUCCESS;
+}

@@ -1,0 +1,128 @@
+// Metafile playing and conversion, and the painting of an object's bitmap.
+#include "render/pictures.h"
+
+#include "core/companions.h"
+#include "core/library.h"
+#include "zwkrn.h"
+
+namespace {
+
+inline uint16_t word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t dword(const uint8_t* p) { return uint32_t(word(p)) | (uint32_t(word(p + 2)) << 16); }
+
+ZwDrawing* zw(AnnDrawing* d) { return reinterpret_cast<ZwDrawing*>(d); }
+ZwBitmap* zw(AnnBitmap* b) { return reinterpret_cast<ZwBitmap*>(b); }
+
+// A global block from the kernel, freed at the end.
+struct GlobalBlock {
+    uint8_t* p;
+    explicit GlobalBlock(uint32_t size) : p(static_cast<uint8_t*>(KRN_GALLOCPTR(size, 1))) {}
+    ~GlobalBlock() {
+        if (p) KRN_GFREEPTR(p);
+    }
+    GlobalBlock(const GlobalBlock&) = delete;
+    GlobalBlock& operator=(const GlobalBlock&) = delete;
+};
+
+// Windows 9x plays only Windows metafiles through the display library: the
+// record holds a converted copy while it plays.
+int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing, const RECT* r) {
+    HENHMETAFILE emf = static_cast<HENHMETAFILE>(drawing->metafile);
+    const UINT size = GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, dc);
+    if (size == 0) return 0;
+    GlobalBlock bits(size);
+    if (!bits.p) return 0;
+    if (GetWinMetaFileBits(emf, size, bits.p, MM_ANISOTROPIC, dc) != size) return 0;
+    HMETAFILE wmf = Z_KrnSetMetaFileBitsEx(size, bits.p, __LINE__, __FILE__);
+    if (!wmf) return 0;
+    const HANDLE ownHandle = drawing->metafile;
+    const uint32_t ownFlag = drawing->enhanced;
+    drawing->metafile = wmf;
+    drawing->enhanced = 0;
+    const int rc = dis->playDrawing(dc, zw(drawing), r);
+    drawing->metafile = ownHandle;
+    drawing->enhanced = ownFlag;
+    Z_KrnDeleteMetaFile(wmf);
+    return rc;
+}
+
+}  // namespace
+
+bool annCheckWmfBits(const uint8_t* bytes, uint32_t size) {
+    if (!bytes || size < 18) return false;
+    const uint16_t type = word(bytes), headerWords = word(bytes + 2);
+    if ((type != 1 && type != 2) || headerWords != 9) return false;
+    const uint32_t totalWords = dword(bytes + 6);
+    if (totalWords > size / 2 || totalWords < 9 + 3) return false;
+    const uint32_t end = totalWords * 2;
+    uint32_t at = 18;
+    while (end - at >= 6) {
+        const uint32_t recordWords = dword(bytes + at);
+        const uint16_t function = word(bytes + at + 4);
+        if (recordWords < 3 || recordWords > (end - at) / 2) return false;
+        if (function == 0) return true;  // the end record
+        at += recordWords * 2;
+    }
+    return false;  // no end record inside the stated size
+}
+
+int annDrawMetafile(HDC dc, AnnDrawing* drawing, const RECT* r) {
+    const AnnDisplayApi* dis = annDisplay();
+    if (!dis) return ANN_ERR_DISPLAY_UNAVAILABLE;
+    AnnSavedDC saved(dc);
+    if (drawing && drawing->enhanced && drawing->metafile && annIsWindows9x())
+        return playAsWindowsMetafile(dc, dis, drawing, r);
+    return dis->playDrawing(dc, zw(drawing), r);
+}
+
+int annMetafileToEnhanced(HDC dc, AnnDrawing* drawing) {
+    if (!drawing || !drawing->metafile) return ANN_ERR_INVALID_PARAMETER;
+    if (drawing->enhanced) return 1;
+    HMETAFILE wmf = static_cast<HMETAFILE>(drawing->metafile);
+    const UINT size = GetMetaFileBitsEx(wmf, 0, nullptr);
+    if (size == 0) return ANN_ERR_INVALID_PARAMETER;
+    GlobalBlock bits(size);
+    if (!bits.p) return ANN_ERR_NO_MEMORY;
+    // The bytes go to the system's converter only when every record size
+    // inside them agrees with the block.
+    if (GetMetaFileBitsEx(wmf, size, bits.p) != size || !annCheckWmfBits(bits.p, size))
+        return ANN_ERR_INVALID_PARAMETER;
+    HENHMETAFILE emf = SetWinMetaFileBits(size, bits.p, dc, nullptr);
+    if (!emf) {
+        HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
+        if (screen) {
+            emf = SetWinMetaFileBits(size, bits.p, screen, nullptr);
+            Z_KrnReleaseDC(nullptr, screen);
+        }
+    }
+    if (!emf) return 0;
+    Z_KrnDeleteMetaFile(wmf);
+    drawing->metafile = emf;
+    drawing->enhanced = 1;
+    Z_KrnTrack(ZWKRN_KIND_METAFILE, emf, __LINE__, __FILE__);
+    return 1;
+}
+
+void annPaintObjectBitmap(HDC dc, AnnObject* obj, AnnBitmap* bitmap, const RECT* src, const RECT* dst,
+                          const RECT* clip, int xorInverse) {
+    const AnnDisplayApi* dis = annDisplay();
+    if (!dis || !obj || !bitmap || !dst) return;
+    const uint32_t oldFlags = dis->setPaintFlags(0x85, 0x81);
+    AnnGdiOwner<HPALETTE> palette(dis->createPaintPalette(dc, zw(bitmap)));
+    HPALETTE oldPalette = nullptr;
+    if (palette) {
+        oldPalette = SelectPalette(dc, palette.get(), TRUE);
+        RealizePalette(dc);
+    }
+    // A transparent picture keeps the region of its pixels that differ from
+    // the transparent colour; it is made once and stays with the bitmap.
+    if (obj->transparent && !dis->bitmapHasRegion(zw(bitmap)))
+        dis->setBitmapRegionColor(zw(bitmap), obj->transparentColor, ZWDIS_RGN_DIFFERENT);
+    DWORD rop = SRCCOPY;
+    if (obj->rop2 == 1) rop = SRCAND;
+    else if (obj->rop2 == 2) rop = xorInverse ? 0x990066 : SRCINVERT;
+    if (obj->transparent) dis->paintBitmapRgn(dc, zw(bitmap), src, 0, dst, clip, rop);
+    else dis->paintBitmap(dc, zw(bitmap), src, 0, dst, clip, rop);
+    if (palette) SelectPalette(dc, oldPalette, TRUE);
+    dis->setPaintFlags(0xFFFFFFFFu, oldFlags);
+}

@@ -1,0 +1,14 @@
+// Pictures of objects: metafiles played into a rectangle, bitmaps painted
+// with the object's transparency and raster operation, and the conversion of
+// Windows metafiles to enhanced ones for the stamp drawer. Declared in
+// render/draw.h; this header adds the check of metafile bytes.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#include "render/draw.h"
+
+// True when the bytes are a well-formed Windows metafile: an 18-byte header
+// of 9 words whose total size fits the buffer, followed by records whose
+// sizes (at least 3 words) each fit what remains, up to the end record.
+bool annCheckWmfBits(const uint8_t* bytes, uint32_t size);

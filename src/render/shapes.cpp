@@ -1,0 +1,172 @@
+// The geometric shapes: rectangles (upright or turned), polygons, polylines
+// and ellipses, drawn through the dashed-line drawers with the pen and brush
+// the caller selected, and filled translucently for fill mode 3.
+#include <cmath>
+
+#include "core/geometry.h"
+#include "core/library.h"
+#include "render/dashes.h"
+#include "render/draw.h"
+#include "zwkrn.h"
+
+namespace {
+
+bool alphaFilled(const AnnObject* obj) { return obj && obj->fillMode == ANN_FILLMODE_ALPHA; }
+
+// Half the quarter-circle Bezier constant 4(sqrt(2) - 1)/3.
+constexpr double kHalfBezierCircle = 0.2761423749154;
+
+struct ClientPoints {
+    POINT* p;
+    explicit ClientPoints(POINT* pts) : p(pts) {}
+    ~ClientPoints() {
+        if (p) KRN_FREE(p);
+    }
+    ClientPoints(const ClientPoints&) = delete;
+    ClientPoints& operator=(const ClientPoints&) = delete;
+};
+
+}  // namespace
+
+int annDrawRect3(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj,
+                 int outline) {
+    if (!r) return 0;
+    RECT rc;
+    if (annRectToClientRect(m, r, &rc)) {
+        POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+        annSendDrawNotify(record, corners, 2);
+        if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_RECT, &rc, 1);
+        return annDashedRectangle(dc, rc.left, rc.top, rc.right, rc.bottom, outline);
+    }
+    // A turned rectangle is a polygon of its four corners, always outlined.
+    const AnnPointD quad[4] = {r->p0, r->p1, r->p2,
+                               {r->p0.x + r->p2.x - r->p1.x, r->p0.y + r->p2.y - r->p1.y}};
+    return annDrawPolygonPoints(dc, m, quad, 4, record, obj);
+}
+
+int annDrawPolygonPoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
+                         AnnDrawNotifyRecord* record, AnnObject* obj) {
+    if (!points || count == 0) return 0;
+    ClientPoints pts(annAllocClientPoints(m, points, count));
+    if (!pts.p) return 0;
+    annSendDrawNotify(record, pts.p, count);
+    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.p, count);
+    return annDashedPolygon(dc, pts.p, count);
+}
+
+int annDrawPolylinePoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
+                          AnnDrawNotifyRecord* record) {
+    if (!points || count == 0) return 0;
+    ClientPoints pts(annAllocClientPoints(m, points, count));
+    if (!pts.p) return 0;
+    annSendDrawNotify(record, pts.p, count);
+    return annDashedPolyline(dc, pts.p, count);
+}
+
+int annDrawEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj) {
+    if (!r) return 0;
+    RECT rc;
+    const bool upright = annRectToClientRect(m, r, &rc) != 0;
+    // Windows 9x cannot trace an ellipse into the path of the translucent fill.
+    const bool asPolygon = !upright || (annIsWindows9x() && alphaFilled(obj));
+    if (!asPolygon) {
+        POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+        annSendDrawNotify(record, corners, 2);
+        if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_ELLIPSE, &rc, 1);
+        if (!annOwnDashesActive()) return Ellipse(dc, rc.left, rc.top, rc.right, rc.bottom) ? 1 : 0;
+        {
+            AnnSelectGuard nullPen(dc, GetStockObject(NULL_PEN));
+            Ellipse(dc, rc.left, rc.top, rc.right, rc.bottom);
+        }
+        // The outline as four quarter arcs, so that its dashes follow the curve.
+        const int l = rc.left, t = rc.top, rt = rc.right - 1, b = rc.bottom - 1;
+        const int kx = int(std::trunc((rt - l) * kHalfBezierCircle));
+        const int ky = int(std::trunc((b - t) * kHalfBezierCircle));
+        const int cx = (l + rt) / 2, cy = (t + b) / 2;
+        const POINT chain[13] = {{l, cy},           {l, cy - ky}, {cx - kx, t}, {cx, t},      {cx + kx, t},
+                                 {rt, cy - ky},     {rt, cy},     {rt, cy + ky}, {cx + kx, b}, {cx, b},
+                                 {cx - kx, b},      {l, cy + ky}, {l, cy}};
+        return annDashedPolyBezier(dc, chain, 13);
+    }
+    uint32_t n = 0;
+    ClientPoints pts(annEllipseToPoints(m, r, &n));
+    if (!pts.p) return 0;
+    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.p, n);
+    return annDashedPolygon(dc, pts.p, n);
+}
+
+// --- regions ----------------------------------------------------------------------
+
+HRGN annCreatePolygonRgn(const AnnMatrix* m, const AnnPointD* points, uint32_t count) {
+    if (!points || count == 0) return nullptr;
+    ClientPoints pts(annAllocClientPoints(m, points, count));
+    if (!pts.p) return nullptr;
+    return Z_KrnCreatePolygonRgn(pts.p, int(count), WINDING, __LINE__, __FILE__);
+}
+
+HRGN annCreateCurveRgn(AnnObject* obj, const AnnMatrix* m, const RECT* clip, POINT** cache, uint32_t* cacheCount) {
+    if (!obj) return nullptr;
+    HDC dc = Z_KrnGetDC(obj->window, __LINE__, __FILE__);
+    if (!dc) return nullptr;
+    HRGN rgn = nullptr;
+    {
+        AnnObjectDC set(dc, clip, obj, m);
+        // The path must be one continuous outline: plain GDI, not own dashes.
+        AnnGdiDashScope gdi;
+        BeginPath(dc);
+        annComputeCurveDoc(dc, m, obj->points, obj->points ? obj->pointCount : 0, 1, cache, cacheCount, nullptr,
+                           nullptr, nullptr);
+        EndPath(dc);
+        rgn = Z_KrnPathToRegion(dc, __LINE__, __FILE__);
+    }
+    Z_KrnReleaseDC(obj->window, dc);
+    return rgn;
+}
+
+HRGN annCreateEllipseRgn(AnnObject* obj, const AnnMatrix* m, const AnnRect3* r, int ring, double lineWidth) {
+    if (!r) return nullptr;
+    // The hit band: the scaled line width, at least 3 pixels.
+    int band = annRound(obj ? annScaleLength(obj, m, lineWidth) : lineWidth);
+    if (band < 4) band = 3;
+
+    RECT rc;
+    if (annRectToClientRect(m, r, &rc)) {
+        InflateRect(&rc, band / 2, band / 2);
+        HRGN outer = Z_KrnCreateEllipticRgnIndirect(&rc, __LINE__, __FILE__);
+        if (!outer || !ring) return outer;
+        RECT in = rc;
+        InflateRect(&in, -band, -band);
+        HRGN inner = Z_KrnCreateEllipticRgnIndirect(&in, __LINE__, __FILE__);
+        if (inner) {
+            CombineRgn(outer, outer, inner, RGN_DIFF);
+            Z_KrnDeleteObject(inner);
+        }
+        return outer;
+    }
+
+    // Turned: the ellipse's polygon scaled about the centre of its window box.
+    AnnPointD quad[4];
+    annRectToQuad(nullptr, r, quad);
+    RECT box;
+    annPointsClientRect(m, quad, 4, &box);
+    const double w = box.right - box.left, h = std::fabs(double(box.bottom - box.top));
+    const AnnPointD centre{(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0};
+    auto scaledPolygon = [&](double sx, double sy) -> HRGN {
+        AnnMatrix scale, through;
+        annScaleMatrix(&scale, &centre, sx, sy);
+        annCombineMatrix(&through, m, &scale);
+        uint32_t n = 0;
+        ClientPoints pts(annEllipseToPoints(&through, r, &n));
+        if (!pts.p || n == 0) return nullptr;
+        return Z_KrnCreatePolygonRgn(pts.p, int(n), WINDING, __LINE__, __FILE__);
+    };
+    HRGN outer = scaledPolygon(w > 0 ? (w + band) / w : 1.0, h > 0 ? (h + band) / h : 1.0);
+    if (!outer || !ring) return outer;
+    const int k = (band + 1) / 2 + 1;
+    HRGN inner = scaledPolygon(w > 0 ? std::fmax(w - k, 0.0) / w : 1.0, h > 0 ? std::fmax(h - k, 0.0) / h : 1.0);
+    if (inner) {
+        CombineRgn(outer, outer, inner, RGN_DIFF);
+        Z_KrnDeleteObject(inner);
+    }
+    return outer;
+}

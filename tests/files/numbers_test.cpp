@@ -1,0 +1,153 @@
+// Number forms of the annotation files, and their independence from the locale.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "files/numbers.h"
+
+namespace {
+std::string g9(double v) {
+    char b[ANN_NUMBER_BUFFER];
+    annFormatDoubleG9(b, v);
+    return b;
+}
+std::string f6(double v) {
+    char b[ANN_NUMBER_BUFFER];
+    annFormatDoubleF6(b, v);
+    return b;
+}
+}  // namespace
+
+TEST(NumberForms, DoubleG9) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},       {1e21, "1E+21"},          {2.5e-7, "2.5E-07"},
+        {150, "150"},       {1.0, "1"},               {0.25, "0.25"},
+        {1e10, "1E+10"},    {0.0, "0"},               {-0.5, "-0.5"},
+        {1e-5, "1E-05"},    {0.0001, "0.0001"},       {123456789, "123456789"},
+        {1e9, "1E+09"},     {3.14159265358979, "3.14159265"},
+        {123456789012.0, "1.23456789E+11"},           {1.5e-300, "1.5E-300"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, g9(c.value)) << c.text;
+    EXPECT_EQ("NAN", g9(std::numeric_limits<double>::quiet_NaN()));
+}
+
+TEST(NumberForms, DoubleF6AndIntegers) {
+    EXPECT_EQ("0.500000", f6(0.5));
+    EXPECT_EQ("-1.250000", f6(-1.25));
+    EXPECT_EQ("1000000000000000000000.000000", f6(1e21));
+    const std::string huge = f6(1e308);  // every digit, as %lf gives them: the buffer holds them
+    EXPECT_EQ(309u + 7u, huge.size());
+    EXPECT_EQ("100000000000000001", huge.substr(0, 18));
+    EXPECT_EQ(".000000", huge.substr(309));
+
+    char b[ANN_NUMBER_BUFFER];
+    EXPECT_EQ(10, annFormatUInt(b, 4294967295u));
+    EXPECT_STREQ("4294967295", b);
+    annFormatInt(b, int32_t(0x80000000u));
+    EXPECT_STREQ("-2147483648", b);
+    annFormatHex(b, 0xFF00ABu);
+    EXPECT_STREQ("FF00AB", b);
+    annFormatOctal(b, 8);
+    EXPECT_STREQ("10", b);
+}
+
+TEST(NumberForms, Unsigned) {
+    struct Case {
+        const char* text;
+        int base;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {" 12", 10, true, 12},           {"12 ", 10, false, 0},       {"", 10, false, 0},
+        {"-1", 10, true, 4294967295u},   {"+5", 10, true, 5},         {"-", 10, false, 0},
+        {"99999999999", 10, true, 4294967295u},                       {"-99999999999", 10, true, 4294967295u},
+        {"ff", 16, true, 255},           {"0xFF", 16, true, 255},     {"0x", 16, false, 0},
+        {"17", 8, true, 15},             {"8", 8, false, 0},          {"0x10", 0, true, 16},
+        {"010", 0, true, 8},             {"10", 0, true, 10},         {"\t\n 7", 10, true, 7},
+        {"1 2", 10, false, 0},           {"--1", 10, false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t v = 77;
+        EXPECT_EQ(c.ok, annParseUnsigned(c.text, c.base, &v)) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(c.value, v) << c.text;
+        }
+    }
+}
+
+TEST(NumberForms, NumberRule) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {"xFF", true, 255},    {"XfF", true, 255},  {"o17", true, 15},  {"d0x10", true, 16},
+        {"d010", true, 8},     {"D12", true, 12},   {"12", true, 12},   {"12a", false, 0},
+        {"", false, 0},        {"x", false, 0},     {"-3", true, 4294967293u},
+        // cut to 39 characters before parsing: the junk behind them does not count
+        {"000000000000000000000000000000000000005junk", true, 5},
+    };
+    for (const Case& c : cases) {
+        uint32_t v = 77;
+        EXPECT_EQ(c.ok, annParseNumberRule(c.text, &v)) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(c.value, v) << c.text;
+        }
+    }
+    EXPECT_EQ(16, annParseLeadingInt("16.0"));
+    EXPECT_EQ(-3, annParseLeadingInt(" -3x"));
+    EXPECT_EQ(0, annParseLeadingInt("abc"));
+    EXPECT_EQ(0x7FFFFFFF, annParseLeadingInt("99999999999"));
+}
+
+TEST(NumberForms, ParseDouble) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"0.1", true, 0.1},          {" 1E+21", true, 1e21},     {"-2.5E-07", true, -2.5e-7},
+        {"+150", true, 150},         {"1.", true, 1},            {".5", true, 0.5},
+        {"1e-400", true, 0.0},       {"abc", false, 0},          {"1.5x", false, 0},
+        {"", false, 0},              {"+-1", false, 0},          {"1.5 ", false, 0},
+        {"0,5", false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = 77;
+        EXPECT_EQ(c.ok, annParseDouble(c.text, &v)) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(c.value, v) << c.text;
+        }
+    }
+    double v = 0;
+    EXPECT_TRUE(annParseDouble("1e400", &v));
+    EXPECT_EQ(HUGE_VAL, v);
+    EXPECT_TRUE(annParseDouble("-INF", &v));
+    EXPECT_EQ(-HUGE_VAL, v);
+    EXPECT_TRUE(annParseDouble("NaN", &v));
+    EXPECT_TRUE(std::isnan(v));
+}
+
+// A host that runs with a comma for decimals still gets and reads full stops,
+// and its locale is left as it was.
+TEST(NumberForms, IndependentOfTheHostLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "German")) GTEST_SKIP() << "no German locale";
+    const std::string german = std::setlocale(LC_ALL, nullptr);
+    EXPECT_EQ("0.25", g9(0.25));
+    EXPECT_EQ("0.500000", f6(0.5));
+    double v = 0;
+    EXPECT_TRUE(annParseDouble("0.25", &v));
+    EXPECT_EQ(0.25, v);
+    EXPECT_FALSE(annParseDouble("0,25", &v));
+    EXPECT_EQ(german, std::setlocale(LC_ALL, nullptr));
+    std::setlocale(LC_ALL, saved.c_str());
+}

@@ -1,0 +1,13 @@
+// The drawing tests run the library's start-up against this program's own
+// resources, which are the library's.
+#include <gtest/gtest.h>
+
+#include "zwann.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    Z_AnnInitLibrary(GetModuleHandleW(nullptr));
+    int rc = RUN_ALL_TESTS();
+    Z_AnnTermLibrary();
+    return rc;
+}
