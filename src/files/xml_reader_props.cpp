@@ -334,7 +334,7 @@ int readRtfOptions(xml_node e, AnnObject* o) {
             if (!numberAttr(c, "X", &x) || !numberAttr(c, "Y", &y)) return kBad;
             o->rtfScroll.x = int32_t(x);
             o->rtfScroll.y = int32_t(y);
-        } else if (is(c, "Data")) {
+        } else if (is(c, "Data") && o->type == ANN_TYPE_RTF) {  // only rich text owns (and frees) RTF bytes
             wchar_t* text;
             if (!annXmlReadWideText(c, &text)) return ANN_ERR_NO_MEMORY;
             // The writer decodes the bytes as UTF-8, so they are encoded back the same way.
@@ -440,6 +440,8 @@ int readRow(xml_node c, const AnnXmlElementDesc& row, Reader& r) {
     case ANN_XE_BITMAP:
         return annXmlReadBitmap(c, &o->bitmap, o->type == ANN_TYPE_REDACT && o->lockKey && *o->lockKey);
     case ANN_XE_SECONDARYBITMAP:
+        // Only a pushpin owns (and frees) a second picture.
+        if (o->type != ANN_TYPE_PUSHPIN) return ANN_SUCCESS;
         return annXmlReadBitmap(c, &o->secondaryBitmap, false);
     case ANN_XE_RULEROPTIONS:
         return readRulerOptions(c, o);

@@ -357,16 +357,24 @@ TEST_F(XmlReader, MutatedDocumentsNeverCrashNorLeak) {
     const char* inserts[] = {"<Block>", "</Block>", "<Object>", "</Object>", "<Points>99999999", "<Handle N=\"-5\"/>",
                              "Width=\"100000\" Height=\"100000\"", "&amp", "\x01", "<Page>", "Size=\"-9\""};
     int loaded = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::string doc = sources[round % 2];
+    for (int round = 0; round < 800; ++round) {
+        std::string doc = sources[(round / 2) % 2];
         const int edits = 1 + int(next() % 4);
         for (int e = 0; e < edits && !doc.empty(); ++e) {
             const size_t at = next() % doc.size();
-            switch (next() % 4) {
+            const size_t lineStart = doc.rfind('\n', at) == std::string::npos ? 0 : doc.rfind('\n', at) + 1;
+            const size_t lineEnd = doc.find('\n', at) == std::string::npos ? doc.size() : doc.find('\n', at) + 1;
+            switch (round % 2 ? 4 + next() % 3 : next() % 7) {  // odd rounds keep the markup whole
             case 0: doc[at] = char(next()); break;
             case 1: doc.erase(at, 1 + next() % 40); break;
             case 2: doc.insert(at, inserts[next() % (sizeof inserts / sizeof inserts[0])]); break;
-            default: doc.resize(at); break;
+            case 3: doc.resize(at); break;
+            case 4:  // a value changed, the markup kept
+                if (isalnum(static_cast<unsigned char>(doc[at]))) doc[at] = "0123456789xXo-AZaz+/="[next() % 21];
+                break;
+            default:  // a whole line (usually one element) repeated elsewhere
+                doc.insert(next() % doc.size(), doc.substr(lineStart, lineEnd - lineStart));
+                break;
             }
         }
         AnnObject* root = nullptr;
@@ -379,7 +387,7 @@ TEST_F(XmlReader, MutatedDocumentsNeverCrashNorLeak) {
             EXPECT_LT(rc, 0);
         }
     }
-    EXPECT_GT(loaded, 0);
+    EXPECT_GT(loaded, 50);  // enough of them load to reach the element readers
 }
 
 TEST_F(XmlReader, FailedAllocationsAnywhereLeaveNothingBehind) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/multiselect.h"
+#include "zwann/snap_grid.h"
 #include "canvas.h"
 #include "core/companions.h"
 #include "draw_fixture.h"
@@ -168,6 +169,9 @@ TEST_F(DrawWalk, EveryTypeLeavesTheDcAndTheTrackedObjects) {
 
     const HDC dc = canvas.dc();
     Z_AnnDraw(dc, nullptr, tree.root());  // loads the pictures kept for later paints
+    HRGN callerClip = CreateRectRgn(0, 0, 180, 90);
+    SelectClipRgn(dc, callerClip);
+    DeleteObject(callerClip);
     const DcState before(dc);
     KrnGuard guard;
     const uint32_t optionWords[] = {ANN_OPT_DEFAULT, ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_OWN_DASHES | ANN_OPT_MULTISELECT)};
@@ -230,4 +234,43 @@ TEST_F(DrawWalk, MultiSelectionFrame) {
     Z_AnnDraw(canvas.dc(), nullptr, tree.root());
     EXPECT_EQ(canvas.pixel(corner.x + 2, corner.y + 2), kBlue);
     EXPECT_NE(canvas.pixel(90, 20), kGreen);
+}
+
+// The container draws its automation's grid beneath its children, in design
+// mode only: lines every spacing grid points, dots at every grid point.
+TEST_F(DrawWalk, SnapGridOfTheContainer) {
+    Options options(ANN_OPT_DEFAULT | ANN_OPT_SNAP_TO_GRID);
+    HANDLE automation = nullptr;
+    ASSERT_EQ(Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation), ANN_SUCCESS);
+    AnnSnapGrid grid = {};
+    grid.size = sizeof grid;
+    grid.mask = ANN_GRID_ALL;
+    grid.color = kRed;
+    grid.gridLength = 10;
+    grid.lineSpacing = 5;
+    grid.lineStyle = PS_SOLID;
+    grid.show = 1;
+    ASSERT_EQ(Z_AnnSetSnapToGrid(automation, 1, &grid), ANN_SUCCESS);
+    tree.rootObj()->automation = automation;
+    tree.addBox(ANN_TYPE_RECTANGLE, 120, 60, 180, 90, kBlue);
+
+    Z_AnnDraw(canvas.dc(), nullptr, tree.root());
+    EXPECT_EQ(canvas.pixel(50, 33), kRed);   // a vertical line
+    EXPECT_EQ(canvas.pixel(77, 50), kRed);   // a horizontal line
+    EXPECT_EQ(canvas.pixel(20, 30), kRed);   // a dot
+    EXPECT_EQ(canvas.pixel(25, 35), kWhite);
+    EXPECT_EQ(canvas.pixel(130, 70), kBlue); // the child covers it
+
+    canvas.clear(kWhite);
+    tree.rootObj()->userMode = ANN_USERMODE_RUN;
+    Z_AnnDraw(canvas.dc(), nullptr, tree.root());
+    EXPECT_EQ(canvas.count(kRed), 0);
+    tree.rootObj()->userMode = ANN_USERMODE_DESIGN;
+
+    canvas.clear(kWhite);
+    Z_AnnSetSnapToGrid(automation, 0, nullptr);
+    Z_AnnDraw(canvas.dc(), nullptr, tree.root());
+    EXPECT_EQ(canvas.count(kRed), 0);
+    tree.rootObj()->automation = nullptr;
+    Z_AnnDestroy(automation, 0);
 }

@@ -32,7 +32,11 @@ bool clipToRegion(HDC dc, HRGN region, const RECT& s, const RECT& d) {
     x.eDy = FLOAT(p[0].y - s.left * double(x.eM12) - s.top * double(x.eM22));
     HRGN device = dis::transformRegion(region, &x);
     if (!device) return false;
-    const int r = ExtSelectClipRgn(dc, device, RGN_AND);
+    // Without a clip of its own the DC is clipped to the region alone.
+    HRGN current = CreateRectRgn(0, 0, 0, 0);
+    const bool clipped = current && GetClipRgn(dc, current) == 1;
+    if (current) DeleteObject(current);
+    const int r = ExtSelectClipRgn(dc, device, clipped ? RGN_AND : RGN_COPY);
     DeleteObject(device);
     return r != ERROR;
 }
