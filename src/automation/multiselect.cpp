@@ -125,16 +125,6 @@ int buildResizeHandles(AnnObject* root) {
     return ANN_SUCCESS;
 }
 
-int buildRotateHandles(AnnObject* root) {
-    AnnUserHandleList* list = &root->cont.multiSelRotateHandles;
-    annHandleListClear(list);
-    annHandleListInit(list);
-    AnnPointD centre, grip;
-    if (annRectRotatePoints(&root->cont.multiSelFrame, &centre, &grip) != ANN_SUCCESS)
-        return ANN_ERR_INVALID_PARAMETER;
-    return annAddRotateHandles(root, list, 0, &centre, &grip);
-}
-
 struct BoundsWalk {
     bool first = true;
     AnnRectD r{0, 0, 0, 0};
@@ -189,7 +179,7 @@ int annMultiSelUpdate(AnnObject* obj, int mode) {
         const AnnRectD& x = e.r;
         root->cont.multiSelFrame = AnnRect3{{x.left, x.top}, {x.left, x.bottom}, {x.right, x.bottom}};
         buildResizeHandles(root);
-        buildRotateHandles(root);
+        annMultiSelRotateHandles(root, 0);
     }
     root->cont.multiSelShown = 1;
     annMultiSelGetBounds(root, &root->cont.multiSelBounds);
@@ -219,4 +209,17 @@ int annMultiSelGetBounds(AnnObject* container, AnnRectD* bounds) {
     *bounds = w.r;
     container->cont.selectionHasFixed = w.fixed;
     return ANN_SUCCESS;
+}
+
+int annMultiSelRotateHandles(AnnObject* container, int invalidate) {
+    if (!isContainer(container)) return ANN_ERR_INVALID_PARAMETER;
+    AnnUserHandleList* list = &container->cont.multiSelRotateHandles;
+    if (invalidate) annInvalidateUserHandles(container, list);
+    annHandleListClear(list);
+    annHandleListInit(list);
+    AnnPointD centre, grip;
+    annRectRotatePoints(&container->cont.multiSelFrame, &centre, &grip);
+    const int rc = annAddRotateHandles(container, list, 0, &centre, &grip);
+    if (invalidate) annInvalidateUserHandles(container, list);
+    return rc;
 }

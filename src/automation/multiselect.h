@@ -24,3 +24,9 @@ int annMultiSelCopy(AnnObject* target, const AnnObject* source);
 // Writes the union of the document bounds of the container's selected
 // descendants (containers skipped, recursively) and sets selectionHasFixed.
 int annMultiSelGetBounds(AnnObject* container, AnnRectD* bounds);
+
+// Rebuilds the frame's two rotate handles (a centre and a grip for
+// multiSelFrame); with `invalidate` the squares of the old and the new
+// handles are invalidated. -13 unless the record is a container; else the
+// result of adding the handles.
+int annMultiSelRotateHandles(AnnObject* container, int invalidate);

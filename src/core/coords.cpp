@@ -63,11 +63,13 @@ void allPointHandles(AnnObject* obj) {
     obj->defaultHandleCount = obj->pointCount;
 }
 
-// A cross-product has exactly five own handles; smaller arrays are replaced.
+// A cross-product has exactly five own handles. Arrays made by creation or
+// copy already hold 8; others are replaced by arrays of 8, the least every
+// object's arrays hold.
 void ensureFiveHandles(AnnObject* obj) {
-    if (!obj->points || obj->defaultHandleCount >= 5) return;
-    auto* points = static_cast<POINT*>(KRN_ALLOCZ(5, sizeof(POINT)));
-    auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(5, sizeof(AnnHandle)));
+    if (!obj->points || obj->defaultHandleCount >= 5 || (obj->clientPoints && obj->defaultHandles)) return;
+    auto* points = static_cast<POINT*>(KRN_ALLOCZ(8, sizeof(POINT)));
+    auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(8, sizeof(AnnHandle)));
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
     if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
     obj->clientPoints = nullptr;
@@ -78,7 +80,7 @@ void ensureFiveHandles(AnnObject* obj) {
         if (handles) KRN_FREE(handles);
         return;
     }
-    annInitHandles(handles, 5);
+    annInitHandles(handles, 8);
     obj->clientPoints = points;
     obj->defaultHandles = handles;
 }

@@ -170,15 +170,17 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
     if (s->clientPoints) {
         if (!dupBlock(&c->points, s->points, s->pointCount)) return ANN_ERR_NO_MEMORY;
         c->pointCount = c->points ? s->pointCount : 0;
-        uint32_t clientCount = s->pointCount > 8 ? s->pointCount : 8;
+        const uint32_t minPoints = annMinClientPoints(s->type);
+        uint32_t clientCount = s->pointCount > minPoints ? s->pointCount : minPoints;
         if (!dupBlock(&c->clientPoints, s->clientPoints, clientCount)) return ANN_ERR_NO_MEMORY;
-        uint32_t handleCount = s->defaultHandleCount > 8 ? s->defaultHandleCount : 8;
+        uint32_t handleCount = s->defaultHandleCount > clientCount ? s->defaultHandleCount : clientCount;
         if (!dupBlock(&c->defaultHandles, s->defaultHandles, handleCount)) return ANN_ERR_NO_MEMORY;
     } else {
-        c->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(8, sizeof(POINT)));
-        c->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(8, sizeof(AnnHandle)));
+        const uint32_t minPoints = annMinClientPoints(s->type);
+        c->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(minPoints, sizeof(POINT)));
+        c->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(minPoints, sizeof(AnnHandle)));
         if (!c->clientPoints || !c->defaultHandles) return ANN_ERR_NO_MEMORY;
-        annInitHandles(c->defaultHandles, 8);
+        annInitHandles(c->defaultHandles, int(minPoints));
     }
     if (!dupPicture(&c->bitmap, &s->bitmap)) return ANN_ERR_NO_MEMORY;
     if (!annDupString(s->protractorAbbrev, &c->protractorAbbrev) || !annDupString(s->nameText, &c->nameText))

@@ -160,11 +160,12 @@ int initDefaults(AnnObject* obj) {
     annInitMeasurement(&obj->totalLength, obj);
     obj->createPhase = 3;
 
-    obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(8, sizeof(POINT)));
-    obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(8, sizeof(AnnHandle)));
+    const uint32_t minPoints = annMinClientPoints(type);
+    obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(minPoints, sizeof(POINT)));
+    obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(minPoints, sizeof(AnnHandle)));
     obj->fixedStack = static_cast<AnnFixedStack*>(KRN_ALLOCZ(1, sizeof(AnnFixedStack)));
     if (!obj->clientPoints || !obj->defaultHandles || !obj->fixedStack) return ANN_ERR_NO_MEMORY;
-    annInitHandles(obj->defaultHandles, 8);
+    annInitHandles(obj->defaultHandles, int(minPoints));
     if (!annDupString(L"\u00B0", &obj->protractorAbbrev)) return ANN_ERR_NO_MEMORY;
 
     switch (type) {

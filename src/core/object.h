@@ -397,6 +397,12 @@ void annUnregisterObject(AnnObject* obj);
 bool annIsLiveObject(const AnnObject* obj);
 int annLiveObjectCount();
 
+// Entries that clientPoints and defaultHandles hold at least: 8, or 9 for a
+// text pointer (its box handles and its tip).
+inline uint32_t annMinClientPoints(uint32_t type) {
+    return type == ANN_TYPE_TEXTPOINTER ? 9 : 8;
+}
+
 // Creation, copy and release.
 bool annIsKnownType(const AnnObject* obj);
 int annAllocObject(uint32_t type, AnnObject** out);

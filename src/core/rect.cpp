@@ -95,3 +95,11 @@ extern "C" int ZWANN_API Z_AnnGetRect(HANDLE object, AnnRectD* rect, AnnRectD* n
     }
     return ANN_SUCCESS;
 }
+
+extern "C" int ZWANN_API Z_AnnGetBoundingRect(HANDLE object, RECT* bounds, RECT* nameRect) {
+    AnnObject* obj;
+    if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (bounds) *bounds = obj->clientBounds;
+    if (nameRect) *nameRect = obj->showName ? obj->nameRect : RECT{0, 0, 0, 0};
+    return ANN_SUCCESS;
+}

@@ -19,3 +19,32 @@ int annCrossProductGripPoint(const AnnPointD points[5], AnnPointD* out);
 // with `repaint` each is followed by a handle repaint. First failure returned.
 int annAddRotateHandles(AnnObject* obj, AnnUserHandleList* list, int repaint, const AnnPointD* centre,
                         const AnnPointD* grip);
+
+// --- moving the handles and the rotate options ------------------------------------
+
+// Rotate handle `index` moved by the matrix / by (dx, dy) document units,
+// without repaint. -13 for a null object or matrix or a bad index.
+int annSetRotateHandlePos(AnnObject* obj, const AnnMatrix* m, int index);
+int annOffsetRotateHandle(AnnObject* obj, int index, double dx, double dy);
+// The end of a centre drag: the centre handle goes to the dropped window
+// point and the grip follows by the same document offset (the frame's handles
+// for a container whose multi-selection frame is shown); nothing moves while
+// the automation's hold flag is set. The object becomes idle (defineMode -1).
+// -13 for a null object or point.
+int annMoveRotateCentre(AnnObject* obj, const POINT* point);
+// Draws (or, drawn a second time, erases) the rubber line from the centre to
+// the grip (document points of the object) in XOR with the hilight pen, after
+// ANN_NOTIFY_DRAW with the two window points. With erase set and an
+// automation that draws no rubber band, the window is repainted instead.
+// -13 for null arguments.
+int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase);
+// One mouse move of a rotate-handle drag of the automation's current object:
+// the old rubber line is erased, the dragged end (grip 101, or the centre 100
+// taking the grip along) follows the mouse, and the line is drawn anew.
+// -13 unless the automation, the point and its current object are valid.
+int annAutoRotateDrag(AnnObject* automation, const POINT* mouse);
+// The core of Z_AnnSetRotateOptions: mask 1 sets showRotateHandles (and a
+// container's multiSelShowRotate), mask 2 asks for a rebuild (a container's
+// frame handles are rebuilt at once) through the field setter with the walk
+// flags. The result of the last field set; 1 for mask 0.
+int annApplyRotateOptions(AnnObject* obj, const AnnRotateOptions* options, uint32_t flags);

@@ -60,7 +60,7 @@ int annFinishLoadedTree(AnnObject* root) {
         }
         for (AnnObject* o = extra; o; o = o->nextSibling) o->parent = root;
     }
+    // A new tree has no window yet: recomputing is all its update needs.
     annRecalcObjects(root, 0);
-    annUpdateObject(root, ANN_UPDATE_RECALC);
     return ANN_SUCCESS;
 }

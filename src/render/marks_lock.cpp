@@ -18,7 +18,8 @@ bool g_lockLoaded = false;
 bool g_hooked = false;
 
 void freeLockIcon() {
-    if (g_lockIcon.flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&g_lockIcon), sizeof g_lockIcon);
+    if (g_lockIcon.flags & ZWKRN_BMF_HASDATA)
+        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&g_lockIcon), sizeof g_lockIcon);
     std::memset(&g_lockIcon, 0, sizeof g_lockIcon);
     g_lockLoaded = false;
 }

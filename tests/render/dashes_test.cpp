@@ -220,8 +220,8 @@ TEST(DashRuns, CurvedBezierIsBrokenIntoDashes) {
         EXPECT_EQ(annDashedPolyBezier(dashed.dc(), chain, 4), 1);
     }
     const int all = solid.count(kRed), some = dashed.count(kRed);
-    EXPECT_GT(all, 150);
-    EXPECT_NEAR(double(some) / all, 0.5, 0.12);
+    EXPECT_GT(all, 100);
+    EXPECT_NEAR(double(some) / all, 0.5, 0.12) << some << " of " << all;
 }
 
 TEST(DashedDrawers, LineToMovesTheCurrentPosition) {

@@ -174,7 +174,8 @@ TEST_F(DrawWalk, EveryTypeLeavesTheDcAndTheTrackedObjects) {
     DeleteObject(callerClip);
     const DcState before(dc);
     KrnGuard guard;
-    const uint32_t optionWords[] = {ANN_OPT_DEFAULT, ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_OWN_DASHES | ANN_OPT_MULTISELECT)};
+    const uint32_t optionWords[] = {ANN_OPT_DEFAULT,
+                                    ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_OWN_DASHES | ANN_OPT_MULTISELECT)};
     for (uint32_t options : optionWords) {
         Options o(options);
         EXPECT_EQ(Z_AnnDraw(dc, nullptr, tree.root()), ANN_SUCCESS);

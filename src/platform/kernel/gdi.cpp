@@ -4,17 +4,20 @@
 #include "tracker.h"
 
 namespace {
-template <class H>
-H tracked(H h, int kind, int line, const char* file) {
-    krn::track(kind, reinterpret_cast<void*>(h), 0, line, file);
-    return h;
-}
-
 // Stock objects are shared by the system; deleting them must do nothing.
 bool isStockObject(HGDIOBJ obj) {
     for (int i = WHITE_BRUSH; i <= DC_PEN; ++i)
         if (GetStockObject(i) == obj) return true;
     return false;
+}
+
+// The system hands out its stock objects for null pens and brushes: those are
+// not ours to track (nothing ever frees them).
+template <class H>
+H tracked(H h, int kind, int line, const char* file) {
+    if (kind == ZWKRN_KIND_OBJECT && isStockObject(reinterpret_cast<HGDIOBJ>(h))) return h;
+    krn::track(kind, reinterpret_cast<void*>(h), 0, line, file);
+    return h;
 }
 
 bool refuse() {

@@ -1,0 +1,285 @@
+// XML save to memory and load from memory, beside pugixml doing the least
+// the same document needs: writing the tree the save builds, and parsing the
+// saved bytes with the XML layer's parse flags. The profile runs the phases
+// of the export one by one through the internal functions the export calls,
+// in its order.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "core/object.h"
+#include "figures.h"
+#include "files/load_fixup.h"
+#include "files/save_load.h"
+#include "files/stream.h"
+#include "files/xml_document.h"
+#include "files/xml_reader.h"
+#include "files/xml_writer.h"
+#include "pugixml.hpp"
+#include "zwann.h"
+#include "zwkrn.h"
+
+namespace zwb {
+
+namespace {
+
+// The XML layer's parse rules as pugixml flags (they must stay those of
+// annXmlParse: declaration, processing instructions, comments, CDATA and the
+// DOCTYPE as nodes; no entity or white-space handling; single white-space
+// text nodes kept).
+constexpr unsigned kLayerParseFlags = pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata |
+                                      pugi::parse_declaration | pugi::parse_doctype |
+                                      pugi::parse_ws_pcdata_single;
+
+// A writer into a growing block of memory, as the least a save to memory does.
+struct MemoryWriter : pugi::xml_writer {
+    std::string bytes;
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+};
+
+// pugixml is the library's own copy, whose memory the library sends through
+// the kernel's tracked heap; the bare floors use the C run-time's heap for
+// the life of this guard (no document of either heap may outlive a switch).
+void* plainAllocate(size_t size) { return std::malloc(size); }
+void plainDeallocate(void* p) { std::free(p); }
+class PlainHeap {
+public:
+    PlainHeap()
+        : allocate_(pugi::get_memory_allocation_function()), deallocate_(pugi::get_memory_deallocation_function()) {
+        pugi::set_memory_management_functions(plainAllocate, plainDeallocate);
+    }
+    ~PlainHeap() { pugi::set_memory_management_functions(allocate_, deallocate_); }
+    PlainHeap(const PlainHeap&) = delete;
+    PlainHeap& operator=(const PlainHeap&) = delete;
+
+private:
+    pugi::allocation_function allocate_;
+    pugi::deallocation_function deallocate_;
+};
+
+AnnObject* lock(HANDLE h) {
+    AnnObject* o = nullptr;
+    return annLockObject(h, &o) == ANN_SUCCESS ? o : nullptr;
+}
+
+// The document a one-page save of the tree builds, as the save builds it.
+int buildDocument(pugi::xml_document& doc, const AnnObject* root) {
+    int rc = annXmlNewDocument(doc);
+    if (rc != ANN_SUCCESS) return rc;
+    pugi::xml_node page = annXmlRoot(doc).append_child("Page");
+    if (!page) return ANN_ERR_NO_MEMORY;
+    rc = annXmlWriteObjects(page, root, 0, 0, 0, 0, 0, 0);
+    if (rc != ANN_SUCCESS) return rc;
+    return annXmlRefreshHeader(doc);
+}
+
+void countNodes(pugi::xml_node n, size_t* elements, size_t* attributes) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            ++*elements;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) ++*attributes;
+        }
+        countNodes(c, elements, attributes);
+    }
+}
+
+double middle(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1.0 : v[v.size() / 2];
+}
+
+void profileSave(const Context& c, AnnObject* root, double whole) {
+    const char* fig = "XML save";
+    std::vector<double> locale, build, write, release;
+    median(c.repeat, [&] {
+        {
+            Section t;
+            AnnCNumericLocale scope;
+            locale.push_back(t.stop());
+        }
+        AnnCNumericLocale scope;
+        pugi::xml_document doc;
+        {
+            Section t;
+            if (buildDocument(doc, root) != ANN_SUCCESS) return -1.0;
+            build.push_back(t.stop());
+        }
+        AnnStream stream;
+        annStreamInitMemory(&stream, nullptr, 0);
+        {
+            Section t;
+            const int rc = annXmlWriteDocument(&stream, doc, 1);
+            write.push_back(t.stop());
+            if (uint8_t* block = annStreamBlock(&stream)) KRN_GFREEPTR(block);
+            if (rc != ANN_SUCCESS) return -1.0;
+        }
+        Section t;
+        doc.reset();
+        release.push_back(t.stop());
+        return 0.0;
+    });
+    printPhase(c.objects, fig, "switch to the \"C\" numeric locale", middle(locale), whole);
+    printPhase(c.objects, fig, "build the document tree (annXmlWriteObjects)", middle(build), whole);
+    printPhase(c.objects, fig, "serialise it into a memory stream (annXmlWriteDocument)", middle(write), whole);
+    printPhase(c.objects, fig, "free the document tree", middle(release), whole);
+    pugi::xml_document doc;
+    if (buildDocument(doc, root) == ANN_SUCCESS) {
+        size_t elements = 0, attributes = 0;
+        countNodes(doc, &elements, &attributes);
+        std::string text = "(" + std::to_string(elements) + " elements, " + std::to_string(attributes) +
+                           " attributes)";
+        printPhaseNote(c.objects, fig, text.c_str());
+    }
+}
+
+void profileLoad(const Context& c, const std::string& bytes, double whole) {
+    const char* fig = "XML load";
+    std::vector<double> detect, read, parse, wideParse, objects, finish, release, keyParse;
+    median(c.repeat, [&] {
+        AnnCNumericLocale scope;
+        AnnStream s;
+        annStreamInitMemory(&s, const_cast<char*>(bytes.data()), uint32_t(bytes.size()));
+        {
+            Section t;
+            if (!annXmlIsAnnotationStream(&s)) return -1.0;
+            detect.push_back(t.stop());
+        }
+        wchar_t* text = nullptr;
+        int32_t kind = 0;
+        {
+            Section t;
+            if (annXmlReadStream(&s, &text, &kind) != ANN_SUCCESS || !text) return -1.0;
+            read.push_back(t.stop());
+        }
+        {
+            // The same wide text parsed by pugixml alone, with the layer's flags and heap.
+            pugi::xml_document bare;
+            const wchar_t* from = *text == 0xFEFF ? text + 1 : text;
+            Section t;
+            bare.load_buffer(from, std::wcslen(from) * sizeof(wchar_t), kLayerParseFlags, pugi::encoding_wchar);
+            wideParse.push_back(t.stop());
+        }
+        {
+            // The saved UTF-8 bytes parsed by pugixml with the layer's heap.
+            pugi::xml_document bare;
+            Section t;
+            bare.load_buffer(bytes.data(), bytes.size(), kLayerParseFlags, pugi::encoding_utf8);
+            keyParse.push_back(t.stop());
+        }
+        pugi::xml_document doc;
+        {
+            Section t;
+            if (annXmlParse(doc, text) != ANN_SUCCESS) return -1.0;
+            parse.push_back(t.stop());
+        }
+        AnnObject* first = nullptr;
+        {
+            Section t;
+            pugi::xml_node page = annXmlPageAt(annXmlRoot(doc), 0);
+            if (annXmlReadObjects(page, &first, 0) != ANN_SUCCESS) return -1.0;
+            objects.push_back(t.stop());
+        }
+        {
+            Section t;
+            if (annFinishLoadedTree(first) != ANN_SUCCESS) return -1.0;
+            finish.push_back(t.stop());
+        }
+        {
+            Section t;
+            doc.reset();
+            KRN_FREE(text);
+            release.push_back(t.stop());
+        }
+        if (first) Z_AnnDestroy(annObjectHandle(first), 0);
+        return 0.0;
+    });
+    printPhase(c.objects, fig, "recognise the stream (annXmlIsAnnotationStream)", middle(detect), whole);
+    printPhase(c.objects, fig, "read the bytes as UTF-16 text (annXmlReadStream)", middle(read), whole);
+    printPhase(c.objects, fig, "parse and trim (annXmlParse)", middle(parse), whole);
+    printPhase(c.objects, fig, "  of which pugixml on the UTF-16 text", middle(wideParse), whole);
+    printPhase(c.objects, fig, "make the objects (annXmlReadObjects)", middle(objects), whole);
+    printPhase(c.objects, fig, "finish the tree (annFinishLoadedTree)", middle(finish), whole);
+    printPhase(c.objects, fig, "free the document and the text", middle(release), whole);
+    printPhase(c.objects, fig, "for comparison: pugixml on the UTF-8 bytes, kernel heap", middle(keyParse), whole);
+}
+
+}  // namespace
+
+void benchFiles(const Context& c) {
+    HANDLE root = c.tree->root();
+    AnnObject* rootObj = lock(root);
+    if (!rootObj) return;
+
+    // --- save -------------------------------------------------------------------
+    std::string saved;
+    const double save = median(c.repeat, [&] {
+        HGLOBAL memory = nullptr;
+        uint32_t size = 0;
+        Section s;
+        const int rc = Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &memory, &size, nullptr);
+        const double t = s.stop();
+        if (rc != ANN_SUCCESS || !memory) return -1.0;
+        if (saved.empty()) {
+            const void* p = GlobalLock(memory);
+            saved.assign(static_cast<const char*>(p), size);
+            GlobalUnlock(memory);
+        }
+        GlobalFree(memory);
+        return t;
+    });
+    double saveFloor = -1;
+    size_t floorBytes = 0;
+    {
+        pugi::xml_document doc;
+        if (buildDocument(doc, rootObj) == ANN_SUCCESS) {
+            saveFloor = median(c.repeat, [&] {
+                MemoryWriter out;
+                Section s;
+                doc.save(out, "\t", pugi::format_indent | pugi::format_no_escapes | pugi::format_write_bom,
+                         pugi::encoding_utf8);
+                const double t = s.stop();
+                floorBytes = out.bytes.size();
+                return t;
+            });
+        }
+    }
+    printFigure(c.objects, "XML save (Z_AnnSaveMemory)", save, "pugixml save of the same document tree", saveFloor);
+
+    // --- load -------------------------------------------------------------------
+    double load = -1, loadFloor = -1;
+    if (!saved.empty()) {
+        load = median(c.repeat, [&] {
+            HANDLE loaded = nullptr;
+            Section s;
+            const int rc = Z_AnnLoadMemory(saved.data(), uint32_t(saved.size()), &loaded, nullptr);
+            const double t = s.stop();
+            if (loaded) Z_AnnDestroy(loaded, 0);
+            return rc == ANN_SUCCESS && loaded ? t : -1.0;
+        });
+        PlainHeap heap;
+        loadFloor = median(c.repeat, [&] {
+            Section s;
+            pugi::xml_document doc;
+            const pugi::xml_parse_result r =
+                doc.load_buffer(saved.data(), saved.size(), kLayerParseFlags, pugi::encoding_utf8);
+            doc.reset();
+            const double t = s.stop();
+            return r.status == pugi::status_ok ? t : -1.0;
+        });
+    }
+    printFigure(c.objects, "XML load (Z_AnnLoadMemory)", load, "pugixml parse of the saved bytes", loadFloor);
+
+    if (!c.profile) return;
+    {
+        std::string text = std::to_string(saved.size()) + " bytes saved; pugixml writes " +
+                           std::to_string(floorBytes) + " (LF for CR LF)";
+        printPhaseNote(c.objects, "XML save", text.c_str());
+    }
+    profileSave(c, rootObj, save);
+    if (!saved.empty()) profileLoad(c, saved, load);
+}
+
+}  // namespace zwb

@@ -1,0 +1,123 @@
+// The benchmark program: for each workload size, every figure beside its
+// floor in the same run, then the process's peak memory.
+//
+//   zwann_bench.exe [--large] [--sizes=N,N,...] [--runs=N] [--profile | --no-profile]
+//
+// Default sizes 1,000 and 10,000; --large adds 100,000. The profile (the
+// phases inside each figure) is printed for 10,000 objects unless asked for
+// every size or for none.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "figures.h"
+#include "zwann.h"
+
+using namespace zwb;
+
+namespace {
+
+enum class Profile { Main, All, None };
+
+struct Arguments {
+    std::vector<int> sizes{1000, 10000};
+    int runs = 0;  // 0: by size
+    Profile profile = Profile::Main;
+};
+
+bool parse(int argc, char** argv, Arguments* a) {
+    for (int i = 1; i < argc; ++i) {
+        const char* s = argv[i];
+        if (std::strcmp(s, "--large") == 0) {
+            a->sizes.push_back(100000);
+        } else if (std::strncmp(s, "--sizes=", 8) == 0) {
+            a->sizes.clear();
+            for (const char* p = s + 8; *p;) {
+                char* end = nullptr;
+                const long n = std::strtol(p, &end, 10);
+                if (end == p || n < 1 || n > 1000000) return false;
+                a->sizes.push_back(int(n));
+                p = *end == ',' ? end + 1 : end;
+                if (*end && *end != ',') return false;
+            }
+        } else if (std::strncmp(s, "--runs=", 7) == 0) {
+            a->runs = std::atoi(s + 7);
+            if (a->runs < 1) return false;
+        } else if (std::strcmp(s, "--profile") == 0) {
+            a->profile = Profile::All;
+        } else if (std::strcmp(s, "--no-profile") == 0) {
+            a->profile = Profile::None;
+        } else {
+            return false;
+        }
+    }
+    return !a->sizes.empty();
+}
+
+void runSize(int objects, const Arguments& args) {
+    Context c{};
+    c.objects = objects;
+    c.repeat.runs = args.runs ? args.runs : objects > 20000 ? 3 : 7;
+    c.profile = args.profile == Profile::All || (args.profile == Profile::Main && objects == 10000);
+    const std::vector<Spec> specs = makeSpecs(objects, kSeed);
+    c.specs = &specs;
+
+    benchCreate(c);
+
+    Tree tree;
+    const size_t before = privateBytes();
+    const char* what = "";
+    Section build;
+    const int rc = tree.build(specs, &what);
+    const double built = build.stop();
+    if (rc != ANN_SUCCESS) {
+        std::printf("| %d | building the workload failed: %s returned %d | | | | |\n", objects, what, rc);
+        return;
+    }
+    const size_t after = privateBytes();
+    c.tree = &tree;
+    if (c.profile) {
+        std::string text = "(building the workload with its properties: " + std::to_string(int(built * 1000)) +
+                           " ms; private bytes grew by " + std::to_string((after - before) / 1024) + " KB, " +
+                           std::to_string(after > before ? (after - before) / size_t(objects) : 0) +
+                           " bytes an object)";
+        printPhaseNote(objects, "workload", text.c_str());
+    }
+
+    benchFiles(c);
+    benchDraw(c);
+    benchHitTest(c);
+    tree.destroy();
+    printMemory(objects, "its figures");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (!parse(argc, argv, &args)) {
+        std::fprintf(stderr, "usage: zwann_bench [--large] [--sizes=N,N,...] [--runs=N] [--profile | --no-profile]\n");
+        return 2;
+    }
+    // The program carries the library's resources and starts the library itself.
+    Z_AnnInitLibrary(GetModuleHandleW(nullptr));
+    uint32_t options = 0;
+    Z_AnnGetOptions(&options);
+
+    std::printf("Zwannu benchmark: median of %s runs after one warm-up; seed 0x%08X; option word 0x%04X\n\n",
+                args.runs ? std::to_string(args.runs).c_str() : "7 (3 at 100,000 objects)", unsigned(kSeed),
+                unsigned(options));
+    printHeader();
+    printMemory(0, "start-up");
+    for (int n : args.sizes) runSize(n, args);
+    if (!haveSetPoints())
+        printNote("Z_AnnSetPoints is not exported yet: polygons carry no points (lines take their ends "
+                  "through Z_AnnSetRect), so they draw, save and hit nothing.");
+    printKept();
+    Z_AnnTermLibrary();
+    return 0;
+}

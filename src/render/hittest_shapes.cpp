@@ -1,0 +1,236 @@
+// The shape test of each object type.
+#include <cmath>
+#include <initializer_list>
+
+#include "core/bounds.h"
+#include "core/geometry.h"
+#include "core/library.h"
+#include "render/draw.h"
+#include "render/hittest.h"
+#include "render/pointer.h"
+#include "zwkrn.h"
+
+namespace {
+
+constexpr int kAudioMaskId = 26172;
+constexpr int kVideoMaskId = 26175;
+constexpr double kBezierStep = 0.05;
+
+AnnBitmap g_audioMask{};
+AnnBitmap g_videoMask{};
+
+void freeMasks() {
+    for (AnnBitmap* mask : {&g_audioMask, &g_videoMask}) {
+        auto* bmp = reinterpret_cast<ZwBitmap*>(mask);
+        if (bmp->flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(bmp, sizeof *bmp);
+        Z_KrnInitBitmap(bmp, sizeof *bmp);
+    }
+}
+
+const AnnBitmap* loadMask(AnnBitmap* mask, int id) {
+    if (!(mask->flags & ZWKRN_BMF_HASDATA)) {
+        if (annLoadResBitmap(id, mask) == ANN_SUCCESS && (mask->flags & ZWKRN_BMF_HASDATA))
+            annRegisterLibraryHook(ANN_HOOK_SHUTDOWN, &freeMasks);
+    }
+    return mask;
+}
+
+// Hit when the region holds the point; the region is deleted. No region: no hit.
+bool regionHit(HRGN region, POINT p) {
+    if (!region) return false;
+    const bool hit = PtInRegion(region, p.x, p.y) != FALSE;
+    Z_KrnDeleteObject(region);
+    return hit;
+}
+
+bool isFilled(const AnnObject* obj) { return obj->fillMode != 0 || obj->fillPattern != 0; }
+
+int scaledLineWidth(const AnnObject* obj) { return annRound(annScaleLength(obj, &obj->toClient, obj->lineWidth)); }
+
+bool inRect(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
+
+uint32_t pointCountOf(const AnnObject* obj) { return obj->points ? obj->pointCount : 0; }
+
+bool hitPointer(AnnObject* obj, POINT p) {
+    POINT pts[6];
+    annCalcPointerArrow(&obj->toClient, obj->pointerPoints, obj->pointerArrowSize, pts);
+    const int t = scaledLineWidth(obj);
+    if (t < 2) {
+        if (annHitTestSegment(pts[2], pts[3], t, p)) return true;
+        const POINT head[4] = {pts[0], pts[1], pts[2], pts[5]};
+        return annHitTestPointList(head, 4, t, p, 1) >= 0;
+    }
+    if (annHitTestPointList(pts, 6, t, p, 1) >= 0) return true;
+    return regionHit(Z_KrnCreatePolygonRgn(pts, 6, WINDING, __LINE__, __FILE__), p);
+}
+
+// An audio object that is not playing is drawn over the left 7813/14982 of
+// its rectangle, and only that part answers; a playing one is drawn (and hit)
+// over all of it.
+bool hitAudio(AnnObject* obj, POINT p) {
+    RECT r = obj->clientShapeNameRect;
+    if (obj->activeState == 0) r.right = r.left + MulDiv(r.right - r.left, 7813, 14982);
+    return annHitTestBitmapPixel(&r, annAudioHitMask(), p);
+}
+
+bool hitEllipse(AnnObject* obj, POINT p) {
+    const int ring = obj->fillMode == 0 && obj->fillPattern == 0;
+    return regionHit(annCreateEllipseRgn(obj, &obj->toClient, &obj->rect3, ring, obj->lineWidth), p);
+}
+
+bool hitPolygon(AnnObject* obj, POINT p) {
+    if (isFilled(obj)) {
+        if (regionHit(annCreatePolygonRgn(&obj->toClient, obj->points, pointCountOf(obj)), p)) return true;
+        if (scaledLineWidth(obj) < 2) return false;
+    }
+    return annHitTestPolyline(obj, &obj->toClient, obj->points, pointCountOf(obj), p, 1, obj->lineWidth);
+}
+
+bool hitStamp(AnnObject* obj, POINT p) {
+    const bool hasPicture = (obj->bitmap.flags & ZWKRN_BMF_HASDATA) || obj->metafile.metafile;
+    if (obj->lineStyle != 5 && (obj->showStampBorder || !hasPicture) &&
+        annHitTestRectBorder(obj, &obj->toClient, &obj->rect3, p, obj->lineWidth))
+        return true;
+    return regionHit(annHitRect3Region(&obj->toClient, &obj->rect3), p);
+}
+
+bool hitText(AnnObject* obj, POINT p) {
+    if (annHitTestRectBorder(obj, &obj->toClient, &obj->rect3, p, obj->lineWidth)) return true;
+    return hitStamp(obj, p);
+}
+
+bool hitPoint(AnnObject* obj, POINT p) {
+    RECT rc;
+    annCalcPointRect(&obj->toClient, obj, &rc);
+    if (obj->pointUseBitmap) return inRect(rc, p);
+    if (!obj->pointFixedSize)
+        return regionHit(annCreateEllipseRgn(obj, &obj->toClient, &obj->rect3, obj->pointTransparentFill ? 1 : 0,
+                                             obj->lineWidth),
+                         p);
+    const int w = int(std::trunc(obj->lineWidth));
+    RECT outer = rc;
+    InflateRect(&outer, w / 2, w / 2);
+    HRGN region = Z_KrnCreateEllipticRgnIndirect(&outer, __LINE__, __FILE__);
+    if (region && obj->pointTransparentFill) {
+        RECT inner = outer;
+        InflateRect(&inner, -w, -w);
+        HRGN hole = Z_KrnCreateEllipticRgnIndirect(&inner, __LINE__, __FILE__);
+        if (!hole) {
+            Z_KrnDeleteObject(region);
+            return false;
+        }
+        CombineRgn(region, region, hole, RGN_DIFF);
+        Z_KrnDeleteObject(hole);
+    }
+    return regionHit(region, p);
+}
+
+bool hitPushpin(AnnObject* obj, POINT p) {
+    if (!inRect(obj->clientShapeNameRect, p)) return false;
+    if (obj->userMode == ANN_USERMODE_DESIGN || obj->activeState) return true;
+    // Closed in run mode: only the closed pin's picture at the top-left corner answers.
+    const AnnBitmap& pin = obj->secondaryBitmap;
+    if (!(pin.flags & ZWKRN_BMF_HASDATA)) return false;
+    RECT rc;
+    annRectToClientRect(&obj->toClient, &obj->rect3, &rc);
+    const AnnMatrix& m = obj->toClient;
+    const int w = annRound(m.m11 * pin.width + m.m12 * pin.height);
+    const int h = annRound(m.m21 * pin.width + m.m22 * pin.height);
+    const RECT box{rc.left + 5, rc.top + 5, rc.left + 5 + w, rc.top + 5 + h};
+    return inRect(box, p);
+}
+
+bool hitCurve(AnnObject* obj, POINT p) {
+    return annHitTestBezier(obj->bezierPoints, obj->bezierPoints ? obj->bezierCount : 0, p, scaledLineWidth(obj),
+                            kBezierStep);
+}
+
+bool hitClosedCurve(AnnObject* obj, POINT p) {
+    if (isFilled(obj)) {
+        if (regionHit(annCreateCurveRgn(obj, &obj->toClient, nullptr, nullptr, nullptr), p)) return true;
+        if (scaledLineWidth(obj) < 2) return false;
+    }
+    return hitCurve(obj, p);
+}
+
+bool hitTextPointer(AnnObject* obj, POINT p) {
+    if (obj->points && obj->pointCount >= 4 &&
+        annHitTestPolyline(obj, &obj->toClient, &obj->points[2], 2, p, 0, obj->lineWidth))
+        return true;
+    if (annHitTestRectBorder(obj, &obj->toClient, &obj->rect3, p, obj->lineWidth)) return true;
+    return regionHit(annHitRect3Region(&obj->toClient, &obj->rect3), p);
+}
+
+}  // namespace
+
+const AnnBitmap* annAudioHitMask() { return loadMask(&g_audioMask, kAudioMaskId); }
+const AnnBitmap* annVideoHitMask() { return loadMask(&g_videoMask, kVideoMaskId); }
+
+HRGN annHitRect3Region(const AnnMatrix* m, const AnnRect3* r) {
+    if (!r) return nullptr;
+    RECT rc;
+    if (annRectToClientRect(m, r, &rc)) return Z_KrnCreateRectRgn(rc.left, rc.top, rc.right, rc.bottom, __LINE__, __FILE__);
+    const AnnPointD quad[4] = {r->p0, r->p1, r->p2, {r->p0.x + r->p2.x - r->p1.x, r->p0.y + r->p2.y - r->p1.y}};
+    return annCreatePolygonRgn(m, quad, 4);
+}
+
+bool annHitTestObjectShape(AnnObject* obj, POINT p) {
+    if (!obj) return false;
+    if (inRect(obj->nameRect, p)) return true;
+    const AnnMatrix* m = &obj->toClient;
+    switch (obj->type) {
+    case ANN_TYPE_CONTAINER:
+        return !obj->parent && inRect(obj->updateRect, p);
+    case ANN_TYPE_POINTER:
+        return hitPointer(obj, p);
+    case ANN_TYPE_AUDIO:
+        return hitAudio(obj, p);
+    case ANN_TYPE_BUTTON:
+    case ANN_TYPE_HOTSPOT:
+    case ANN_TYPE_NOTE:
+    case ANN_TYPE_ENCRYPT:
+        return inRect(obj->clientShapeNameRect, p);
+    case ANN_TYPE_ELLIPSE:
+        return hitEllipse(obj, p);
+    case ANN_TYPE_FREEHAND:
+    case ANN_TYPE_LINE:
+    case ANN_TYPE_POLYLINE:
+        return annHitTestPolyline(obj, m, obj->points, pointCountOf(obj), p, 0, obj->lineWidth);
+    case ANN_TYPE_HILITE:
+    case ANN_TYPE_REDACT:
+        return regionHit(annHitRect3Region(m, &obj->rect3), p);
+    case ANN_TYPE_POLYGON:
+        return hitPolygon(obj, p);
+    case ANN_TYPE_RECTANGLE:
+        if (!isFilled(obj)) return annHitTestRectBorder(obj, m, &obj->rect3, p, obj->lineWidth);
+        return hitStamp(obj, p);
+    case ANN_TYPE_STAMP:
+        return hitStamp(obj, p);
+    case ANN_TYPE_TEXT:
+    case ANN_TYPE_RTF:
+        return hitText(obj, p);
+    case ANN_TYPE_AUTOMATION:
+        return false;
+    case ANN_TYPE_POINT:
+        return hitPoint(obj, p);
+    case ANN_TYPE_VIDEO:
+        return annHitTestBitmapPixel(&obj->clientShapeNameRect, annVideoHitMask(), p);
+    case ANN_TYPE_PUSHPIN:
+        return hitPushpin(obj, p);
+    case ANN_TYPE_FREEHANDHOTSPOT:
+        return regionHit(annCreatePolygonRgn(m, obj->points, pointCountOf(obj)), p);
+    case ANN_TYPE_CURVE:
+        return hitCurve(obj, p);
+    case ANN_TYPE_CLOSEDCURVE:
+        return hitClosedCurve(obj, p);
+    case ANN_TYPE_TEXTPOINTER:
+        return hitTextPointer(obj, p);
+    case ANN_TYPE_RULER:
+    case ANN_TYPE_CROSSPRODUCT:
+    case ANN_TYPE_PROTRACTOR:
+    case ANN_TYPE_POLYRULER:
+        return annHitTestPendingShape(obj, p);
+    default:
+        return false;
+    }
+}
