@@ -233,11 +233,14 @@ void benchDraw(const Context& c) {
             return rc == ANN_SUCCESS ? t : -1.0;
         };
     };
-    const double lib = median(c.repeat, library(canvas));
-    const double floor = median(c.repeat, [&] {
-        plain.clear();
-        return drawPlain(plain.dc(), shapes, Extra::None);
-    });
+    Measure lib, floor;
+    measurePair(
+        c.repeat, library(canvas),
+        [&] {
+            plain.clear();
+            return drawPlain(plain.dc(), shapes, Extra::None);
+        },
+        &lib, &floor);
     printFigure(c.objects, "Z_AnnDraw on a 2000x2000 DIB", lib, "plain GDI: the same shapes, pens and brushes",
                 floor);
     if (!c.profile) return;
@@ -254,24 +257,24 @@ void benchDraw(const Context& c) {
     if (options & ANN_OPT_OWN_DASHES) {
         Options plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
         const double t = median(c.repeat, library(canvas));
-        printPhase(c.objects, fig, "Z_AnnDraw with the library's own dashes off (GDI outlines)", t, lib);
+        printPhase(c.objects, fig, "Z_AnnDraw with the library's own dashes off (GDI outlines)", t, lib.seconds);
     }
     const double only = median(c.repeat, [&] {
         canvas.clear();
         return drawObjectsOnly(canvas.dc(), *c.tree);
     });
-    printPhase(c.objects, fig, "annDrawObject for each object, without the walk", only, lib);
+    printPhase(c.objects, fig, "annDrawObject for each object, without the walk", only, lib.seconds);
     const double tracked = median(c.repeat, [&] {
         plain.clear();
         return drawPlain(plain.dc(), shapes, Extra::Tracked);
     });
-    printPhase(c.objects, fig, "plain GDI + pens and brushes through the kernel's tracked calls", tracked, lib);
+    printPhase(c.objects, fig, "plain GDI + pens and brushes through the kernel's tracked calls", tracked, lib.seconds);
     const double state = median(c.repeat, [&] {
         plain.clear();
         return drawPlain(plain.dc(), shapes, Extra::DcState);
     });
-    printPhase(c.objects, fig, "  + SaveDC, clip, DC set-up and RestoreDC per object", state, lib);
-    printPhase(c.objects, fig, "plain GDI (the floor)", floor, lib);
+    printPhase(c.objects, fig, "  + SaveDC, clip, DC set-up and RestoreDC per object", state, lib.seconds);
+    printPhase(c.objects, fig, "plain GDI (the floor)", floor.seconds, lib.seconds);
 }
 
 }  // namespace zwb

@@ -4,6 +4,7 @@
 // of the export one by one through the internal functions the export calls,
 // in its order.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -91,9 +92,9 @@ double middle(std::vector<double> v) {
     return v.empty() ? -1.0 : v[v.size() / 2];
 }
 
-void profileSave(const Context& c, AnnObject* root, double whole) {
+void profileSave(const Context& c, AnnObject* root, double whole, size_t savedBytes) {
     const char* fig = "XML save";
-    std::vector<double> locale, build, write, release;
+    std::vector<double> locale, build, write, presized, release;
     median(c.repeat, [&] {
         {
             Section t;
@@ -116,6 +117,17 @@ void profileSave(const Context& c, AnnObject* root, double whole) {
             if (uint8_t* block = annStreamBlock(&stream)) KRN_GFREEPTR(block);
             if (rc != ANN_SUCCESS) return -1.0;
         }
+        {
+            // The same into a stream whose block already holds the whole document.
+            void* block = KRN_GALLOCPTR(1, uint32_t(savedBytes + 65536));
+            if (!block) return -1.0;
+            annStreamInitMemory(&stream, block, uint32_t(savedBytes + 65536));
+            Section t;
+            const int rc = annXmlWriteDocument(&stream, doc, 1);
+            presized.push_back(t.stop());
+            if (uint8_t* b = annStreamBlock(&stream)) KRN_GFREEPTR(b);
+            if (rc != ANN_SUCCESS) return -1.0;
+        }
         Section t;
         doc.reset();
         release.push_back(t.stop());
@@ -124,20 +136,21 @@ void profileSave(const Context& c, AnnObject* root, double whole) {
     printPhase(c.objects, fig, "switch to the \"C\" numeric locale", middle(locale), whole);
     printPhase(c.objects, fig, "build the document tree (annXmlWriteObjects)", middle(build), whole);
     printPhase(c.objects, fig, "serialise it into a memory stream (annXmlWriteDocument)", middle(write), whole);
+    printPhase(c.objects, fig, "  the same into a stream already large enough", middle(presized), whole);
     printPhase(c.objects, fig, "free the document tree", middle(release), whole);
     pugi::xml_document doc;
     if (buildDocument(doc, root) == ANN_SUCCESS) {
         size_t elements = 0, attributes = 0;
         countNodes(doc, &elements, &attributes);
-        std::string text = "(" + std::to_string(elements) + " elements, " + std::to_string(attributes) +
-                           " attributes)";
-        printPhaseNote(c.objects, fig, text.c_str());
+        char text[96];
+        std::snprintf(text, sizeof text, "(%u elements, %u attributes)", unsigned(elements), unsigned(attributes));
+        printPhaseNote(c.objects, fig, text);
     }
 }
 
 void profileLoad(const Context& c, const std::string& bytes, double whole) {
     const char* fig = "XML load";
-    std::vector<double> detect, read, parse, wideParse, objects, finish, release, keyParse;
+    std::vector<double> detect, read, parse, wideParse, objects, finish, release, keyParse, records;
     median(c.repeat, [&] {
         AnnCNumericLocale scope;
         AnnStream s;
@@ -193,7 +206,20 @@ void profileLoad(const Context& c, const std::string& bytes, double whole) {
             KRN_FREE(text);
             release.push_back(t.stop());
         }
-        if (first) Z_AnnDestroy(annObjectHandle(first), 0);
+        if (first) Z_AnnDestroy(annObjectHandle(first), ANN_FLAG_NOREPAINT);
+        {
+            // As many records with their type's defaults as the page makes, and nothing else.
+            std::vector<AnnObject*> made;
+            made.reserve(size_t(c.objects) + 1);
+            Section t;
+            for (const Spec& sp : *c.specs) {
+                AnnObject* o = nullptr;
+                if (annAllocObject(sp.type, &o) != ANN_SUCCESS) return -1.0;
+                made.push_back(o);
+            }
+            records.push_back(t.stop());
+            for (AnnObject* o : made) annFreeObject(o);
+        }
         return 0.0;
     });
     printPhase(c.objects, fig, "recognise the stream (annXmlIsAnnotationStream)", middle(detect), whole);
@@ -201,6 +227,7 @@ void profileLoad(const Context& c, const std::string& bytes, double whole) {
     printPhase(c.objects, fig, "parse and trim (annXmlParse)", middle(parse), whole);
     printPhase(c.objects, fig, "  of which pugixml on the UTF-16 text", middle(wideParse), whole);
     printPhase(c.objects, fig, "make the objects (annXmlReadObjects)", middle(objects), whole);
+    printPhase(c.objects, fig, "  of which the records with their defaults (annAllocObject)", middle(records), whole);
     printPhase(c.objects, fig, "finish the tree (annFinishLoadedTree)", middle(finish), whole);
     printPhase(c.objects, fig, "free the document and the text", middle(release), whole);
     printPhase(c.objects, fig, "for comparison: pugixml on the UTF-8 bytes, kernel heap", middle(keyParse), whole);
@@ -215,60 +242,64 @@ void benchFiles(const Context& c) {
 
     // --- save -------------------------------------------------------------------
     std::string saved;
-    const double save = median(c.repeat, [&] {
-        HGLOBAL memory = nullptr;
-        uint32_t size = 0;
-        Section s;
-        const int rc = Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &memory, &size, nullptr);
-        const double t = s.stop();
-        if (rc != ANN_SUCCESS || !memory) return -1.0;
-        if (saved.empty()) {
-            const void* p = GlobalLock(memory);
-            saved.assign(static_cast<const char*>(p), size);
-            GlobalUnlock(memory);
-        }
-        GlobalFree(memory);
-        return t;
-    });
-    double saveFloor = -1;
+    pugi::xml_document doc;
+    if (buildDocument(doc, rootObj) != ANN_SUCCESS) doc.reset();
     size_t floorBytes = 0;
-    {
-        pugi::xml_document doc;
-        if (buildDocument(doc, rootObj) == ANN_SUCCESS) {
-            saveFloor = median(c.repeat, [&] {
-                MemoryWriter out;
-                Section s;
-                doc.save(out, "\t", pugi::format_indent | pugi::format_no_escapes | pugi::format_write_bom,
-                         pugi::encoding_utf8);
-                const double t = s.stop();
-                floorBytes = out.bytes.size();
-                return t;
-            });
-        }
-    }
+    Measure save, saveFloor;
+    measurePair(
+        c.repeat,
+        [&] {
+            HGLOBAL memory = nullptr;
+            uint32_t size = 0;
+            Section s;
+            const int rc = Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &memory, &size, nullptr);
+            const double t = s.stop();
+            if (rc != ANN_SUCCESS || !memory) return -1.0;
+            if (saved.empty()) {
+                const void* p = GlobalLock(memory);
+                saved.assign(static_cast<const char*>(p), size);
+                GlobalUnlock(memory);
+            }
+            GlobalFree(memory);
+            return t;
+        },
+        [&] {
+            if (!doc.first_child()) return -1.0;
+            MemoryWriter out;
+            Section s;
+            doc.save(out, "\t", pugi::format_indent | pugi::format_no_escapes | pugi::format_write_bom,
+                     pugi::encoding_utf8);
+            const double t = s.stop();
+            floorBytes = out.bytes.size();
+            return t;
+        },
+        &save, &saveFloor);
+    doc.reset();
     printFigure(c.objects, "XML save (Z_AnnSaveMemory)", save, "pugixml save of the same document tree", saveFloor);
 
     // --- load -------------------------------------------------------------------
-    double load = -1, loadFloor = -1;
+    Measure load, loadFloor;
     if (!saved.empty()) {
-        load = median(c.repeat, [&] {
-            HANDLE loaded = nullptr;
-            Section s;
-            const int rc = Z_AnnLoadMemory(saved.data(), uint32_t(saved.size()), &loaded, nullptr);
-            const double t = s.stop();
-            if (loaded) Z_AnnDestroy(loaded, 0);
-            return rc == ANN_SUCCESS && loaded ? t : -1.0;
-        });
-        PlainHeap heap;
-        loadFloor = median(c.repeat, [&] {
-            Section s;
-            pugi::xml_document doc;
-            const pugi::xml_parse_result r =
-                doc.load_buffer(saved.data(), saved.size(), kLayerParseFlags, pugi::encoding_utf8);
-            doc.reset();
-            const double t = s.stop();
-            return r.status == pugi::status_ok ? t : -1.0;
-        });
+        measurePair(
+            c.repeat,
+            [&] {
+                HANDLE loaded = nullptr;
+                Section s;
+                const int rc = Z_AnnLoadMemory(saved.data(), uint32_t(saved.size()), &loaded, nullptr);
+                const double t = s.stop();
+                if (loaded) Z_AnnDestroy(loaded, ANN_FLAG_NOREPAINT);
+                return rc == ANN_SUCCESS && loaded ? t : -1.0;
+            },
+            [&] {
+                PlainHeap heap;
+                pugi::xml_document parsed;
+                Section s;
+                const pugi::xml_parse_result r =
+                    parsed.load_buffer(saved.data(), saved.size(), kLayerParseFlags, pugi::encoding_utf8);
+                const double t = s.stop();
+                return r.status == pugi::status_ok ? t : -1.0;
+            },
+            &load, &loadFloor);
     }
     printFigure(c.objects, "XML load (Z_AnnLoadMemory)", load, "pugixml parse of the saved bytes", loadFloor);
 
@@ -278,8 +309,8 @@ void benchFiles(const Context& c) {
                            std::to_string(floorBytes) + " (LF for CR LF)";
         printPhaseNote(c.objects, "XML save", text.c_str());
     }
-    profileSave(c, rootObj, save);
-    if (!saved.empty()) profileLoad(c, saved, load);
+    profileSave(c, rootObj, save.seconds, saved.size());
+    if (!saved.empty()) profileLoad(c, saved, load.seconds);
 }
 
 }  // namespace zwb

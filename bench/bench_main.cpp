@@ -91,7 +91,7 @@ void runSize(int objects, const Arguments& args) {
     benchFiles(c);
     benchDraw(c);
     benchHitTest(c);
-    tree.destroy();
+    tree.destroy(ANN_FLAG_NOREPAINT);
     printMemory(objects, "its figures");
 }
 

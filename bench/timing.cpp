@@ -58,37 +58,75 @@ double now() {
     return double(t.QuadPart) * period;
 }
 
-double median(const Repeat& repeat, const Timed& body) {
-    for (int i = 0; i < repeat.warmups; ++i)
-        if (body() < 0) return -1;
-    std::vector<double> times;
-    for (int i = 0; i < repeat.runs; ++i) {
-        const double t = body();
-        if (t < 0) return -1;
-        times.push_back(t);
+namespace {
+double middleOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs the bodies in turn, warm-ups first; the budget shared among them.
+std::vector<Measure> measureAll(const Repeat& repeat, const std::vector<const Timed*>& bodies) {
+    std::vector<Measure> out(bodies.size());
+    std::vector<std::vector<double>> times(bodies.size());
+    double warm = 0;
+    for (int i = 0; i < repeat.warmups; ++i) {
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            const double t = (*bodies[k])();
+            if (t < 0) return out;
+            if (i == repeat.warmups - 1) times[k].push_back(t);
+            warm += t;
+        }
     }
-    if (times.empty()) return -1;
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    int runs = repeat.runs;
+    const double each = repeat.warmups ? warm / repeat.warmups : 0;
+    if (repeat.warmups && each > repeat.budget) {
+        // The warm-up is the measurement.
+        for (size_t k = 0; k < bodies.size(); ++k) out[k] = Measure{times[k][0], 1, false};
+        return out;
+    }
+    if (each > 0 && each * runs > repeat.budget) runs = std::max(1, int(repeat.budget / each));
+    for (auto& t : times) t.clear();
+    for (int i = 0; i < runs; ++i) {
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            const double t = (*bodies[k])();
+            if (t < 0) return std::vector<Measure>(bodies.size());
+            times[k].push_back(t);
+        }
+    }
+    for (size_t k = 0; k < bodies.size(); ++k) out[k] = Measure{middleOf(times[k]), runs, repeat.warmups > 0};
+    return out;
+}
+}  // namespace
+
+Measure measure(const Repeat& repeat, const Timed& body) { return measureAll(repeat, {&body})[0]; }
+
+double median(const Repeat& repeat, const Timed& body) { return measure(repeat, body).seconds; }
+
+void measurePair(const Repeat& repeat, const Timed& a, const Timed& b, Measure* ma, Measure* mb) {
+    const std::vector<Measure> m = measureAll(repeat, {&a, &b});
+    *ma = m[0];
+    *mb = m[1];
 }
 
 void printHeader() {
-    std::printf("| objects | figure | library ms | floor ms | floor | ratio |\n");
-    std::printf("|---:|---|---:|---:|---|---:|\n");
+    std::printf("| objects | figure | library ms | floor ms | floor | ratio | runs |\n");
+    std::printf("|---:|---|---:|---:|---|---:|---:|\n");
     std::fflush(stdout);
 }
 
-void printFigure(int objects, const char* figure, double seconds, const char* floorName, double floorSeconds) {
+void printFigure(int objects, const char* figure, const Measure& lib, const char* floorName, const Measure& floor) {
     char ratio[32] = "-";
-    if (seconds >= 0 && floorSeconds > 0) std::snprintf(ratio, sizeof ratio, "%.2f", seconds / floorSeconds);
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", count(objects).c_str(), figure, ms(seconds).c_str(),
-                ms(floorSeconds).c_str(), floorName, ratio);
+    if (lib.seconds >= 0 && floor.seconds > 0) std::snprintf(ratio, sizeof ratio, "%.2f", lib.seconds / floor.seconds);
+    std::string runs = lib.runs ? std::to_string(lib.runs) : "-";
+    if (lib.runs && !lib.warmedUp) runs += " (no warm-up)";
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", count(objects).c_str(), figure, ms(lib.seconds).c_str(),
+                ms(floor.seconds).c_str(), floorName, ratio, runs.c_str());
     std::fflush(stdout);
 }
 
 void printUnavailable(int objects, const char* figure, const char* reason) {
-    std::printf("| %s | %s | n/a | n/a | %s | n/a |\n", count(objects).c_str(), figure, reason);
+    std::printf("| %s | %s | n/a | n/a | %s | n/a | - |\n", count(objects).c_str(), figure, reason);
     std::fflush(stdout);
 }
 

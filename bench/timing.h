@@ -12,10 +12,21 @@ namespace zwb {
 // Seconds since an arbitrary start, from the performance counter.
 double now();
 
-// How many times a measurement is taken.
+// How many times a measurement is taken. A body whose warm-up shows that
+// the runs would take longer than the budget gets fewer runs (at least one);
+// one whose warm-up alone takes longer is not run again: the warm-up is the
+// measurement.
 struct Repeat {
     int warmups = 1;
     int runs = 7;
+    double budget = 20.0;  // seconds
+};
+
+// A measured figure: the median, and how many runs it is the median of.
+struct Measure {
+    double seconds = -1;  // negative: failed
+    int runs = 0;
+    bool warmedUp = true;
 };
 
 // A body to time. It may do untimed set-up and tear-down around the timed
@@ -23,9 +34,12 @@ struct Repeat {
 // that returns a negative value failed, and the figure is printed as failed.
 using Timed = std::function<double()>;
 
-// The median of the runs after the warm-ups, in seconds; negative when any
-// run failed.
+// The median of the runs after the warm-ups; negative seconds when any run failed.
+Measure measure(const Repeat& repeat, const Timed& body);
 double median(const Repeat& repeat, const Timed& body);
+// Two bodies run in turn (a, b, a, b, ...), so that a change in the
+// machine's speed during the measurement touches both alike.
+void measurePair(const Repeat& repeat, const Timed& a, const Timed& b, Measure* ma, Measure* mb);
 
 // Measures the time between its construction and stop() (or its end).
 class Section {
@@ -40,7 +54,7 @@ private:
 // One figure beside its floor. Negative seconds print as "failed"; a figure
 // that cannot be measured in this build prints "n/a" with the reason.
 void printHeader();
-void printFigure(int objects, const char* figure, double seconds, const char* floorName, double floorSeconds);
+void printFigure(int objects, const char* figure, const Measure& lib, const char* floorName, const Measure& floor);
 void printUnavailable(int objects, const char* figure, const char* reason);
 // A phase of a figure (the profile): its time and its share of the whole.
 void printPhase(int objects, const char* figure, const char* phase, double seconds, double whole);

@@ -147,8 +147,8 @@ int Tree::build(const std::vector<Spec>& specs, const char** what) {
     return ANN_SUCCESS;
 }
 
-void Tree::destroy() {
-    if (root_) Z_AnnDestroy(root_, 0);
+void Tree::destroy(uint32_t flags) {
+    if (root_) Z_AnnDestroy(root_, flags);
     root_ = nullptr;
     items_.clear();
 }

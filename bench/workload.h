@@ -79,7 +79,8 @@ public:
     int build(const std::vector<Spec>& specs, const char** what);
     // The objects only (no property set), as the create figure times them.
     int createOnly(const std::vector<Spec>& specs);
-    void destroy();
+    // Z_AnnDestroy of the root with the flags.
+    void destroy(uint32_t flags = 0);
     // Adopts a tree (a loaded one), destroying the one it held.
     void adopt(HANDLE root);
 

@@ -118,6 +118,15 @@ HANDLE item(HANDLE container, uint32_t type, double l, double t, double r, doubl
     return obj;
 }
 
+HANDLE pointItem(HANDLE container, uint32_t type, std::vector<AnnPointD> points, COLORREF color, double width) {
+    HANDLE obj = nullptr;
+    if (Z_AnnCreateItem(container, type, 1, &obj) != ANN_SUCCESS) return nullptr;
+    Z_AnnSetPoints(obj, points.data(), uint32_t(points.size()));
+    Z_AnnSetForeColor(obj, color, 0);
+    Z_AnnSetLineWidth(obj, width, 0);
+    return obj;
+}
+
 void describe(HANDLE obj) {
     uint32_t type = 0, style = 0, visible = 0;
     COLORREF fore = 0, back = 0;
@@ -164,6 +173,7 @@ int wmain(int argc, wchar_t** argv) {
     RegisterClassW(&wc);
     HWND wnd = CreateWindowW(L"ZwDemoHost", L"Annotation demo", WS_OVERLAPPEDWINDOW, 0, 0, canvas.width, canvas.height,
                              nullptr, nullptr, wc.hInstance, nullptr);
+    if (!wnd) std::printf("the host window could not be made: no notifications will be shown\n");
 
     HANDLE root = nullptr;
     AnnRectD page = {0, 0, double(canvas.width), double(canvas.height)};
@@ -201,10 +211,44 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE translucent = item(root, ANN_TYPE_RECTANGLE, 240, 480, 480, 560);
     Z_AnnSetBackColor(translucent, RGB(255, 0, 255), 0);
     Z_AnnSetFillMode(translucent, 1, 0, 0);
+    HANDLE line = pointItem(root, ANN_TYPE_LINE, {{40, 240}, {360, 240}}, RGB(220, 0, 0), 2.0);
+    HANDLE pointer = pointItem(root, ANN_TYPE_POINTER, {{600, 260}, {720, 330}}, RGB(0, 0, 160), 2.0);
+    HANDLE polygon = pointItem(root, ANN_TYPE_POLYGON, {{420, 110}, {560, 140}, {520, 230}, {400, 200}}, RGB(120, 0, 160), 2.0);
+    HANDLE curve = pointItem(root, ANN_TYPE_CURVE, {{60, 340}, {150, 300}, {250, 380}, {340, 330}}, RGB(0, 120, 120), 3.0);
+    HANDLE freehand = pointItem(root, ANN_TYPE_FREEHAND, {{620, 400}, {640, 420}, {660, 405}, {690, 440}, {720, 415}},
+                                RGB(90, 60, 0), 2.0);
+    HANDLE polyline = pointItem(root, ANN_TYPE_POLYLINE, {{420, 420}, {460, 445}, {500, 420}, {540, 445}}, RGB(0, 0, 0), 2.0);
+    Z_AnnSetLineStyle(polyline, 2, 0);
+    HANDLE closed = pointItem(root, ANN_TYPE_CLOSEDCURVE, {{190, 410}, {260, 395}, {300, 440}, {230, 460}},
+                              RGB(200, 0, 120), 2.0);
+    HANDLE point = pointItem(root, ANN_TYPE_POINT, {{380, 60}}, RGB(0, 0, 0), 1.0);
+    HANDLE pin = item(root, ANN_TYPE_PUSHPIN, 330, 20, 360, 50);
+    HANDLE hotspot = item(root, ANN_TYPE_HOTSPOT, 560, 20, 600, 50);
+    (void)polyline;
+    (void)closed;
+    (void)point;
+    (void)pin;
+    (void)hotspot;
     (void)hilite;
     (void)redact;
     (void)note;
     (void)button;
+    (void)line;
+    (void)pointer;
+    (void)curve;
+    (void)freehand;
+
+    std::printf("a rotated and a resized copy of the polygon:\n");
+    HANDLE rotated = nullptr, resized = nullptr;
+    if (Z_AnnCopy(polygon, &rotated) == ANN_SUCCESS && Z_AnnInsert(root, rotated, 0) == ANN_SUCCESS) {
+        Z_AnnSetForeColor(rotated, RGB(255, 128, 0), 0);
+        std::printf("  Z_AnnMove: status %d, Z_AnnRotate 30 degrees: status %d\n", Z_AnnMove(rotated, 0, 150, 0),
+                    Z_AnnRotate(rotated, 30.0, nullptr, 0));
+    }
+    if (Z_AnnCopy(ellipse, &resized) == ANN_SUCCESS && Z_AnnInsert(root, resized, 0) == ANN_SUCCESS) {
+        Z_AnnSetForeColor(resized, RGB(0, 90, 255), 0);
+        std::printf("  Z_AnnResize 0.5 x 0.5: status %d\n", Z_AnnResize(resized, 0.5, 0.5, nullptr, 0));
+    }
 
     std::printf("a nested tree, moved and grouped; the host window hears:\n");
     g_printNotifications = true;
@@ -221,6 +265,20 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  Z_AnnGroup: status %d\n", grc);
     Z_AnnSetSelected(root, 0, ANN_FLAG_CHILDREN | ANN_FLAG_RECURSE);
     g_printNotifications = false;
+
+    std::printf("hit testing a few points of the page:\n");
+    const POINT probes[] = {{30, 150}, {200, 240}, {680, 100}, {300, 300}, {700, 20}, {520, 520}};
+    for (POINT p : probes) {
+        POINT q = p;
+        uint32_t code = 0, type = 0;
+        HANDLE hit = nullptr;
+        Z_AnnHitTest(root, &q, &code, &hit, nullptr, 0);
+        if (hit) Z_AnnGetType(hit, &type);
+        if (hit)
+            std::printf("  (%3ld, %3ld): %ls (hit code %u)\n", long(p.x), long(p.y), kTypeNames[type], unsigned(code));
+        else
+            std::printf("  (%3ld, %3ld): nothing\n", long(p.x), long(p.y));
+    }
 
     std::printf("drawing the annotations over the page:\n");
     draw(root, canvas);

@@ -182,7 +182,11 @@ extern "C" int ZWANN_API Z_AnnSetPoints(HANDLE object, const AnnPointD* points, 
             obj->pointerPoints[1] = obj->points[1];
             break;
         case ANN_TYPE_TEXTPOINTER:
+            // The box from the two corners given in any order; points 0 and 1
+            // then hold its top-left and bottom-right corners.
             annSetRectFromLine(obj);
+            obj->points[0] = obj->rect3.p0;
+            obj->points[1] = obj->rect3.p2;
             annTextPointerNearestCorner(obj->points);
             break;
         case ANN_TYPE_CROSSPRODUCT:

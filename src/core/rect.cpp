@@ -65,6 +65,9 @@ int annSetObjectRect(AnnObject* obj, const AnnRectD* rect) {
     obj->rect3.p1 = ((b > t) != (r > l)) ? AnnPointD{r, t} : AnnPointD{l, b};
     obj->points[0] = AnnPointD{l, t};
     obj->points[1] = AnnPointD{r, b};
+    // New points: the rotate handles are placed for them (a degenerate
+    // rectangle still gets its fallback handles).
+    annBuildRotateHandles(obj, 0);
     return annUpdateObject(obj, ANN_UPDATE_REPAINT);
 }
 

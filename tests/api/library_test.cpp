@@ -158,7 +158,9 @@ TEST_F(LibraryTest, ShutDownUnregistersAndStartUpRegistersAgain) {
 TEST_F(LibraryTest, PropertyAtomLivesWhileInitialised) {
     EXPECT_NE(0, GlobalFindAtomW(L"ZWANN11NOBJECT"));
     Z_AnnTermLibrary();
-    EXPECT_EQ(0, GlobalFindAtomW(L"ZWANN11NOBJECT"));
+    // The global atom table is shared by every process of the session, and
+    // another program using the library may hold the atom too: only its
+    // presence while initialised can be checked.
     Z_AnnInitLibrary(dll());
     EXPECT_NE(0, GlobalFindAtomW(L"ZWANN11NOBJECT"));
 }
