@@ -7,18 +7,6 @@
 
 namespace {
 
-bool isRectType(uint32_t type) {
-    switch (type) {
-    case ANN_TYPE_CONTAINER: case ANN_TYPE_AUDIO: case ANN_TYPE_BUTTON: case ANN_TYPE_ELLIPSE:
-    case ANN_TYPE_HILITE: case ANN_TYPE_HOTSPOT: case ANN_TYPE_NOTE: case ANN_TYPE_RECTANGLE:
-    case ANN_TYPE_REDACT: case ANN_TYPE_STAMP: case ANN_TYPE_TEXT: case ANN_TYPE_VIDEO:
-    case ANN_TYPE_PUSHPIN: case ANN_TYPE_ENCRYPT: case ANN_TYPE_RTF:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void boundsOf(const AnnPointD* p, uint32_t n, AnnRectD* out) { annPointsDocBounds(nullptr, p, n, out); }
 
 void uniteDoc(AnnRectD* a, const AnnRectD& b) {
@@ -53,7 +41,7 @@ bool hasName(const AnnObject* obj) { return obj->showName && obj->nameText && ob
 void annCalcObjectRect(AnnObject* obj, AnnRectD* out) {
     if (!obj || !out) return;
     const uint32_t type = obj->type;
-    if (isRectType(type)) {
+    if (annIsRectBasedType(type)) {
         AnnPointD q[4];
         annRectToQuad(nullptr, &obj->rect3, q);
         boundsOf(q, 4, out);
@@ -162,7 +150,7 @@ int annGetObjectClientRect(AnnObject* obj, const AnnMatrix* m, RECT* out, RECT* 
     if (!obj || !out) return ANN_ERR_INVALID_PARAMETER;
     *out = RECT{0, 0, 0, 0};
     const uint32_t type = obj->type;
-    if (isRectType(type)) {
+    if (annIsRectBasedType(type)) {
         cornersClientRect(m, obj->rect3, out);
     } else {
         switch (type) {

@@ -10,18 +10,6 @@
 
 namespace {
 
-bool isRectType(uint32_t type) {
-    switch (type) {
-    case ANN_TYPE_CONTAINER: case ANN_TYPE_AUDIO: case ANN_TYPE_BUTTON: case ANN_TYPE_ELLIPSE:
-    case ANN_TYPE_HILITE: case ANN_TYPE_HOTSPOT: case ANN_TYPE_NOTE: case ANN_TYPE_RECTANGLE:
-    case ANN_TYPE_REDACT: case ANN_TYPE_STAMP: case ANN_TYPE_TEXT: case ANN_TYPE_VIDEO:
-    case ANN_TYPE_PUSHPIN: case ANN_TYPE_ENCRYPT: case ANN_TYPE_RTF:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Own handles of a rectangle: the corners p0, p1, p2, p3, and with eight
 // handles the middles of p0-p1, p1-p2, p2-p3, p3-p0. Returns the count.
 uint32_t rectHandles(const AnnObject* obj, POINT* out) {
@@ -90,7 +78,7 @@ void calcClientBounds(AnnObject* obj) {
     RECT& b = obj->clientBounds;
     b = RECT{0, 0, 0, 0};
     const uint32_t type = obj->type;
-    if (isRectType(type)) {
+    if (annIsRectBasedType(type)) {
         AnnPointD q[4];
         annRectToQuad(m, &obj->rect3, q);
         annPointsClientRect(nullptr, q, 4, &b);

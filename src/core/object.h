@@ -397,6 +397,19 @@ void annUnregisterObject(AnnObject* obj);
 bool annIsLiveObject(const AnnObject* obj);
 int annLiveObjectCount();
 
+// The types whose geometry is a three-corner rectangle (rect3).
+inline bool annIsRectBasedType(uint32_t type) {
+    switch (type) {
+    case ANN_TYPE_CONTAINER: case ANN_TYPE_AUDIO: case ANN_TYPE_BUTTON: case ANN_TYPE_ELLIPSE:
+    case ANN_TYPE_HILITE: case ANN_TYPE_HOTSPOT: case ANN_TYPE_NOTE: case ANN_TYPE_RECTANGLE:
+    case ANN_TYPE_REDACT: case ANN_TYPE_STAMP: case ANN_TYPE_TEXT: case ANN_TYPE_VIDEO:
+    case ANN_TYPE_PUSHPIN: case ANN_TYPE_ENCRYPT: case ANN_TYPE_RTF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Entries that clientPoints and defaultHandles hold at least: 8, or 9 for a
 // text pointer (its box handles and its tip).
 inline uint32_t annMinClientPoints(uint32_t type) {

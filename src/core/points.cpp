@@ -15,18 +15,6 @@
 
 namespace {
 
-bool isRectType(uint32_t type) {
-    switch (type) {
-    case ANN_TYPE_CONTAINER: case ANN_TYPE_AUDIO: case ANN_TYPE_BUTTON: case ANN_TYPE_ELLIPSE:
-    case ANN_TYPE_HILITE: case ANN_TYPE_HOTSPOT: case ANN_TYPE_NOTE: case ANN_TYPE_RECTANGLE:
-    case ANN_TYPE_REDACT: case ANN_TYPE_STAMP: case ANN_TYPE_TEXT: case ANN_TYPE_VIDEO:
-    case ANN_TYPE_PUSHPIN: case ANN_TYPE_ENCRYPT: case ANN_TYPE_RTF:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The number of points a type takes: -1 any, 0 the type has no point list.
 int requiredCount(uint32_t type) {
     switch (type) {
@@ -114,7 +102,7 @@ int annGetObjectPoints(const AnnObject* obj, AnnPointD* out, uint32_t* count) {
     if (!obj || !count) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t type = obj->type;
     if (type == ANN_TYPE_CONTAINER || type == ANN_TYPE_AUTOMATION || !annIsKnownType(obj)) return ANN_ERR_NOT_SUPPORTED;
-    if (isRectType(type) || type == ANN_TYPE_TEXTPOINTER) {
+    if (annIsRectBasedType(type) || type == ANN_TYPE_TEXTPOINTER) {
         if (type == ANN_TYPE_TEXTPOINTER && (!obj->points || obj->pointCount < 3)) return ANN_ERR_NO_POINTS;
         *count = type == ANN_TYPE_TEXTPOINTER ? 5 : 4;
         if (out) {
@@ -137,7 +125,7 @@ extern "C" int ZWANN_API Z_AnnGetPointCount(HANDLE object, uint32_t* count) {
     const uint32_t type = obj->type;
     if (type == ANN_TYPE_CONTAINER || type == ANN_TYPE_AUTOMATION || !annIsKnownType(obj)) return ANN_ERR_NOT_SUPPORTED;
     if (type == ANN_TYPE_TEXTPOINTER) *count = 5;
-    else if (isRectType(type)) *count = 4;
+    else if (annIsRectBasedType(type)) *count = 4;
     else *count = obj->points ? obj->pointCount : 0;
     return ANN_SUCCESS;
 }

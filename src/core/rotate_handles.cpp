@@ -241,6 +241,7 @@ int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase) 
         }
         return ANN_SUCCESS;
     }
+    if (!window) return ANN_SUCCESS;  // nothing shows the object: nothing to draw on
     HDC dc = Z_KrnGetDC(window, __LINE__, __FILE__);
     if (!dc) return ANN_ERR_NO_MEMORY;
     const int saved = SaveDC(dc);

@@ -10,22 +10,11 @@
 #include "core/library.h"
 #include "core/tree.h"
 #include "core/update.h"
+#include "core/bounds.h"
 #include "core/walk.h"
 #include "zwann/transform.h"
 
 namespace {
-
-bool isRectType(uint32_t type) {
-    switch (type) {
-    case ANN_TYPE_CONTAINER: case ANN_TYPE_AUDIO: case ANN_TYPE_BUTTON: case ANN_TYPE_ELLIPSE:
-    case ANN_TYPE_HILITE: case ANN_TYPE_HOTSPOT: case ANN_TYPE_NOTE: case ANN_TYPE_RECTANGLE:
-    case ANN_TYPE_REDACT: case ANN_TYPE_STAMP: case ANN_TYPE_TEXT: case ANN_TYPE_VIDEO:
-    case ANN_TYPE_PUSHPIN: case ANN_TYPE_ENCRYPT: case ANN_TYPE_RTF:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Types whose geometry is their `points` (the pointer and text pointer apart).
 bool isPointType(uint32_t type) {
@@ -164,7 +153,9 @@ int transformStep(AnnObject* obj, const AnnTransformContext* ctx, Op op) {
         annTransform2Points(&m, obj->pointerPoints, obj->points, obj->pointCount);
     } else if (isPointType(obj->type)) {
         if (obj->points) annTransformPoints(&m, obj->points, obj->pointCount);
-    } else if (isRectType(obj->type)) {
+    } else if (annIsRectBasedType(obj->type)) {
+        AnnRectD before = {0, 0, 0, 0};
+        if (obj->type == ANN_TYPE_CONTAINER) annCalcObjectRect(obj, &before);
         const int rc = pictureStep(obj, op, ctx->a);
         if (rc != ANN_SUCCESS) return rc;
         if (turns && movesByCentre(obj)) {
@@ -173,6 +164,17 @@ int transformStep(AnnObject* obj, const AnnTransformContext* ctx, Op op) {
         } else {
             annTransformRect3(&m, &obj->rect3);
             if (op == Op::Reverse && obj->type == ANN_TYPE_TEXT) unmirrorText(&obj->rect3);
+        }
+        // Children are placed relative to their container's origin. When the
+        // walk goes on to transform them too, they must not also take the
+        // container's shift, or they would be moved twice.
+        if (obj->type == ANN_TYPE_CONTAINER && obj->firstChild && (ctx->flags & ANN_FLAG_RECURSE)) {
+            AnnRectD after;
+            annCalcObjectRect(obj, &after);
+            const AnnTransformContext back{before.left - after.left, before.top - after.top, nullptr,
+                                           ANN_FLAG_NOREPAINT};
+            if (back.a != 0 || back.b != 0)
+                for (AnnObject* c = obj->firstChild; c; c = c->nextSibling) transformStep(c, &back, Op::Move);
         }
     }
     annTransformUserHandles(obj, &m, &obj->userHandles);
@@ -223,7 +225,7 @@ int annTransformObject(const AnnMatrix* m, AnnObject* obj, int keepRect, uint32_
     if (annGetAutomationHoldFlag(obj)) return ANN_SUCCESS;
     bool moveRotateHandles = true;
     const uint32_t type = obj->type;
-    if (isRectType(type)) {
+    if (annIsRectBasedType(type)) {
         if (keepRect) {
             const uint32_t keepAxis = type == ANN_TYPE_NOTE || type == ANN_TYPE_BUTTON || type == ANN_TYPE_ENCRYPT;
             annTransformRectOrtho(m, &obj->rect3, nullptr, keepAxis);

@@ -219,16 +219,27 @@ TEST(Points, PolyRulerSegmentLengthsFollowThePoints) {
     HANDLE copy = nullptr;
     ASSERT_EQ(Z_AnnCopy(handleOf(pr), &copy), ANN_SUCCESS);
     Z_AnnDestroy(copy, 0);
-    // One point, then none: nothing is read beyond them.
+    // One point, then none: nothing is read beyond them, also when drawn.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 400, 300);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    ReleaseDC(nullptr, screen);
+    pr->selected = 1;
     ASSERT_EQ(setPoints(pr, {{4, 4}}), ANN_SUCCESS);
     EXPECT_EQ(trackedBytes(pr->segmentLengths), sizeof(AnnMeasurement));
     annUpdateObject(root, ANN_UPDATE_RECALC);
+    EXPECT_EQ(Z_AnnDraw(dc, nullptr, handleOf(root)), ANN_SUCCESS);
     ASSERT_EQ(Z_AnnCopy(handleOf(pr), &copy), ANN_SUCCESS);
     Z_AnnDestroy(copy, 0);
     ASSERT_EQ(Z_AnnSetPoints(handleOf(pr), nullptr, 0), ANN_SUCCESS);
     EXPECT_EQ(pr->segmentLengths, nullptr);
+    EXPECT_EQ(Z_AnnDraw(dc, nullptr, handleOf(root)), ANN_SUCCESS);
     ASSERT_EQ(Z_AnnCopy(handleOf(pr), &copy), ANN_SUCCESS);
     Z_AnnDestroy(copy, 0);
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
     destroy(root);
 }
 

@@ -516,3 +516,26 @@ TEST(TransformObject, KeepRectangularAndHoldFlag) {
     destroy(automation);
     destroy(root);
 }
+
+// Children are placed relative to their container: moving a group with the
+// walk going into it moves its members once, not once with the group and
+// once more on their own.
+TEST(TransformWalk, MovingAGroupMovesItsMembersOnce) {
+    Options options(kPlain);
+    for (uint32_t flags : {0u, uint32_t(ANN_FLAG_RECURSE)}) {
+        AnnObject* root = page();
+        AnnObject* group = make(ANN_TYPE_CONTAINER, root);
+        const AnnRectD g{50, 40, 250, 200};
+        ASSERT_EQ(annSetObjectRect(group, &g), ANN_SUCCESS);
+        AnnObject* box = make(ANN_TYPE_RECTANGLE, group);
+        const AnnRectD b{10, 10, 60, 40};
+        ASSERT_EQ(annSetObjectRect(box, &b), ANN_SUCCESS);
+        annRecalcObjects(root, 0);
+        const RECT before = box->clientShapeRect;
+        ASSERT_EQ(Z_AnnMove(handleOf(group), 12, 7, flags | ANN_FLAG_NOREPAINT), ANN_SUCCESS);
+        annRecalcObjects(root, 0);
+        EXPECT_EQ(before.left + 12, box->clientShapeRect.left) << "flags " << flags;
+        EXPECT_EQ(before.top + 7, box->clientShapeRect.top) << "flags " << flags;
+        destroy(root);
+    }
+}
