@@ -45,17 +45,17 @@ struct Steps {
     double create = 0, insert = 0, visible = 0, destroy = 0;
 };
 
-bool createInSteps(const std::vector<Spec>& specs, uint32_t destroyFlags, Steps* steps) {
+bool createInSteps(const std::vector<Planned>& plan, uint32_t destroyFlags, Steps* steps) {
     AnnRectD page{0, 0, double(kPage), double(kPage)};
     HANDLE root = nullptr;
     if (Z_AnnCreateContainer(nullptr, &page, 1, &root) != ANN_SUCCESS) return false;
     AnnObject* rootObj = nullptr;
     annLockObject(root, &rootObj);
-    std::vector<HANDLE> items(specs.size());
+    std::vector<HANDLE> items(plan.size());
     bool ok = true;
     {
         Section s;
-        for (size_t i = 0; i < specs.size() && ok; ++i) ok = Z_AnnCreate(specs[i].type, &items[i]) == ANN_SUCCESS;
+        for (size_t i = 0; i < plan.size() && ok; ++i) ok = Z_AnnCreate(plan[i].type, &items[i]) == ANN_SUCCESS;
         steps->create = s.stop();
     }
     {
@@ -79,22 +79,20 @@ bool createInSteps(const std::vector<Spec>& specs, uint32_t destroyFlags, Steps*
     return ok;
 }
 
-double middle(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1.0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 void benchCreate(const Context& c) {
-    const std::vector<Spec>& specs = *c.specs;
+    const std::vector<Planned>& plan = *c.plan;
     Measure lib, floor;
     measurePair(
         c.repeat,
         [&] {
             Tree t;
             Section s;
-            if (t.createOnly(specs) != ANN_SUCCESS) return -1.0;
+            if (t.createOnly(plan) != ANN_SUCCESS) {
+                t.destroy(ANN_FLAG_NOREPAINT);
+                return -1.0;
+            }
             t.destroy();
             return s.stop();
         },
@@ -103,30 +101,57 @@ void benchCreate(const Context& c) {
     if (!c.profile) return;
 
     const char* fig = "create + destroy";
-    for (uint32_t flags : {0u, uint32_t(ANN_FLAG_NOREPAINT)}) {
+    auto steps = [&](uint32_t destroyFlags, Steps* out) {
         std::vector<double> create, insert, visible, destroy;
         median(c.repeat, [&] {
             Steps st;
-            if (!createInSteps(specs, flags, &st)) return -1.0;
+            if (!createInSteps(plan, destroyFlags, &st)) return -1.0;
             create.push_back(st.create);
             insert.push_back(st.insert);
             visible.push_back(st.visible);
             destroy.push_back(st.destroy);
             return st.create + st.insert + st.visible + st.destroy;
         });
-        if (flags == 0) {
-            printPhase(c.objects, fig, "Z_AnnCreate of every object (record, defaults, handles)", middle(create),
-                       lib.seconds);
-            printPhase(c.objects, fig, "annInsertObject of each into the root", middle(insert), lib.seconds);
-            printPhase(c.objects, fig, "Z_AnnSetVisible of each", middle(visible), lib.seconds);
-            printPhase(c.objects, fig, "Z_AnnDestroy of the root", middle(destroy), lib.seconds);
-        } else {
-            printPhase(c.objects, fig, "Z_AnnDestroy of the root with ANN_FLAG_NOREPAINT", middle(destroy),
-                       lib.seconds);
+        *out = Steps{middle(create), middle(insert), middle(visible), middle(destroy)};
+    };
+    Steps plain, quiet, single;
+    steps(0, &plain);
+    steps(ANN_FLAG_NOREPAINT, &quiet);
+    {
+        OptionScope noMultiSelect(currentOptions() & ~uint32_t(ANN_OPT_MULTISELECT));
+        steps(0, &single);
+    }
+    const double sum = plain.create + plain.insert + plain.visible + plain.destroy;
+    printPhase(c.objects, fig, "Z_AnnCreate of every object (record, defaults, handles)", plain.create, sum);
+    printPhase(c.objects, fig, "annInsertObject of each into the root", plain.insert, sum);
+    printPhase(c.objects, fig, "Z_AnnSetVisible of each", plain.visible, sum);
+    printPhase(c.objects, fig, "Z_AnnDestroy of the root", plain.destroy, sum);
+    printPhase(c.objects, fig, "  the insertions with ANN_OPT_MULTISELECT off", single.insert, sum);
+    printPhase(c.objects, fig, "  the destruction with ANN_OPT_MULTISELECT off", single.destroy, sum);
+    printPhase(c.objects, fig, "  the destruction with ANN_FLAG_NOREPAINT", quiet.destroy, sum);
+    {
+        // What walking the root's children to the last one before every
+        // insertion costs: 1 + 2 + ... + n steps along the chain.
+        Tree t;
+        if (t.createOnly(plan) == ANN_SUCCESS) {
+            AnnObject* root = nullptr;
+            annLockObject(t.root(), &root);
+            volatile uintptr_t sink = 0;
+            const double walk = median(c.repeat, [&] {
+                Section s;
+                for (size_t n = 1; n <= plan.size(); ++n) {
+                    AnnObject* o = root->firstChild;
+                    for (size_t k = 1; k < n && o; ++k) o = o->nextSibling;
+                    sink = sink + uintptr_t(o);
+                }
+                return s.stop();
+            });
+            printPhase(c.objects, fig, "  one walk to the end of the growing child chain per insertion", walk, sum);
+            t.destroy(ANN_FLAG_NOREPAINT);
         }
     }
     const double tracked = median(c.repeat, [&] { return bareBlocks(c.objects, true); });
-    printPhase(c.objects, fig, "floor through the kernel's tracked blocks", tracked, lib.seconds);
+    printPhase(c.objects, fig, "floor through the kernel's tracked blocks", tracked, sum);
 }
 
 }  // namespace zwb

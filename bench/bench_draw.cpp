@@ -204,15 +204,6 @@ double drawObjectsOnly(HDC dc, const Tree& tree) {
     return s.stop();
 }
 
-struct Options {
-    uint32_t saved = 0;
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&saved);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, saved); }
-};
-
 }  // namespace
 
 void benchDraw(const Context& c) {
@@ -252,10 +243,9 @@ void benchDraw(const Context& c) {
                            std::to_string(size_t(kPage) * kPage) + ")";
         printPhaseNote(c.objects, fig, text.c_str());
     }
-    uint32_t options = 0;
-    Z_AnnGetOptions(&options);
+    const uint32_t options = currentOptions();
     if (options & ANN_OPT_OWN_DASHES) {
-        Options plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
+        OptionScope plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
         const double t = median(c.repeat, library(canvas));
         printPhase(c.objects, fig, "Z_AnnDraw with the library's own dashes off (GDI outlines)", t, lib.seconds);
     }

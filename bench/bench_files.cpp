@@ -3,7 +3,6 @@
 // saved bytes with the XML layer's parse flags. The profile runs the phases
 // of the export one by one through the internal functions the export calls,
 // in its order.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "files/save_load.h"
 #include "files/stream.h"
 #include "files/xml_document.h"
+#include "files/xml_elements.h"
 #include "files/xml_reader.h"
 #include "files/xml_writer.h"
 #include "pugixml.hpp"
@@ -87,12 +87,7 @@ void countNodes(pugi::xml_node n, size_t* elements, size_t* attributes) {
     }
 }
 
-double middle(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1.0 : v[v.size() / 2];
-}
-
-void profileSave(const Context& c, AnnObject* root, double whole, size_t savedBytes) {
+void profileSave(const Context& c, AnnObject* root, size_t savedBytes) {
     const char* fig = "XML save";
     std::vector<double> locale, build, write, presized, release;
     median(c.repeat, [&] {
@@ -133,11 +128,13 @@ void profileSave(const Context& c, AnnObject* root, double whole, size_t savedBy
         release.push_back(t.stop());
         return 0.0;
     });
-    printPhase(c.objects, fig, "switch to the \"C\" numeric locale", middle(locale), whole);
-    printPhase(c.objects, fig, "build the document tree (annXmlWriteObjects)", middle(build), whole);
-    printPhase(c.objects, fig, "serialise it into a memory stream (annXmlWriteDocument)", middle(write), whole);
+    const double l = middle(locale), b = middle(build), w = middle(write), f = middle(release);
+    const double whole = l + b + w + f;
+    printPhase(c.objects, fig, "switch to the \"C\" numeric locale", l, whole);
+    printPhase(c.objects, fig, "build the document tree (annXmlWriteObjects)", b, whole);
+    printPhase(c.objects, fig, "serialise it into a memory stream (annXmlWriteDocument)", w, whole);
     printPhase(c.objects, fig, "  the same into a stream already large enough", middle(presized), whole);
-    printPhase(c.objects, fig, "free the document tree", middle(release), whole);
+    printPhase(c.objects, fig, "free the document tree", f, whole);
     pugi::xml_document doc;
     if (buildDocument(doc, root) == ANN_SUCCESS) {
         size_t elements = 0, attributes = 0;
@@ -148,9 +145,25 @@ void profileSave(const Context& c, AnnObject* root, double whole, size_t savedBy
     }
 }
 
-void profileLoad(const Context& c, const std::string& bytes, double whole) {
+// Looks up the row of every child element of every Object element below the
+// node (Blocks nest the children of containers); the sum of the rows found.
+uintptr_t lookUpRows(pugi::xml_node node) {
+    uintptr_t sum = 0;
+    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        if (std::strcmp(n.name(), "Block") == 0) {
+            sum += lookUpRows(n);
+        } else if (std::strcmp(n.name(), "Object") == 0) {
+            for (pugi::xml_node e = n.first_child(); e; e = e.next_sibling())
+                if (e.type() == pugi::node_element) sum += uintptr_t(annXmlFindObjectElement(e.name()));
+        }
+    }
+    return sum;
+}
+
+void profileLoad(const Context& c, const std::string& bytes) {
     const char* fig = "XML load";
-    std::vector<double> detect, read, parse, wideParse, objects, finish, release, keyParse, records;
+    std::vector<double> detect, read, parse, wideParse, objects, finish, release, keyParse, records, lookup;
     median(c.repeat, [&] {
         AnnCNumericLocale scope;
         AnnStream s;
@@ -188,6 +201,14 @@ void profileLoad(const Context& c, const std::string& bytes, double whole) {
             if (annXmlParse(doc, text) != ANN_SUCCESS) return -1.0;
             parse.push_back(t.stop());
         }
+        {
+            // Finding the row of every child of every Object element by its name.
+            pugi::xml_node page = annXmlPageAt(annXmlRoot(doc), 0);
+            Section t;
+            const uintptr_t found = lookUpRows(page);
+            lookup.push_back(t.stop());
+            if (!found) return -1.0;
+        }
         AnnObject* first = nullptr;
         {
             Section t;
@@ -212,9 +233,9 @@ void profileLoad(const Context& c, const std::string& bytes, double whole) {
             std::vector<AnnObject*> made;
             made.reserve(size_t(c.objects) + 1);
             Section t;
-            for (const Spec& sp : *c.specs) {
+            for (const Planned& p : *c.plan) {
                 AnnObject* o = nullptr;
-                if (annAllocObject(sp.type, &o) != ANN_SUCCESS) return -1.0;
+                if (annAllocObject(p.type, &o) != ANN_SUCCESS) return -1.0;
                 made.push_back(o);
             }
             records.push_back(t.stop());
@@ -222,26 +243,29 @@ void profileLoad(const Context& c, const std::string& bytes, double whole) {
         }
         return 0.0;
     });
-    printPhase(c.objects, fig, "recognise the stream (annXmlIsAnnotationStream)", middle(detect), whole);
-    printPhase(c.objects, fig, "read the bytes as UTF-16 text (annXmlReadStream)", middle(read), whole);
-    printPhase(c.objects, fig, "parse and trim (annXmlParse)", middle(parse), whole);
+    const double d = middle(detect), r = middle(read), p = middle(parse), o = middle(objects), f = middle(finish),
+                 x = middle(release);
+    const double whole = d + r + p + o + f + x;
+    printPhase(c.objects, fig, "recognise the stream (annXmlIsAnnotationStream)", d, whole);
+    printPhase(c.objects, fig, "read the bytes as UTF-16 text (annXmlReadStream)", r, whole);
+    printPhase(c.objects, fig, "parse and trim (annXmlParse)", p, whole);
     printPhase(c.objects, fig, "  of which pugixml on the UTF-16 text", middle(wideParse), whole);
-    printPhase(c.objects, fig, "make the objects (annXmlReadObjects)", middle(objects), whole);
+    printPhase(c.objects, fig, "make the objects (annXmlReadObjects)", o, whole);
     printPhase(c.objects, fig, "  of which the records with their defaults (annAllocObject)", middle(records), whole);
-    printPhase(c.objects, fig, "finish the tree (annFinishLoadedTree)", middle(finish), whole);
-    printPhase(c.objects, fig, "free the document and the text", middle(release), whole);
+    printPhase(c.objects, fig, "  of which finding each element's row by name", middle(lookup), whole);
+    printPhase(c.objects, fig, "finish the tree (annFinishLoadedTree)", f, whole);
+    printPhase(c.objects, fig, "free the document and the text", x, whole);
     printPhase(c.objects, fig, "for comparison: pugixml on the UTF-8 bytes, kernel heap", middle(keyParse), whole);
 }
 
 }  // namespace
 
-void benchFiles(const Context& c) {
+void benchSave(const Context& c, std::string* savedBytes) {
     HANDLE root = c.tree->root();
     AnnObject* rootObj = lock(root);
     if (!rootObj) return;
-
-    // --- save -------------------------------------------------------------------
-    std::string saved;
+    std::string& saved = *savedBytes;
+    saved.clear();
     pugi::xml_document doc;
     if (buildDocument(doc, rootObj) != ANN_SUCCESS) doc.reset();
     size_t floorBytes = 0;
@@ -276,8 +300,15 @@ void benchFiles(const Context& c) {
         &save, &saveFloor);
     doc.reset();
     printFigure(c.objects, "XML save (Z_AnnSaveMemory)", save, "pugixml save of the same document tree", saveFloor);
+    if (!c.profile) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "(%u bytes saved; pugixml writes %u, LF for CR LF)", unsigned(saved.size()),
+                  unsigned(floorBytes));
+    printPhaseNote(c.objects, "XML save", text);
+    profileSave(c, rootObj, saved.size());
+}
 
-    // --- load -------------------------------------------------------------------
+void benchLoad(const Context& c, const std::string& saved) {
     Measure load, loadFloor;
     if (!saved.empty()) {
         measurePair(
@@ -303,14 +334,7 @@ void benchFiles(const Context& c) {
     }
     printFigure(c.objects, "XML load (Z_AnnLoadMemory)", load, "pugixml parse of the saved bytes", loadFloor);
 
-    if (!c.profile) return;
-    {
-        std::string text = std::to_string(saved.size()) + " bytes saved; pugixml writes " +
-                           std::to_string(floorBytes) + " (LF for CR LF)";
-        printPhaseNote(c.objects, "XML save", text.c_str());
-    }
-    profileSave(c, rootObj, save.seconds, saved.size());
-    if (!saved.empty()) profileLoad(c, saved, load.seconds);
+    if (c.profile && !saved.empty()) profileLoad(c, saved);
 }
 
 }  // namespace zwb

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object.h"
 #include "figures.h"
 #include "zwann.h"
 
@@ -63,8 +64,8 @@ void runSize(int objects, const Arguments& args) {
     c.objects = objects;
     c.repeat.runs = args.runs ? args.runs : objects > 20000 ? 3 : 7;
     c.profile = args.profile == Profile::All || (args.profile == Profile::Main && objects == 10000);
-    const std::vector<Spec> specs = makeSpecs(objects, kSeed);
-    c.specs = &specs;
+    const std::vector<Planned> plan = makePlan(objects, kSeed);
+    c.plan = &plan;
 
     benchCreate(c);
 
@@ -72,10 +73,18 @@ void runSize(int objects, const Arguments& args) {
     const size_t before = privateBytes();
     const char* what = "";
     Section build;
-    const int rc = tree.build(specs, &what);
+    const int rc = tree.build(plan, &what);
     const double built = build.stop();
     if (rc != ANN_SUCCESS) {
-        std::printf("| %d | building the workload failed: %s returned %d | | | | |\n", objects, what, rc);
+        const size_t made = tree.items().size();
+        const std::string text = std::string("the workload cannot be built: ") + what + " returned " +
+                                 std::to_string(rc) + " after " + std::to_string(made) + " objects";
+        printRow(objects, text.c_str());
+        if (rc == ANN_ERR_NO_MEMORY && made > 60000)
+            printNote("Every object is a movable global block, and the process ran out of them (Wine gives a "
+                      "process 65,536 movable blocks); workloads above about 65,000 objects cannot be built.");
+        tree.destroy(ANN_FLAG_NOREPAINT);
+        printMemory(objects, "its figures");
         return;
     }
     const size_t after = privateBytes();
@@ -88,10 +97,13 @@ void runSize(int objects, const Arguments& args) {
         printPhaseNote(objects, "workload", text.c_str());
     }
 
-    benchFiles(c);
+    std::string saved;
+    benchSave(c, &saved);
     benchDraw(c);
     benchHitTest(c);
     tree.destroy(ANN_FLAG_NOREPAINT);
+    c.tree = nullptr;
+    benchLoad(c, saved);
     printMemory(objects, "its figures");
 }
 
@@ -108,9 +120,10 @@ int main(int argc, char** argv) {
     uint32_t options = 0;
     Z_AnnGetOptions(&options);
 
-    std::printf("Zwannu benchmark: median of %s runs after one warm-up; seed 0x%08X; option word 0x%04X\n\n",
-                args.runs ? std::to_string(args.runs).c_str() : "7 (3 at 100,000 objects)", unsigned(kSeed),
-                unsigned(options));
+    std::printf("Zwannu benchmark: median of %s runs after one warm-up (fewer when they would take over\n"
+                "%.0f s); seed 0x%08X; option word 0x%04X; object record %u bytes\n\n",
+                args.runs ? std::to_string(args.runs).c_str() : "7 (3 above 20,000 objects)", Repeat{}.budget,
+                unsigned(kSeed), unsigned(options), unsigned(sizeof(AnnObject)));
     printHeader();
     printMemory(0, "start-up");
     for (int n : args.sizes) runSize(n, args);

@@ -1,17 +1,44 @@
 // The figures of the benchmark, each beside its floor, for one workload size.
 #pragma once
+#include <stdint.h>
+
+#include <string>
 #include <vector>
+
+#include "zwann.h"
 
 #include "timing.h"
 #include "workload.h"
 
 namespace zwb {
 
+// The library's option word for the life of the guard.
+class OptionScope {
+public:
+    explicit OptionScope(uint32_t options) {
+        Z_AnnGetOptions(&saved_);
+        Z_AnnSetOptions(nullptr, options);
+    }
+    ~OptionScope() { Z_AnnSetOptions(nullptr, saved_); }
+    OptionScope(const OptionScope&) = delete;
+    OptionScope& operator=(const OptionScope&) = delete;
+
+private:
+    uint32_t saved_ = 0;
+};
+
+// The option word now.
+inline uint32_t currentOptions() {
+    uint32_t options = 0;
+    Z_AnnGetOptions(&options);
+    return options;
+}
+
 struct Context {
     int objects;
     Repeat repeat;
     bool profile;                    // also time the phases inside the figures
-    const std::vector<Spec>* specs;  // the workload
+    const std::vector<Planned>* plan;  // the workload
     Tree* tree;                      // built from it, kept between the figures
 };
 
@@ -20,8 +47,12 @@ struct Context {
 // object record's size, allocated, locked, unlocked and freed.
 void benchCreate(const Context& c);
 // Z_AnnSaveMemory beside pugixml writing the document tree the save builds;
-// Z_AnnLoadMemory beside a bare pugixml parse of the saved bytes.
-void benchFiles(const Context& c);
+// the saved bytes into *saved.
+void benchSave(const Context& c, std::string* saved);
+// Z_AnnLoadMemory of the saved bytes beside a bare pugixml parse of them.
+// Run without the workload's tree: both trees would not fit among the
+// movable blocks a process can hold at the larger sizes.
+void benchLoad(const Context& c, const std::string& saved);
 // Z_AnnDraw of the tree on a 2000 x 2000 32-bit DIB section beside the same
 // shapes drawn with the same pens and brushes by plain GDI calls.
 void benchDraw(const Context& c);

@@ -58,43 +58,54 @@ double now() {
     return double(t.QuadPart) * period;
 }
 
-namespace {
-double middleOf(std::vector<double> v) {
+double middle(std::vector<double> v) {
+    if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs the bodies in turn, warm-ups first; the budget shared among them.
+namespace {
+// Runs the bodies in turn, warm-ups first; the budget shared among them. A
+// body that fails is not run again and is reported failed; the others go on.
 std::vector<Measure> measureAll(const Repeat& repeat, const std::vector<const Timed*>& bodies) {
-    std::vector<Measure> out(bodies.size());
-    std::vector<std::vector<double>> times(bodies.size());
+    const size_t n = bodies.size();
+    std::vector<bool> failed(n, false);
+    std::vector<std::vector<double>> times(n);
     double warm = 0;
     for (int i = 0; i < repeat.warmups; ++i) {
-        for (size_t k = 0; k < bodies.size(); ++k) {
+        for (size_t k = 0; k < n; ++k) {
+            if (failed[k]) continue;
             const double t = (*bodies[k])();
-            if (t < 0) return out;
-            if (i == repeat.warmups - 1) times[k].push_back(t);
+            if (t < 0) {
+                failed[k] = true;
+                continue;
+            }
+            if (i == repeat.warmups - 1) times[k].assign(1, t);
             warm += t;
         }
     }
-    int runs = repeat.runs;
+    std::vector<Measure> out(n);
     const double each = repeat.warmups ? warm / repeat.warmups : 0;
     if (repeat.warmups && each > repeat.budget) {
         // The warm-up is the measurement.
-        for (size_t k = 0; k < bodies.size(); ++k) out[k] = Measure{times[k][0], 1, false};
+        for (size_t k = 0; k < n; ++k)
+            if (!failed[k]) out[k] = Measure{times[k][0], 1, false};
         return out;
     }
+    int runs = repeat.runs;
     if (each > 0 && each * runs > repeat.budget) runs = std::max(1, int(repeat.budget / each));
     for (auto& t : times) t.clear();
     for (int i = 0; i < runs; ++i) {
-        for (size_t k = 0; k < bodies.size(); ++k) {
+        for (size_t k = 0; k < n; ++k) {
+            if (failed[k]) continue;
             const double t = (*bodies[k])();
-            if (t < 0) return std::vector<Measure>(bodies.size());
-            times[k].push_back(t);
+            if (t < 0) failed[k] = true;
+            else times[k].push_back(t);
         }
     }
-    for (size_t k = 0; k < bodies.size(); ++k) out[k] = Measure{middleOf(times[k]), runs, repeat.warmups > 0};
+    for (size_t k = 0; k < n; ++k)
+        if (!failed[k]) out[k] = Measure{middle(times[k]), runs, repeat.warmups > 0};
     return out;
 }
 }  // namespace
@@ -130,6 +141,11 @@ void printUnavailable(int objects, const char* figure, const char* reason) {
     std::fflush(stdout);
 }
 
+void printRow(int objects, const char* text) {
+    std::printf("| %s | %s | | | | | |\n", count(objects).c_str(), text);
+    std::fflush(stdout);
+}
+
 void printPhase(int objects, const char* figure, const char* phase, double seconds, double whole) {
     char share[32] = "-";
     if (seconds >= 0 && whole > 0) std::snprintf(share, sizeof share, "%.0f%%", 100.0 * seconds / whole);
@@ -159,7 +175,10 @@ void printKept() {
         for (const auto& r : g_memoryRows) std::printf("%s\n", r.c_str());
     }
     if (!g_phaseRows.empty()) {
-        std::printf("\n| objects | figure | phase | ms | share of the figure |\n");
+        std::printf("\nProfile: the phases of a figure run one by one through the internal functions the export\n"
+                    "calls, in its order; share: of the sum of its phases (for drawing and hit testing: of the\n"
+                    "figure). Rows in parentheses are counts; indented rows are parts of, or variants of, the row above.\n");
+        std::printf("\n| objects | figure | phase | ms | share |\n");
         std::printf("|---:|---|---|---:|---:|\n");
         for (const auto& r : g_phaseRows) std::printf("%s\n", r.c_str());
     }

@@ -37,6 +37,8 @@ using Timed = std::function<double()>;
 // The median of the runs after the warm-ups; negative seconds when any run failed.
 Measure measure(const Repeat& repeat, const Timed& body);
 double median(const Repeat& repeat, const Timed& body);
+// The median of the values, -1 for none.
+double middle(std::vector<double> values);
 // Two bodies run in turn (a, b, a, b, ...), so that a change in the
 // machine's speed during the measurement touches both alike.
 void measurePair(const Repeat& repeat, const Timed& a, const Timed& b, Measure* ma, Measure* mb);
@@ -56,6 +58,8 @@ private:
 void printHeader();
 void printFigure(int objects, const char* figure, const Measure& lib, const char* floorName, const Measure& floor);
 void printUnavailable(int objects, const char* figure, const char* reason);
+// A row of the figures' table that only says something.
+void printRow(int objects, const char* text);
 // A phase of a figure (the profile): its time and its share of the whole.
 void printPhase(int objects, const char* figure, const char* phase, double seconds, double whole);
 // A line of the profile that is a count or a remark, not a time.

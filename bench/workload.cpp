@@ -69,12 +69,12 @@ int setPoints(HANDLE h, const std::vector<POINT>& pts) {
 
 bool haveSetPoints() { return ZWB_HAVE_Z_ANNSETPOINTS != 0; }
 
-std::vector<Spec> makeSpecs(int count, uint32_t seed) {
+std::vector<Planned> makePlan(int count, uint32_t seed) {
     Random r(seed);
-    std::vector<Spec> specs;
-    specs.reserve(size_t(count));
+    std::vector<Planned> plan;
+    plan.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        Spec s{};
+        Planned s{};
         s.type = kTypes[r.range(0, 4)];
         s.fore = colour(r);
         s.back = colour(r);
@@ -90,18 +90,18 @@ std::vector<Spec> makeSpecs(int count, uint32_t seed) {
         } else {
             s.box = box(r);
         }
-        specs.push_back(std::move(s));
+        plan.push_back(std::move(s));
     }
-    return specs;
+    return plan;
 }
 
-int Tree::createOnly(const std::vector<Spec>& specs) {
+int Tree::createOnly(const std::vector<Planned>& plan) {
     destroy();
     AnnRectD page{0, 0, double(kPage), double(kPage)};
     int rc = Z_AnnCreateContainer(nullptr, &page, 1, &root_);
     if (rc != ANN_SUCCESS) return rc;
-    items_.reserve(specs.size());
-    for (const Spec& s : specs) {
+    items_.reserve(plan.size());
+    for (const Planned& s : plan) {
         HANDLE h = nullptr;
         rc = Z_AnnCreateItem(root_, s.type, 1, &h);
         if (rc != ANN_SUCCESS) return rc;
@@ -110,12 +110,12 @@ int Tree::createOnly(const std::vector<Spec>& specs) {
     return ANN_SUCCESS;
 }
 
-int Tree::build(const std::vector<Spec>& specs, const char** what) {
+int Tree::build(const std::vector<Planned>& plan, const char** what) {
     *what = "create";
-    int rc = createOnly(specs);
+    int rc = createOnly(plan);
     if (rc != ANN_SUCCESS) return rc;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const Spec& s = specs[i];
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const Planned& s = plan[i];
         HANDLE h = items_[i];
         if (s.type == ANN_TYPE_LINE || s.type == ANN_TYPE_POLYGON) {
 #if ZWB_HAVE_Z_ANNSETPOINTS

@@ -35,7 +35,7 @@ private:
 };
 
 // One object as the generator asks for it.
-struct Spec {
+struct Planned {
     uint32_t type;
     RECT box;                      // rectangle, ellipse, note
     std::vector<POINT> points;     // line (2), polygon (3 to 12)
@@ -46,7 +46,7 @@ struct Spec {
     uint32_t fillPattern;          // 0 none, 1..6 hatches
 };
 
-std::vector<Spec> makeSpecs(int count, uint32_t seed);
+std::vector<Planned> makePlan(int count, uint32_t seed);
 
 // One object as built, in window pixels: what the floors draw and test.
 struct Drawn {
@@ -76,9 +76,9 @@ public:
     // Creates the root and its children and sets their properties and
     // geometry through the exports. 1, or the first failing status (and
     // what failed in *what).
-    int build(const std::vector<Spec>& specs, const char** what);
+    int build(const std::vector<Planned>& plan, const char** what);
     // The objects only (no property set), as the create figure times them.
-    int createOnly(const std::vector<Spec>& specs);
+    int createOnly(const std::vector<Planned>& plan);
     // Z_AnnDestroy of the root with the flags.
     void destroy(uint32_t flags = 0);
     // Adopts a tree (a loaded one), destroying the one it held.

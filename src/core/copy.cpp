@@ -83,6 +83,7 @@ void clearOwned(AnnObject* c) {
     // A copied container does not play the source's audio.
     c->cont.mciDeviceId = 0;
     c->cont.playingAudio = nullptr;
+    c->cont.lastChild = nullptr;
 }
 
 int copyAutomation(AnnObject* c, const AnnObject* s) {

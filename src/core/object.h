@@ -352,6 +352,9 @@ struct AnnObject {
         uint32_t mciDeviceId;
         AnnObject* playingAudio;  // not owned
         uint32_t selectionHasFixed;
+        // The last child when it was last looked up: a hint that is checked
+        // (its parent is this container and it has no next sibling) before use.
+        AnnObject* lastChild;
     } cont;
     // Protractor.
     wchar_t* angleText;       // owned

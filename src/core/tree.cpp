@@ -27,14 +27,25 @@ void giveNewIdentities(AnnObject* obj) {
     for (AnnObject* c = obj->firstChild; c; c = c->nextSibling) giveNewIdentities(c);
 }
 
+// The container's last (front-most) child. Appending many objects one by one
+// would otherwise walk the whole child chain each time.
+AnnObject* lastChildOf(AnnObject* container) {
+    AnnObject* hint = container->cont.lastChild;
+    if (hint && hint->parent == container && !hint->nextSibling) return hint;
+    AnnObject* last = container->firstChild ? annGetLastSibling(container->firstChild) : nullptr;
+    container->cont.lastChild = last;
+    return last;
+}
+
 // Appends a detached object after the container's last child.
 void appendChild(AnnObject* container, AnnObject* obj) {
-    AnnObject* last = container->firstChild ? annGetLastSibling(container->firstChild) : nullptr;
+    AnnObject* last = lastChildOf(container);
     obj->prevSibling = last;
     obj->nextSibling = nullptr;
     if (last) last->nextSibling = obj;
     else container->firstChild = obj;
     obj->parent = container;
+    container->cont.lastChild = obj;
 }
 
 // Where a container's children's coordinates start, in the coordinates of
@@ -123,6 +134,10 @@ AnnObject* annGetLastSibling(AnnObject* obj) {
     return obj;
 }
 
+AnnObject* annGetLastChild(AnnObject* container) {
+    return container ? lastChildOf(container) : nullptr;
+}
+
 AnnObject* annGetAutomation(AnnObject* obj) {
     if (!obj) return nullptr;
     if (obj->type == ANN_TYPE_AUTOMATION) return obj;
@@ -140,6 +155,7 @@ bool annIsInSubtree(const AnnObject* obj, const AnnObject* node) {
 
 void annUnlinkObject(AnnObject* obj) {
     AnnObject* parent = obj->parent;
+    if (parent && parent->cont.lastChild == obj) parent->cont.lastChild = obj->prevSibling;
     if (parent && parent->firstChild == obj) parent->firstChild = obj->nextSibling;
     if (obj->prevSibling) obj->prevSibling->nextSibling = obj->nextSibling;
     if (obj->nextSibling) obj->nextSibling->prevSibling = obj->prevSibling;
@@ -167,15 +183,27 @@ void annRebaseTransform(AnnObject* obj, AnnObject* newContainer) {
     if (obj && newContainer) rebase(obj, obj->parent, newContainer);
 }
 
+namespace {
+bool subtreeHasSelected(const AnnObject* obj) {
+    if (obj->selected) return true;
+    for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling)
+        if (subtreeHasSelected(c)) return true;
+    return false;
+}
+}  // namespace
+
 int annRemoveObject(AnnObject* obj, uint32_t flags) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* former = obj->parent;
+    // Only a selected object (or one holding selected children) changes the
+    // selection frame of the tree it leaves.
+    const bool selectionChanges = former && subtreeHasSelected(obj);
     if (former && !(flags & ANN_FLAG_SILENT)) annNotifyWindow(obj, ANN_NOTIFY_REMOVED, 0);
     if (!(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
     annUnlinkObject(obj);
     // Refreshed only now that the object is out, so that a selected object
     // taken away no longer counts in its former tree's selection frame.
-    if (former && !(flags & ANN_FLAG_NOREPAINT)) annMultiSelUpdate(former, 9);
+    if (selectionChanges && !(flags & ANN_FLAG_NOREPAINT)) annMultiSelUpdate(former, 9);
     return ANN_SUCCESS;
 }
 
@@ -228,11 +256,14 @@ int annInsertObject(AnnObject* container, AnnObject* obj, uint32_t flags, int me
     if (obj->type == ANN_TYPE_CONTAINER) annMultiSelCopy(container, obj);
     if (flags & ANN_FLAG_NEW_IDS) giveNewIdentities(obj);
 
-    AnnObject* lastBefore = container->firstChild ? annGetLastSibling(container->firstChild) : nullptr;
+    AnnObject* lastBefore = lastChildOf(container);
     if (!filtered) {
         AnnObject* chain = takeChildren ? obj->firstChild : obj;
         AnnObject* source = takeChildren ? obj : former;
-        if (takeChildren) obj->firstChild = nullptr;
+        if (takeChildren) {
+            obj->firstChild = nullptr;
+            obj->cont.lastChild = nullptr;
+        }
         for (AnnObject* o = chain; o;) {
             AnnObject* next = takeChildren ? o->nextSibling : nullptr;
             if (!(flags & ANN_FLAG_KEEP_MATRIX)) rebase(o, source, container);

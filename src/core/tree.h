@@ -16,6 +16,8 @@ enum { ANN_INSERT_NEW_IDENTITY = ANN_FLAG_NEW_IDS };
 AnnObject* annGetRootContainer(AnnObject* obj);
 // Follows nextSibling to the end.
 AnnObject* annGetLastSibling(AnnObject* obj);
+// The container's last (front-most) child, or null; remembered between calls.
+AnnObject* annGetLastChild(AnnObject* container);
 // The record itself when it is an automation, else the automation whose
 // handle the root container holds (null when none or not a live automation).
 AnnObject* annGetAutomation(AnnObject* obj);

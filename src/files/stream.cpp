@@ -101,7 +101,11 @@ int32_t annMemStreamWrite(AnnStream* s, const void* buffer, uint32_t count) {
     if (count > kMaxCount) return -1;
     const uint64_t need = uint64_t(s->position) + count;
     if (need > s->length) {
-        const uint64_t capacity = (need + ANN_MEMSTREAM_STEP - 1) / ANN_MEMSTREAM_STEP * ANN_MEMSTREAM_STEP;
+        // Whole granules, at least doubling the block, so that a long write
+        // of many small pieces copies the block a logarithmic number of times.
+        uint64_t capacity = (need + ANN_MEMSTREAM_STEP - 1) / ANN_MEMSTREAM_STEP * ANN_MEMSTREAM_STEP;
+        const uint64_t doubled = uint64_t(s->length) * 2;
+        if (doubled > capacity && doubled <= kMaxCount) capacity = doubled;
         if (capacity <= kMaxCount) {
             void* block = s->handle ? KRN_GREALLOCPTR(annStreamBlock(s), uint32_t(capacity))
                                     : KRN_GALLOCPTR(1, uint32_t(capacity));

@@ -7,6 +7,7 @@
 #include "automation/handle_find.h"
 #include "core/library.h"
 #include "core/selection.h"
+#include "core/tree.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ bool isCandidate(const AnnObject* obj, POINT p) {
 }
 
 AnnObject* lastChild(AnnObject* obj) {
-    AnnObject* c = obj->firstChild;
-    while (c && c->nextSibling) c = c->nextSibling;
-    return c;
+    return annGetLastChild(obj);
 }
 
 // The front-most object at or below obj that the walk reaches next: a
