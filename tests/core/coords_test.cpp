@@ -18,40 +18,15 @@
 #include "core/update.h"
 #include "krn_guard.h"
 #include "zwann.h"
+#include "object_fixture.h"
 #include "zwkrn.h"
 
 namespace {
 
-// Sets the option word for one test and restores it.
-struct Options {
-    uint32_t saved = 0;
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&saved);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, saved); }
-};
-
 constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
                                                          ANN_OPT_MULTISELECT);
 
-AnnObject* make(uint32_t type, AnnObject* parent = nullptr) {
-    HANDLE h = nullptr;
-    EXPECT_EQ(Z_AnnCreate(type, &h), ANN_SUCCESS);
-    AnnObject* obj = nullptr;
-    annLockObject(h, &obj);
-    if (parent) {
-        EXPECT_EQ(annInsertChild(parent, obj, 0), ANN_SUCCESS);
-    }
-    return obj;
-}
-
 void destroy(AnnObject* root) { Z_AnnDestroy(annObjectHandle(root), 0); }
-
-void setRect(AnnObject* obj, double l, double t, double r, double b) {
-    const AnnRectD rect{l, t, r, b};
-    ASSERT_EQ(annSetObjectRect(obj, &rect), ANN_SUCCESS);
-}
 
 // Replaces the point arrays as the point setter does: n points, and room for
 // max(n, 9) window points and own handles.

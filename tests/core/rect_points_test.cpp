@@ -15,41 +15,17 @@
 #include "core/update.h"
 #include "krn_guard.h"
 #include "zwann.h"
+#include "object_fixture.h"
 #include "zwkrn.h"
 
 namespace {
 
 constexpr double kTol = 1e-9;
 
-struct Options {
-    uint32_t saved = 0;
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&saved);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, saved); }
-};
-
 constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
                                                          ANN_OPT_MULTISELECT | ANN_OPT_CANCEL_EMPTY);
 
 HANDLE handleOf(const AnnObject* obj) { return annObjectHandle(obj); }
-
-AnnObject* make(uint32_t type, AnnObject* parent = nullptr) {
-    HANDLE h = nullptr;
-    EXPECT_EQ(Z_AnnCreate(type, &h), ANN_SUCCESS);
-    AnnObject* obj = nullptr;
-    annLockObject(h, &obj);
-    if (parent) {
-        EXPECT_EQ(annInsertChild(parent, obj, 0), ANN_SUCCESS);
-    }
-    return obj;
-}
-
-void setRect(AnnObject* obj, double l, double t, double r, double b) {
-    const AnnRectD rect{l, t, r, b};
-    ASSERT_EQ(annSetObjectRect(obj, &rect), ANN_SUCCESS);
-}
 
 AnnObject* page(double zoom = 1, double offsetX = 0) {
     AnnObject* root = make(ANN_TYPE_CONTAINER);

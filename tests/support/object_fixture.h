@@ -1,0 +1,35 @@
+// Small helpers of the tests that work on object records directly.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "core/object.h"
+#include "core/rect.h"
+#include "core/tree.h"
+#include "zwann.h"
+
+// Sets the option word for one test and restores it.
+struct Options {
+    uint32_t saved = 0;
+    explicit Options(uint32_t options) {
+        Z_AnnGetOptions(&saved);
+        Z_AnnSetOptions(nullptr, options);
+    }
+    ~Options() { Z_AnnSetOptions(nullptr, saved); }
+};
+
+// A new object of the type, inserted into the parent when one is given.
+inline AnnObject* make(uint32_t type, AnnObject* parent = nullptr) {
+    HANDLE h = nullptr;
+    EXPECT_EQ(Z_AnnCreate(type, &h), ANN_SUCCESS);
+    AnnObject* obj = nullptr;
+    annLockObject(h, &obj);
+    if (parent) {
+        EXPECT_EQ(annInsertChild(parent, obj, 0), ANN_SUCCESS);
+    }
+    return obj;
+}
+
+inline void setRect(AnnObject* obj, double l, double t, double r, double b) {
+    const AnnRectD rect{l, t, r, b};
+    ASSERT_EQ(annSetObjectRect(obj, &rect), ANN_SUCCESS);
+}
