@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "shown_window.h"
 #include "zwann.h"
 
 namespace {
@@ -20,45 +21,6 @@ struct Options {
 constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
                                                          ANN_OPT_MULTISELECT);
 
-// A shown top-level window whose update region the tests read.
-class ShownWindow {
-public:
-    ShownWindow() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZwApiRepaint";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                                wc.hInstance, nullptr);
-        ShowWindow(hwnd_, SW_SHOWNORMAL);
-        UpdateWindow(hwnd_);
-        validate();
-    }
-    ~ShownWindow() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-    void validate() { ValidateRect(hwnd_, nullptr); }
-    ::testing::AssertionResult updateIs(std::initializer_list<RECT> rects) const {
-        HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgn(0, 0, 0, 0);
-        GetUpdateRgn(hwnd_, got, FALSE);
-        for (const RECT& r : rects) {
-            HRGN one = CreateRectRgnIndirect(&r);
-            CombineRgn(want, want, one, RGN_OR);
-            DeleteObject(one);
-        }
-        const bool equal = EqualRgn(got, want);
-        RECT box;
-        GetRgnBox(got, &box);
-        DeleteObject(got);
-        DeleteObject(want);
-        if (equal) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "update region box (" << box.left << ", " << box.top << ", "
-                                             << box.right << ", " << box.bottom << ")";
-    }
-
-private:
-    HWND hwnd_ = nullptr;
-};
 
 // A root container of 400 x 300 in a shown window with one rectangle.
 struct Scene {

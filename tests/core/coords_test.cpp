@@ -17,6 +17,7 @@
 #include "core/tree.h"
 #include "core/update.h"
 #include "krn_guard.h"
+#include "shown_window.h"
 #include "zwann.h"
 #include "object_fixture.h"
 #include "zwkrn.h"
@@ -619,51 +620,6 @@ TEST(MultiSelect, BoundsFrameAndCopy) {
 
 namespace {
 
-// A shown top-level window whose update region the tests read.
-class ShownWindow {
-public:
-    ShownWindow() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZwCoordsRepaint";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                                wc.hInstance, nullptr);
-        ShowWindow(hwnd_, SW_SHOWNORMAL);
-        UpdateWindow(hwnd_);
-        validate();
-    }
-    ~ShownWindow() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-    void validate() { ValidateRect(hwnd_, nullptr); }
-    // True when the update region is exactly the union of the rectangles.
-    ::testing::AssertionResult updateIs(std::initializer_list<RECT> rects) const {
-        HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgn(0, 0, 0, 0);
-        GetUpdateRgn(hwnd_, got, FALSE);
-        for (const RECT& r : rects) {
-            HRGN one = CreateRectRgnIndirect(&r);
-            CombineRgn(want, want, one, RGN_OR);
-            DeleteObject(one);
-        }
-        RECT client;
-        GetClientRect(hwnd_, &client);
-        HRGN clip = CreateRectRgnIndirect(&client);
-        CombineRgn(want, want, clip, RGN_AND);
-        DeleteObject(clip);
-        const bool equal = EqualRgn(got, want);
-        RECT box;
-        GetRgnBox(got, &box);
-        DeleteObject(got);
-        DeleteObject(want);
-        if (equal) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "update region box (" << box.left << ", " << box.top << ", "
-                                             << box.right << ", " << box.bottom << ")";
-    }
-
-private:
-    HWND hwnd_ = nullptr;
-};
 
 RECT square(LONG x, LONG y) { return RECT{x - 3, y - 3, x + 4, y + 4}; }
 
