@@ -27,13 +27,8 @@ namespace zwb {
 
 namespace {
 
-// The XML layer's parse rules as pugixml flags (they must stay those of
-// annXmlParse: declaration, processing instructions, comments, CDATA and the
-// DOCTYPE as nodes; no entity or white-space handling; single white-space
-// text nodes kept).
-constexpr unsigned kLayerParseFlags = pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata |
-                                      pugi::parse_declaration | pugi::parse_doctype |
-                                      pugi::parse_ws_pcdata_single;
+// The XML layer's own parse rules.
+constexpr unsigned kLayerParseFlags = ANN_XML_PARSE_FLAGS;
 
 // A writer into a growing block of memory, as the least a save to memory does.
 struct MemoryWriter : pugi::xml_writer {

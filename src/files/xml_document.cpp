@@ -18,8 +18,6 @@ struct PugiMemory {
     PugiMemory() { pugi::set_memory_management_functions(pugiAllocate, pugiDeallocate); }
 } g_pugiMemory;
 
-constexpr unsigned kParseFlags = pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata |
-                                 pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -90,7 +88,7 @@ int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
     if (!text) return ANN_ERR_INVALID_PARAMETER;
     if (*text == 0xFEFF) ++text;
     const size_t len = std::wcslen(text);
-    const pugi::xml_parse_result r = doc.load_buffer(text, len * sizeof(wchar_t), kParseFlags, pugi::encoding_wchar);
+    const pugi::xml_parse_result r = doc.load_buffer(text, len * sizeof(wchar_t), ANN_XML_PARSE_FLAGS, pugi::encoding_wchar);
     if (r.status != pugi::status_ok) {
         doc.reset();  // never a partial tree
         return r.status == pugi::status_out_of_memory ? ANN_ERR_NO_MEMORY : ANN_ERR_FILE_FORMAT;

@@ -36,6 +36,12 @@ enum {
 };
 // Page flags of a one-page save.
 enum { ANN_PAGE_REPLACE = 0x400, ANN_PAGE_INSERT = 0x800 };
+// The parse rules as pugixml flags: declaration, processing instructions,
+// comments, CDATA and the DOCTYPE as nodes; no entity or white-space handling;
+// single white-space text nodes kept.
+constexpr unsigned ANN_XML_PARSE_FLAGS = pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata |
+                                         pugi::parse_declaration | pugi::parse_doctype |
+                                         pugi::parse_ws_pcdata_single;
 // Deepest element nesting a parsed document may have (Page and Block levels included).
 enum { ANN_XML_MAX_DEPTH = 256 };
 
