@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "core/object.h"
+#include "render/pointer.h"
 #include "zwkrn.h"
 
 namespace {
@@ -78,25 +79,6 @@ AnnPointD footOf(const AnnPointD& a, const AnnPointD& b, const AnnPointD& p) {
     const double y = ((a.y * b.x - b.y * a.x + p.x * dy) * dx + p.y * dy * dy) / (dx * dx + dy * dy);
     const double x = (y - a.y) * dx / dy + a.x;
     return AnnPointD{x, y};
-}
-
-// The six client points of a pointer (the arrow of annCalcPointerArrow):
-// [tip, wing 1, notch, tail, notch, wing 2], each rounded half away from zero.
-void pointerArrowPoints(const AnnMatrix* m, const AnnPointD pp[2], const double size[2], POINT out[6]) {
-    AnnPointD p[2] = {pp[0], pp[1]};
-    annTransformPoints(m, p, 2);
-    const double a = size[0], b = size[1];
-    const double dx = p[0].x - p[1].x, dy = p[0].y - p[1].y;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    double c = 1.0, s = 0.0;  // unturned frame for a zero-length pointer
-    if (len != 0.0) {
-        c = dx / len;
-        s = dy / len;
-    }
-    auto place = [&](double u, double v) { return AnnPointD{p[0].x + c * u - s * v, p[0].y + s * u + c * v}; };
-    const AnnPointD wing1 = place(-a, b / 2), notch = place(-a / 2, 0.0), wing2 = place(-a, -b / 2);
-    const AnnPointD six[6] = {p[0], wing1, notch, p[1], notch, wing2};
-    for (int i = 0; i < 6; ++i) out[i] = POINT{annRound(six[i].x), annRound(six[i].y)};
 }
 
 // The slanted cases of annTransformRectOrtho: R and S are turned about the
@@ -343,7 +325,7 @@ void annCrossProductUpdate(const AnnMatrix* m, AnnPointD points[5]) {
 void annPointerClientRect(const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2], RECT* out) {
     if (!out || !pointerPoints || !arrowSize) return;
     POINT pt[6];
-    pointerArrowPoints(m, pointerPoints, arrowSize, pt);
+    annCalcPointerArrow(m, pointerPoints, arrowSize, pt);
     RECT r{pt[0].x, pt[0].y, pt[0].x, pt[0].y};
     for (int i = 1; i < 6; ++i) {
         if (pt[i].x < r.left) r.left = pt[i].x;
