@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "shown_window.h"
 #include "zwann.h"
 
 namespace {
@@ -22,59 +23,6 @@ struct Options {
 constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
                                                          ANN_OPT_MULTISELECT | ANN_OPT_CANCEL_EMPTY);
 
-// A shown window whose update region the tests read.
-class ShownWindow {
-public:
-    ShownWindow() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZwApiTransform";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, wc.hInstance,
-                                nullptr);
-        ShowWindow(hwnd_, SW_SHOWNORMAL);
-        UpdateWindow(hwnd_);
-        validate();
-    }
-    ~ShownWindow() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-    void validate() { ValidateRect(hwnd_, nullptr); }
-    bool nothingToPaint() const {
-        RECT r;
-        return !GetUpdateRect(hwnd_, &r, FALSE);
-    }
-    ::testing::AssertionResult covers(const RECT& r) const {
-        HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgnIndirect(&r);
-        GetUpdateRgn(hwnd_, got, FALSE);
-        const int rc = CombineRgn(want, want, got, RGN_DIFF);
-        DeleteObject(got);
-        DeleteObject(want);
-        if (rc == NULLREGION) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
-                                             << ") is not all invalidated";
-    }
-    ::testing::AssertionResult updateIs(std::initializer_list<RECT> rects) const {
-        HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgn(0, 0, 0, 0);
-        GetUpdateRgn(hwnd_, got, FALSE);
-        for (const RECT& r : rects) {
-            HRGN one = CreateRectRgnIndirect(&r);
-            CombineRgn(want, want, one, RGN_OR);
-            DeleteObject(one);
-        }
-        const bool equal = EqualRgn(got, want);
-        RECT box;
-        GetRgnBox(got, &box);
-        DeleteObject(got);
-        DeleteObject(want);
-        if (equal) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "update region box (" << box.left << ", " << box.top << ", "
-                                             << box.right << ", " << box.bottom << ")";
-    }
-
-private:
-    HWND hwnd_ = nullptr;
-};
 
 struct Scene {
     ShownWindow window;

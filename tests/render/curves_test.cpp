@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "object_fixture.h"
 #include "canvas.h"
 #include "core/companions.h"
 #include "core/geometry.h"
@@ -19,31 +20,6 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
                    kYellow = RGB(255, 255, 0);
-
-class Options {
-public:
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&old_);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, old_); }
-
-private:
-    uint32_t old_ = 0;
-};
-
-class Obj {
-public:
-    explicit Obj(uint32_t type) { EXPECT_EQ(annAllocObject(type, &o_), ANN_SUCCESS); }
-    ~Obj() {
-        if (o_) annFreeObject(o_);
-    }
-    AnnObject* operator->() const { return o_; }
-    AnnObject* get() const { return o_; }
-
-private:
-    AnnObject* o_ = nullptr;
-};
 
 const std::vector<AnnPointD> kZigzag = {{20, 100}, {60, 30}, {100, 100}, {140, 30}};
 const std::vector<AnnPointD> kTriangle = {{40, 110}, {100, 20}, {160, 110}};

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "object_fixture.h"
 #include "canvas.h"
 #include "krn_guard.h"
 #include "render/dashes.h"
@@ -17,18 +18,6 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 constexpr uint32_t kOwn = ANN_OPT_DEFAULT | ANN_OPT_OWN_DASHES;
 constexpr uint32_t kGdi = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_OWN_DASHES);
-
-class Options {
-public:
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&old_);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, old_); }
-
-private:
-    uint32_t old_ = 0;
-};
 
 // A pen (and optionally a brush) selected into the canvas for the test.
 class Selected {

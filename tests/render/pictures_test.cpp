@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "object_fixture.h"
 #include "canvas.h"
 #include "core/companions.h"
 #include "core/object.h"
@@ -18,19 +19,6 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0),
                    kCyan = RGB(0, 255, 255), kGreen = RGB(0, 255, 0);
-
-class Obj {
-public:
-    explicit Obj(uint32_t type) { EXPECT_EQ(annAllocObject(type, &o_), ANN_SUCCESS); }
-    ~Obj() {
-        if (o_) annFreeObject(o_);
-    }
-    AnnObject* operator->() const { return o_; }
-    AnnObject* get() const { return o_; }
-
-private:
-    AnnObject* o_ = nullptr;
-};
 
 RECT whole(const Canvas& k) { return RECT{0, 0, k.width(), k.height()}; }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "object_fixture.h"
 #include "core/companions.h"
 #include "core/geometry.h"
 #include "core/object.h"
@@ -34,33 +35,7 @@ bool around(const Canvas& k, int x, int y, COLORREF c) {
     return false;
 }
 
-class Options {
-public:
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&old_);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, old_); }
-
-private:
-    uint32_t old_ = 0;
-};
-
-// An object of a type with its defaults, released at the end.
-class Obj {
-public:
-    explicit Obj(uint32_t type) { EXPECT_EQ(annAllocObject(type, &o_), ANN_SUCCESS); }
-    ~Obj() {
-        if (o_) annFreeObject(o_);
-    }
-    AnnObject* operator->() const { return o_; }
-    AnnObject* get() const { return o_; }
-
-private:
-    AnnObject* o_ = nullptr;
-};
-
-void setRect(AnnObject* o, double l, double t, double r, double b) {
+void setBox(AnnObject* o, double l, double t, double r, double b) {
     o->rect3 = AnnRect3{{l, t}, {l, b}, {r, b}};
 }
 
@@ -156,7 +131,7 @@ TEST_P(DrawnShape, MainShapeAtItsPixels) {
 }
 
 void redRect(AnnObject* o) {
-    setRect(o, 20, 20, 120, 80);
+    setBox(o, 20, 20, 120, 80);
     o->foreColor = kRed;
 }
 
@@ -422,12 +397,12 @@ const DrawCase kCases[] = {
          EXPECT_EQ(k.pixel(107, 103), kWhite);
      }},
     {"HiliteMasksThePaper", ANN_TYPE_HILITE, ANN_OPT_DEFAULT, kCyan,
-     [](AnnObject* o) { setRect(o, 20, 20, 120, 80); },
+     [](AnnObject* o) { setBox(o, 20, 20, 120, 80); },
      [](const Canvas& k, const AnnMatrix*) {
          EXPECT_EQ(k.pixel(70, 50), kGreen);  // yellow AND cyan
          EXPECT_EQ(k.pixel(10, 50), kCyan);
      }},
-    {"RedactRotated", ANN_TYPE_REDACT, ANN_OPT_DEFAULT, kWhite, [](AnnObject* o) { setRect(o, 20, 20, 120, 80); },
+    {"RedactRotated", ANN_TYPE_REDACT, ANN_OPT_DEFAULT, kWhite, [](AnnObject* o) { setBox(o, 20, 20, 120, 80); },
      [](const Canvas& k, const AnnMatrix* m) {
          const AnnPointD in = mapped(m, 70, 50), out = mapped(m, 5, 50);
          EXPECT_EQ(k.pixel(annRound(in.x), annRound(in.y)), kBlack);
@@ -435,7 +410,7 @@ const DrawCase kCases[] = {
      },
      turned30()},
     {"NoteShadowAtZoom2", ANN_TYPE_NOTE, ANN_OPT_DEFAULT, kWhite,
-     [](AnnObject* o) { setRect(o, 10, 10, 60, 40); },
+     [](AnnObject* o) { setBox(o, 10, 10, 60, 40); },
      [](const Canvas& k, const AnnMatrix*) {
          // Client box (20, 20)-(121, 81); the shadow is 8 pixels: 113..120.
          EXPECT_EQ(k.pixel(20, 50), kBlack);
@@ -447,7 +422,7 @@ const DrawCase kCases[] = {
      AnnMatrix{2, 0, 0, 2, 0, 0}},
     {"NoteFixedWidthKeeps4", ANN_TYPE_NOTE, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 10, 10, 60, 40);
+         setBox(o, 10, 10, 60, 40);
          o->lineFixedWidth = 1;
      },
      [](const Canvas& k, const AnnMatrix*) {
@@ -458,7 +433,7 @@ const DrawCase kCases[] = {
          EXPECT_EQ(dark, 2);
      },
      AnnMatrix{2, 0, 0, 2, 0, 0}},
-    {"ButtonRaised", ANN_TYPE_BUTTON, ANN_OPT_DEFAULT, kWhite, [](AnnObject* o) { setRect(o, 20, 20, 120, 60); },
+    {"ButtonRaised", ANN_TYPE_BUTTON, ANN_OPT_DEFAULT, kWhite, [](AnnObject* o) { setBox(o, 20, 20, 120, 60); },
      [](const Canvas& k, const AnnMatrix*) {
          EXPECT_EQ(k.pixel(20, 40), GetSysColor(COLOR_WINDOWFRAME) & 0xFFFFFF);
          EXPECT_EQ(k.pixel(21, 40), GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF);
@@ -466,7 +441,7 @@ const DrawCase kCases[] = {
      }},
     {"ButtonPressed", ANN_TYPE_BUTTON, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 60);
+         setBox(o, 20, 20, 120, 60);
          o->activeState = 1;
      },
      [](const Canvas& k, const AnnMatrix*) {
@@ -506,7 +481,7 @@ const DrawCase kCases[] = {
      }},
     {"PushpinOpenInDesign", ANN_TYPE_PUSHPIN, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 100);
+         setBox(o, 20, 20, 120, 100);
          setPicture(&o->bitmap, 8, 8, kRed);
          setPicture(&o->secondaryBitmap, 8, 8, kBlue);
          o->transparent = 0;
@@ -518,7 +493,7 @@ const DrawCase kCases[] = {
      }},
     {"PushpinClosedInRun", ANN_TYPE_PUSHPIN, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 100);
+         setBox(o, 20, 20, 120, 100);
          setPicture(&o->bitmap, 8, 8, kRed);
          setPicture(&o->secondaryBitmap, 8, 8, kBlue);
          o->transparent = 0;
@@ -531,7 +506,7 @@ const DrawCase kCases[] = {
      }},
     {"EncryptorInDesign", ANN_TYPE_ENCRYPT, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 100);
+         setBox(o, 20, 20, 120, 100);
          setDrawing(&o->metafile, kRed);
          setDrawing(&o->secondaryMetafile, kBlue);
      },
@@ -541,7 +516,7 @@ const DrawCase kCases[] = {
      }},
     {"DecryptorInDesign", ANN_TYPE_ENCRYPT, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 100);
+         setBox(o, 20, 20, 120, 100);
          setDrawing(&o->metafile, kRed);
          setDrawing(&o->secondaryMetafile, kBlue);
          o->encryptor = 0;
@@ -549,21 +524,21 @@ const DrawCase kCases[] = {
      [](const Canvas& k, const AnnMatrix*) { EXPECT_EQ(k.pixel(70, 60), kBlue); }},
     {"EncryptorNotInRun", ANN_TYPE_ENCRYPT, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 100);
+         setBox(o, 20, 20, 120, 100);
          setDrawing(&o->metafile, kRed);
          o->userMode = ANN_USERMODE_RUN;
      },
      [](const Canvas& k, const AnnMatrix*) { EXPECT_EQ(k.countOther(kWhite, whole(k)), 0); }},
     {"EncryptorNotWhileRealized", ANN_TYPE_ENCRYPT, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 100);
+         setBox(o, 20, 20, 120, 100);
          setDrawing(&o->metafile, kRed);
          o->renderMode = 1;
      },
      [](const Canvas& k, const AnnMatrix*) { EXPECT_EQ(k.countOther(kWhite, whole(k)), 0); }},
     {"HotspotPicture", ANN_TYPE_HOTSPOT, ANN_OPT_DEFAULT, kWhite,
      [](AnnObject* o) {
-         setRect(o, 20, 20, 120, 100);
+         setBox(o, 20, 20, 120, 100);
          setDrawing(&o->metafile, kRed);
      },
      [](const Canvas& k, const AnnMatrix*) {
@@ -679,7 +654,7 @@ TEST(ShapeGeometry, CoincidentArmsArc) {
 
 TEST(ShapeGeometry, MirroredRect3) {
     Obj rect(ANN_TYPE_RECTANGLE), line(ANN_TYPE_LINE);
-    setRect(rect.get(), 10, 10, 20, 20);
+    setBox(rect.get(), 10, 10, 20, 20);
     EXPECT_EQ(annIsRect3Mirrored(rect.get()), 0);
     rect->rect3 = AnnRect3{{20, 10}, {20, 20}, {10, 20}};  // reversed left to right
     EXPECT_EQ(annIsRect3Mirrored(rect.get()), 1);
@@ -714,7 +689,7 @@ TEST(ShapeGeometry, EllipsePolygonStaysOnTheEllipse) {
 
 TEST(ShapeRegions, UnfilledEllipseHitsInABand) {
     Obj e(ANN_TYPE_ELLIPSE);
-    setRect(e.get(), 20, 20, 120, 80);
+    setBox(e.get(), 20, 20, 120, 80);
     KrnGuard guard;
     HRGN ring = annCreateEllipseRgn(e.get(), nullptr, &e->rect3, 1, e->lineWidth);
     HRGN disc = annCreateEllipseRgn(e.get(), nullptr, &e->rect3, 0, e->lineWidth);
@@ -731,7 +706,7 @@ TEST(ShapeRegions, UnfilledEllipseHitsInABand) {
 
 TEST(ShapeRegions, RotatedEllipseAndPolygon) {
     Obj e(ANN_TYPE_ELLIPSE);
-    setRect(e.get(), 20, 20, 120, 80);
+    setBox(e.get(), 20, 20, 120, 80);
     const AnnMatrix m = turned30();
     KrnGuard guard;
     HRGN ring = annCreateEllipseRgn(e.get(), &m, &e->rect3, 1, 1.0);

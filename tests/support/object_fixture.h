@@ -29,6 +29,20 @@ inline AnnObject* make(uint32_t type, AnnObject* parent = nullptr) {
     return obj;
 }
 
+// An object of a type with its defaults, released at the end.
+class Obj {
+public:
+    explicit Obj(uint32_t type) { EXPECT_EQ(annAllocObject(type, &o_), ANN_SUCCESS); }
+    ~Obj() {
+        if (o_) annFreeObject(o_);
+    }
+    AnnObject* operator->() const { return o_; }
+    AnnObject* get() const { return o_; }
+
+private:
+    AnnObject* o_ = nullptr;
+};
+
 inline void setRect(AnnObject* obj, double l, double t, double r, double b) {
     const AnnRectD rect{l, t, r, b};
     ASSERT_EQ(annSetObjectRect(obj, &rect), ANN_SUCCESS);

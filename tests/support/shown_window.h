@@ -23,6 +23,21 @@ public:
     ~ShownWindow() { DestroyWindow(hwnd_); }
     HWND hwnd() const { return hwnd_; }
     void validate() { ValidateRect(hwnd_, nullptr); }
+    bool nothingToPaint() const {
+        RECT r;
+        return !GetUpdateRect(hwnd_, &r, FALSE);
+    }
+    // True when the rectangle is wholly invalidated.
+    ::testing::AssertionResult covers(const RECT& r) const {
+        HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgnIndirect(&r);
+        GetUpdateRgn(hwnd_, got, FALSE);
+        const int rc = CombineRgn(want, want, got, RGN_DIFF);
+        DeleteObject(got);
+        DeleteObject(want);
+        if (rc == NULLREGION) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
+                                             << ") is not all invalidated";
+    }
     // True when the update region is exactly the union of the rectangles.
     ::testing::AssertionResult updateIs(std::initializer_list<RECT> rects) const {
         HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgn(0, 0, 0, 0);
