@@ -4,8 +4,8 @@
 #include "core/fields.h"
 #include "core/library.h"
 #include "core/notify.h"
+#include "core/services.h"
 #include "core/update.h"
-#include "ui/media.h"
 #include "zwkrn.h"
 
 namespace {
@@ -25,7 +25,7 @@ void redrawButtonNow(AnnObject* o) {
     HDC dc = Z_KrnGetDC(o->window, __LINE__, __FILE__);
     if (!dc) return;
     const RECT area = o->updateRect;
-    Z_AnnDraw(dc, &area, annObjectHandle(o));
+    annServices().drawTree(dc, &area, o);
     Z_KrnReleaseDC(o->window, dc);
 }
 
@@ -108,7 +108,7 @@ int activatePushpin(AnnObject* o, uint32_t state) {
 // Video plays in the multimedia kit's modal playback dialog.
 int activateVideo(AnnObject* o, uint32_t state) {
     if (!o->text) return ANN_ERR_CANNOT_PLAY;
-    if (!o->player && annCreateMediaPlayer(&o->player) < 0) {
+    if (!o->player && annServices().createMediaPlayer(&o->player) < 0) {
         o->player = nullptr;
         return ANN_ERR_NOT_SUPPORTED;
     }

@@ -76,16 +76,6 @@ int quadrant(const AnnPointD& p, const AnnPointD& c) {
     return p.y < c.y ? 2 : 3;
 }
 
-// annProtractorArcSide: which arm end the arc starts from (1: degenerate).
-int arcSide(const AnnPointD& a, const AnnPointD& v, const AnnPointD& b, uint32_t acute) {
-    double d = annLineAngle(&v, &a) - annLineAngle(&v, &b);
-    if (d < 0) d += ANN_FULL_TURN;
-    else if (d >= ANN_FULL_TURN) d -= ANN_FULL_TURN;
-    if (d >= 6.28218530717958 || d <= 0.001) return 1;
-    if (acute) return d <= ANN_HALF_TURN ? 0 : 2;
-    return d <= ANN_HALF_TURN ? 2 : 0;
-}
-
 // The point at distance r from the vertex along the arm towards `to`.
 AnnPointD alongArm(const AnnPointD& v, const AnnPointD& to, double r) {
     const double dx = to.x - v.x, dy = to.y - v.y;
@@ -290,7 +280,7 @@ void annGetProtractorClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, R
         annUnionRect(out, labels[2]);
     }
     if (radius > 1.0) {
-        const int side = arcSide(q[0], q[1], q[2], obj->protractorAcute);
+        const int side = annProtractorArcSide(&q[0], &q[1], &q[2], obj->protractorAcute);
         const AnnPointD e1 = alongArm(q[1], q[side], radius), e2 = alongArm(q[1], q[2 - side], radius);
         RECT arc;
         annArcClientRect(&e1, &q[1], &e2, obj->protractorAcute, radius, &arc);

@@ -3,12 +3,12 @@
 #include <cwchar>
 
 #include "core/companions.h"
+#include "core/dialog_font.h"
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/name_options.h"
 #include "core/object.h"
-#include "render/fonts.h"
-#include "render/text_tokens.h"
+#include "core/text_tokens.h"
 #include "zwkrn.h"
 
 namespace {

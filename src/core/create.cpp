@@ -1,15 +1,15 @@
 // Creation of objects with the defaults of their type.
 #include <cstring>
 
-#include "automation/snap_grid.h"
+#include "core/dialog_font.h"
 #include "core/handles.h"
 #include "core/library.h"
+#include "core/measurement.h"
 #include "core/name_options.h"
 #include "core/object.h"
-#include "render/fonts.h"
-#include "render/measure.h"
-#include "render/text_tokens.h"
-#include "ui/media.h"
+#include "core/services.h"
+#include "core/snap_grid.h"
+#include "core/text_tokens.h"
 #include "zwkrn.h"
 
 namespace {
@@ -222,7 +222,7 @@ int initDefaults(AnnObject* obj) {
         obj->showFlags = 0;
         break;
     case ANN_TYPE_VIDEO:
-        if (annLoadOle32() && annCreateMediaPlayer(&obj->player) < 0) obj->player = nullptr;
+        if (annLoadOle32() && annServices().createMediaPlayer(&obj->player) < 0) obj->player = nullptr;
         break;
     case ANN_TYPE_PUSHPIN:
         if (!copyPicture(&obj->bitmap, annGetPinOpenPicture())) return ANN_ERR_NO_MEMORY;
@@ -271,7 +271,7 @@ extern "C" int ZWANN_API Z_AnnCreate(uint32_t type, HANDLE* out) {
     if (type == ANN_TYPE_VIDEO && !annMediaKitAvailable()) {
         // Probe the multimedia kit once with a player that is released at once.
         IUnknown* probe = nullptr;
-        if (annLoadOle32() && annCreateMediaPlayer(&probe) >= 0) {
+        if (annLoadOle32() && annServices().createMediaPlayer(&probe) >= 0) {
             annSetMediaKitAvailable(true);
             if (probe) probe->Release();
         }

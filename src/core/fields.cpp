@@ -2,8 +2,8 @@
 // couplings and repaint around the store of each object.
 #include "core/fields.h"
 
-#include "automation/menu_items.h"
 #include "core/fields_internal.h"
+#include "core/menu_items.h"
 #include "core/notify.h"
 #include "core/update.h"
 #include "core/walk.h"

@@ -172,3 +172,16 @@ void annPlaceLabelRect(const AnnMatrix* m, const POINT segment[2], SIZE label, c
 // The same with the container's fields (null: the object has no container).
 void annPlaceLabelRectIn(const AnnMatrix* m, const POINT segment[2], SIZE label, const AnnLabelContainer* container,
                          RECT* out, int gapBase, const RECT* avoid);
+
+// The six window points of a pointer through the matrix: [tip, wing 1, notch,
+// tail, notch, wing 2], each rounded half away from zero. pointerPoints are
+// the tip (where the head sits) and the tail; arrowSize the head's length and
+// width. The head lies along the direction from the tail to the tip; a
+// pointer of zero length gets a head pointing toward -x. The bounds of a
+// pointer are measured from these points as well.
+void annCalcPointerArrow(const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2],
+                         POINT out[6]);
+
+// Which way the protractor's arc runs: 0, 1 (degenerate) or 2. Window points
+// as doubles: arm end a, vertex v, arm end b.
+int annProtractorArcSide(const AnnPointD* a, const AnnPointD* v, const AnnPointD* b, int acute);

@@ -4,12 +4,11 @@
 
 #include <commctrl.h>
 
-#include "automation/cursors.h"
-#include "automation/text_table.h"
 #include "core/companions.h"
-#include "ui/window_procs.h"
+#include "core/cursors.h"
+#include "core/text_table.h"
+#include "resource_ids.h"
 #include "zwkrn.h"
-#include "../../resources/resource_ids.h"
 
 namespace {
 HINSTANCE g_instance = nullptr;
@@ -36,22 +35,6 @@ const wchar_t* const kClipboardFormatNames[ANN_CF_COUNT] = {
     L"ZELKWORKS XML Annotation", L"ZELKWORKS 11.0 Annotation", L"ZELKWORKS 10.0 Annotation",
     L"ZELKWORKS 9.0 Annotation"};
 
-struct ClassDef {
-    const wchar_t* name;
-    UINT style;
-    WNDPROC proc;
-    int windowExtra;
-    int stockBrush;  // -1: the flat tool bar's own brush
-};
-const ClassDef kClasses[] = {
-    {L"ZWANN12NTOOLBAR", 0, annToolBarWndProc, 4, LTGRAY_BRUSH},
-    {L"ZWANN14NTOOLBAR2", 0, annToolBarWndProc, 4, -1},
-    {L"ZWANN14RICHMENU", CS_HREDRAW | CS_VREDRAW, annRtfEditFrameWndProc, 0, LTGRAY_BRUSH},
-    {L"ZWANN14RICHPARENT", CS_HREDRAW | CS_VREDRAW, annRtfEditParentWndProc, 0, LTGRAY_BRUSH},
-    {L"ZWANN13MM", CS_HREDRAW | CS_VREDRAW, annMediaWndProc, 0, BLACK_BRUSH},
-};
-constexpr COLORREF kFlatToolBarColor = 0xEBF1F1;
-
 struct Hook {
     uint32_t when;
     AnnLibraryHook proc;
@@ -60,35 +43,8 @@ constexpr int kMaxHooks = 32;
 Hook g_hooks[kMaxHooks] = {};
 int g_hookCount = 0;
 
-void registerClasses(HINSTANCE instance) {
-    for (const ClassDef& c : kClasses) {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof wc;
-        wc.style = c.style;
-        wc.lpfnWndProc = c.proc;
-        wc.cbWndExtra = c.windowExtra;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        HBRUSH own = nullptr;
-        if (c.stockBrush >= 0) {
-            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(c.stockBrush));
-        } else {
-            // The class keeps this brush and the system deletes it with the
-            // class, so the kernel library no longer tracks it.
-            own = Z_KrnCreateSolidBrush(kFlatToolBarColor, __LINE__, __FILE__);
-            if (own) Z_KrnUntrack(ZWKRN_KIND_OBJECT, own);
-            wc.hbrBackground = own;
-        }
-        wc.lpszClassName = c.name;
-        if (!RegisterClassExW(&wc) && own) DeleteObject(own);  // failures are not reported
-    }
-}
-
-void unregisterClasses(HINSTANCE instance) {
-    for (const ClassDef& c : kClasses) UnregisterClassW(c.name, instance);
-}
-
-// Step 5, with the kernel library's two process-wide values set to 0 meanwhile.
+// The resources made at start-up, with the kernel library's two process-wide
+// values set to 0 meanwhile.
 void annLoadLibraryResources(HINSTANCE instance) {
     uint32_t oldA = 0, oldB = 0;
     Z_KrnSwapGlobalFlags(0, 0, &oldA, &oldB);
@@ -136,7 +92,7 @@ void annFreeLibraryResources() {
     }
 }
 
-// Step 7: the screen's vertical resolution and the default font size.
+// The screen's vertical resolution and the default font size.
 void readScreenResolution() {
     double dpi = 96.0;
     if (HDC dc = Z_KrnGetDC(nullptr, __LINE__, __FILE__)) {
@@ -186,17 +142,16 @@ void annRunLibraryHooks(uint32_t when) {
         if (g_hooks[i].when & when) g_hooks[i].proc();
 }
 
-// --- exports -----------------------------------------------------------------------
-extern "C" int ZWANN_API Z_AnnInitLibrary(HINSTANCE instance) {
+// --- start and stop ------------------------------------------------------------------
+int annStartCore(HINSTANCE instance) {
     if (g_instance) return 0;
     g_instance = instance;
-    // Steps 2 and 3: CTL3D below Windows 4; step 8's run-time modules are cleared too.
+    // CTL3D below Windows 4; the run-time modules are cleared too.
     annStartRuntimeModules(instance);
-    // Step 4: the caches are empty (shut-down leaves them so); other Parts reset theirs.
+    // The caches are empty (shut-down leaves them so); the registered caches reset theirs.
     annFreeCachedPictures();
     annRunLibraryHooks(ANN_HOOK_STARTUP);
     annLoadLibraryResources(instance);
-    registerClasses(instance);
     readScreenResolution();
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
@@ -207,10 +162,9 @@ extern "C" int ZWANN_API Z_AnnInitLibrary(HINSTANCE instance) {
     return ANN_SUCCESS;
 }
 
-extern "C" int ZWANN_API Z_AnnTermLibrary(void) {
+void annStopCore() {
     if (g_instance) {
         const HINSTANCE instance = g_instance;
-        unregisterClasses(instance);
         g_instance = nullptr;
         annFreeLibraryResources();
         annStopRuntimeModules(instance);
@@ -220,5 +174,4 @@ extern "C" int ZWANN_API Z_AnnTermLibrary(void) {
         g_mediaKit = false;
     }
     annFreeTextTable();
-    return ANN_SUCCESS;
 }

@@ -10,6 +10,15 @@
 
 struct AnnObject;
 
+// --- start and stop ---------------------------------------------------------------
+// Starts the object model's process-wide state (run-time modules, caches,
+// resources, the screen's resolution, common controls, the locale and the
+// options): 1, or 0 when it was already started.
+int annStartCore(HINSTANCE instance);
+// Releases what annStartCore made and the process-wide texts; a library that
+// was not started only frees the texts.
+void annStopCore();
+
 // --- start-up state ------------------------------------------------------------
 // The module instance given to Z_AnnInitLibrary; null while not initialised.
 HINSTANCE annModuleInstance();

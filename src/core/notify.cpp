@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "automation/cursors.h"
+#include "core/services.h"
 
 namespace {
 // How the current value of a field is compared with a new one in phase 0.
@@ -184,16 +184,7 @@ void endSelectRectOnViewChange(AnnObject* obj, AnnObject* automation, AnnFieldId
     bool differs = false;
     for (int i = 0; i < 4; ++i) differs = differs || view[i] != obj->cont.viewSnapshot[i];
     if (!differs) return;
-    // Ending the definition of the current object (selecting what the
-    // rectangle holds) belongs to the automation's define operations, which
-    // are not built yet; the capture, the clip and the cursor are put back here.
-    ReleaseCapture();
-    ClipCursor(nullptr);
-    a->autoFlags &= ~0x01u;  // no longer defining
-    HCURSOR cursor = a->cursors[0];
-    if (!cursor) cursor = annGetProcessCursor(ANN_CURSOR_DEFAULT);
-    if (!cursor) cursor = LoadCursorW(nullptr, IDC_ARROW);
-    SetCursor(cursor);
+    annServices().defineEnd(automation, obj);
 }
 
 bool isViewField(AnnFieldId field) {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/library.h"
+#include "resource_ids.h"
 #include "zwkrn.h"
-#include "../../resources/resource_ids.h"
 
 namespace {
 struct Picture {

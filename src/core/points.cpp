@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "automation/multiselect.h"
+#include "core/finish.h"
 #include "core/geometry.h"
 #include "core/handles.h"
+#include "core/multiselect.h"
 #include "core/transform.h"
 #include "core/update.h"
-#include "files/load_fixup.h"
 #include "zwann/transform.h"
 #include "zwkrn.h"
 

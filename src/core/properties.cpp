@@ -3,10 +3,10 @@
 // to annSetField with the property's field, kind, type list and menu item.
 #include <cwchar>
 
-#include "automation/multiselect.h"
+#include "core/audio.h"
 #include "core/fields.h"
+#include "core/multiselect.h"
 #include "core/properties.h"
-#include "ui/media.h"
 
 namespace {
 // Context-menu items of the properties (text-table indices).

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "automation/menu_items.h"
+#include "core/menu_items.h"
 #include "core/properties.h"
 #include "zwkrn.h"
 

@@ -2,12 +2,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/audio.h"
 #include "core/companions.h"
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
-#include "render/text_tokens.h"
-#include "ui/media.h"
+#include "core/text_tokens.h"
 #include "zwkrn.h"
 
 namespace {

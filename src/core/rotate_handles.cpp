@@ -11,8 +11,6 @@
 #include "core/tree.h"
 #include "core/update.h"
 #include "core/user_handles.h"
-#include "render/dashes.h"
-#include "render/drawing_state.h"
 #include "zwann/draw.h"
 #include "zwann/handles.h"
 #include "zwkrn.h"
@@ -185,14 +183,12 @@ bool validHandle(const AnnUserHandleList* list, int index) {
     return list->handles && list->points && index >= 0 && index < list->count;
 }
 
-// The rotate handles an operation on the object works with: the
-// multi-selection frame's while a container shows one.
-AnnUserHandleList* activeRotateHandles(AnnObject* obj) {
+}  // namespace
+
+AnnUserHandleList* annActiveRotateHandles(AnnObject* obj) {
     if (obj->type == ANN_TYPE_CONTAINER && obj->cont.multiSelShown) return &obj->cont.multiSelRotateHandles;
     return &obj->rotateHandles;
 }
-
-}  // namespace
 
 int annSetRotateHandlePos(AnnObject* obj, const AnnMatrix* m, int index) {
     if (!obj || !m || !validHandle(&obj->rotateHandles, index)) return ANN_ERR_INVALID_PARAMETER;
@@ -212,7 +208,7 @@ int annOffsetRotateHandle(AnnObject* obj, int index, double dx, double dy) {
 int annMoveRotateCentre(AnnObject* obj, const POINT* point) {
     if (!obj || !point) return ANN_ERR_INVALID_PARAMETER;
     if (!annGetAutomationHoldFlag(obj)) {
-        AnnUserHandleList* list = activeRotateHandles(obj);
+        AnnUserHandleList* list = annActiveRotateHandles(obj);
         if (validHandle(list, 1)) {
             const AnnPointD before{list->handles[0].x, list->handles[0].y};
             AnnHandle centre;
@@ -228,65 +224,4 @@ int annMoveRotateCentre(AnnObject* obj, const POINT* point) {
     }
     obj->defineMode = -1;
     return ANN_SUCCESS;
-}
-
-int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase) {
-    if (!obj || !points) return ANN_ERR_INVALID_PARAMETER;
-    HWND window = obj->window;
-    const AnnObject* automation = annGetAutomation(obj);
-    if (erase && automation && automation->autoData && !automation->autoData->rubberBand) {
-        if (window) {
-            InvalidateRect(window, nullptr, TRUE);
-            UpdateWindow(window);
-        }
-        return ANN_SUCCESS;
-    }
-    if (!window) return ANN_SUCCESS;  // nothing shows the object: nothing to draw on
-    HDC dc = Z_KrnGetDC(window, __LINE__, __FILE__);
-    if (!dc) return ANN_ERR_NO_MEMORY;
-    const int saved = SaveDC(dc);
-    const AnnObject* container = obj->parent ? obj->parent : obj;
-    const RECT& clip = container->updateRect;
-    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-    int width = annRound(annScaleLength(obj, &obj->toClient, obj->lineWidth));
-    if (width < 1) width = 1;
-    HPEN pen = annCreateHilightPen(obj, width);
-    if (pen) SelectObject(dc, pen);
-    SetROP2(dc, R2_XORPEN);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    POINT client[2];
-    annPointsToClient(&obj->toClient, points, client, 2);
-    AnnDrawNotifyRecord record{sizeof(AnnDrawNotifyRecord), nullptr, uint32_t(erase ? 1 : 0), 2, client, window, 0};
-    annSendNotify(window, ANN_NOTIFY_DRAW, reinterpret_cast<LPARAM>(&record));
-    annDashedPolyline(dc, client, 2);
-    RestoreDC(dc, saved);
-    Z_KrnReleaseDC(window, dc);
-    if (pen) Z_KrnDeleteObject(pen);
-    return ANN_SUCCESS;
-}
-
-int annAutoRotateDrag(AnnObject* automation, const POINT* mouse) {
-    if (!automation || !mouse || automation->type != ANN_TYPE_AUTOMATION || !automation->autoData)
-        return ANN_ERR_INVALID_PARAMETER;
-    AnnAutomationData* a = automation->autoData;
-    AnnObject* current;
-    if (annLockObject(a->currentObject, &current) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
-    annDrawRotateFeedback(current, line, 1);
-    // The mouse in the object's own document units (for a fixed object these
-    // are window pixels from its container's origin).
-    const AnnPointD m = annClientToDoc(current, *mouse);
-    if (a->rotateDragHandleId == ANN_ROTATE_GRIP_ID) {
-        a->rotateDragPoint = m;
-    } else if (a->rotateDragHandleId == ANN_ROTATE_CENTRE_ID) {
-        const AnnUserHandleList* list = activeRotateHandles(current);
-        if (validHandle(list, 1)) {
-            const AnnHandle &c = list->handles[0], &g = list->handles[1];
-            a->rotateDragCentre = m;
-            a->rotateDragPoint = AnnPointD{g.x + (m.x - c.x), g.y + (m.y - c.y)};
-        }
-    }
-    line[0] = a->rotateDragCentre;
-    line[1] = a->rotateDragPoint;
-    return annDrawRotateFeedback(current, line, 0);
 }

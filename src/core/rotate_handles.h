@@ -32,17 +32,9 @@ int annOffsetRotateHandle(AnnObject* obj, int index, double dx, double dy);
 // the automation's hold flag is set. The object becomes idle (defineMode -1).
 // -13 for a null object or point.
 int annMoveRotateCentre(AnnObject* obj, const POINT* point);
-// Draws (or, drawn a second time, erases) the rubber line from the centre to
-// the grip (document points of the object) in XOR with the hilight pen, after
-// ANN_NOTIFY_DRAW with the two window points. With erase set and an
-// automation that draws no rubber band, the window is repainted instead.
-// -13 for null arguments.
-int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase);
-// One mouse move of a rotate-handle drag of the automation's current object:
-// the old rubber line is erased, the dragged end (grip 101, or the centre 100
-// taking the grip along) follows the mouse, and the line is drawn anew.
-// -13 unless the automation, the point and its current object are valid.
-int annAutoRotateDrag(AnnObject* automation, const POINT* mouse);
+// The rotate handles in use: a container's frame handles while its
+// multi-selection frame is shown, else the object's own.
+AnnUserHandleList* annActiveRotateHandles(AnnObject* obj);
 // The core of Z_AnnSetRotateOptions: mask 1 sets showRotateHandles (and a
 // container's multiSelShowRotate), mask 2 asks for a rebuild (a container's
 // frame handles are rebuilt at once) through the field setter with the walk

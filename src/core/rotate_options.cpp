@@ -1,6 +1,6 @@
 // The rotate handle options of objects.
-#include "automation/multiselect.h"
 #include "core/fields.h"
+#include "core/multiselect.h"
 #include "core/rotate_handles.h"
 #include "zwann/handles.h"
 

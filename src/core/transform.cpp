@@ -3,14 +3,14 @@
 // move with the objects.
 #include "core/transform.h"
 
-#include "automation/multiselect.h"
+#include "core/bounds.h"
 #include "core/companions.h"
 #include "core/convert.h"
 #include "core/geometry.h"
 #include "core/library.h"
+#include "core/multiselect.h"
 #include "core/tree.h"
 #include "core/update.h"
-#include "core/bounds.h"
 #include "core/walk.h"
 #include "zwann/transform.h"
 

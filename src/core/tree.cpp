@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "automation/menu_items.h"
-#include "automation/multiselect.h"
 #include "core/fields.h"
 #include "core/geometry.h"
+#include "core/menu_items.h"
+#include "core/multiselect.h"
 #include "core/notify.h"
 #include "core/rect.h"
 #include "core/type_lists.h"

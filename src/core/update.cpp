@@ -2,10 +2,10 @@
 // changed object are invalidated in its window.
 #include "core/update.h"
 
-#include "automation/multiselect.h"
 #include "core/coords.h"
 #include "core/library.h"
-#include "zwann/snap_grid.h"
+#include "core/multiselect.h"
+#include "core/snap_grid.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool gridShown(const AnnObject* container) {
     AnnSnapGrid grid = {};
     grid.size = sizeof grid;
     grid.mask = 127;
-    if (Z_AnnGetSnapToGrid(container->automation, &on, &grid) != ANN_SUCCESS) return false;
+    if (annGetSnapGrid(container->automation, &on, &grid) != ANN_SUCCESS) return false;
     return on && grid.show;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cwchar>
 
-#include "automation/menu_items.h"
+#include "core/menu_items.h"
 #include "core/notify.h"
 #include "zwann/tree.h"
 

@@ -1,10 +1,10 @@
 // The destroy walk: objects leave their tree and are freed with everything
 // they own, each after the host has been asked.
+#include "core/audio.h"
 #include "core/notify.h"
 #include "core/tree.h"
 #include "core/update.h"
 #include "core/walk.h"
-#include "ui/media.h"
 
 namespace {
 // Audio playing inside the subtree stops, and its root forgets it, while the

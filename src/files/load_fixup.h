@@ -1,15 +1,9 @@
-// Finishing objects and trees that a reader has built, and the test by which
+// Finishing trees that a reader has built, and the test by which
 // the writers decide whether a container has anything to write.
 #pragma once
 #include <stdint.h>
 
 #include "core/object.h"
-
-// Finishes one object a reader has filled: a video object gets its player
-// when the multimedia kit can be made, a poly-ruler room for its segment
-// measurements and its fromClient, every object its rotate handles.
-// 1, or -13 for a null object.
-int annFixupLoadedObject(AnnObject* obj);
 
 // 1 when the object (and with walkSiblings its following siblings) holds a
 // non-container object, a selected one with selectedOnly, at any depth; else 0.

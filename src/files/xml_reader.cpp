@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/finish.h"
 #include "core/geometry.h"
 #include "core/type_lists.h"
 #include "files/load_fixup.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "automation/menu_items.h"
 #include "core/library.h"
+#include "core/menu_items.h"
 #include "files/load_fixup.h"
 #include "files/xml_document.h"
 #include "files/xml_elements.h"

@@ -2,10 +2,10 @@
 // drawers send.
 #include "render/draw.h"
 
-#include "automation/multiselect.h"
-#include "automation/multiselect_draw.h"
 #include "core/companions.h"
+#include "core/multiselect.h"
 #include "core/selection.h"
+#include "render/multiselect_draw.h"
 #include "zwann/draw.h"
 
 uint32_t annDrawSelectionCount(AnnObject* obj) {
@@ -23,16 +23,22 @@ void annSendDrawNotify(AnnDrawNotifyRecord* record, POINT* points, uint32_t coun
     if (record->window) SendMessageW(record->window, ANN_MSG_NOTIFY, ANN_NOTIFY_DRAW, LPARAM(record));
 }
 
-extern "C" int ZWANN_API Z_AnnDraw(HDC dc, const RECT* update, HANDLE object) {
+int annDrawTree(HDC dc, const RECT* update, AnnObject* obj) {
     // The display library is needed by the drawers of pictures and marks; a
     // host without it learns so before anything else is checked.
     const AnnDisplayApi* display = annDisplay();
     if (!display) return ANN_ERR_DISPLAY_UNAVAILABLE;
     display->probe();
-    AnnObject* obj = nullptr;
-    if (annLockObject(object, &obj) != ANN_SUCCESS || !obj) return ANN_ERR_INVALID_PARAMETER;
+    if (!obj) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t n = annDrawSelectionCount(obj);
     const int r = annDrawObjectList(dc, update, obj, n);
     if (r == ANN_SUCCESS && n > 1 && obj->type == ANN_TYPE_CONTAINER) annMultiSelDraw(dc, obj);
     return r;
+}
+
+extern "C" int ZWANN_API Z_AnnDraw(HDC dc, const RECT* update, HANDLE object) {
+    if (!annDisplay()) return ANN_ERR_DISPLAY_UNAVAILABLE;
+    AnnObject* obj = nullptr;
+    if (annLockObject(object, &obj) != ANN_SUCCESS || !obj) return ANN_ERR_INVALID_PARAMETER;
+    return annDrawTree(dc, update, obj);
 }

@@ -33,6 +33,11 @@ int annDrawObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m,
 // plus its selected descendants (its multiSelBounds are refreshed); for
 // another object 1 when selected, else 0.
 uint32_t annDrawSelectionCount(AnnObject* obj);
+// What Z_AnnDraw does once the handle is locked: the object (with its
+// subtree) onto the DC clipped to the update rectangle, then the
+// multi-selection frame when two or more objects are selected. -200 without
+// the display library, -13 for a null object.
+int annDrawTree(HDC dc, const RECT* update, AnnObject* obj);
 // Fills the record's point count and points and sends ANN_NOTIFY_DRAW to its
 // window; nothing for a null record.
 void annSendDrawNotify(AnnDrawNotifyRecord* record, POINT* points, uint32_t count);
@@ -64,14 +69,8 @@ int annDrawPolygonPoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, ui
 int annDrawPolylinePoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
                           AnnDrawNotifyRecord* record);
 int annDrawEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj);
-// The pointer's six window points: tip, wing 1, notch, tail, notch, wing 2.
-void annCalcPointerArrow(const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2],
-                         POINT out[6]);
 int annDrawPointer(HDC dc, const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2],
                    AnnDrawNotifyRecord* record);
-// Which way the protractor's arc runs: 0, 1 (degenerate) or 2. Window points
-// as doubles: arm end a, vertex v, arm end b.
-int annProtractorArcSide(const AnnPointD* a, const AnnPointD* v, const AnnPointD* b, int acute);
 // points: arm end, vertex, arm end in document units; radius in pixels.
 int annDrawArc(HDC dc, const AnnMatrix* m, const AnnPointD points[3], double radius, int acute);
 

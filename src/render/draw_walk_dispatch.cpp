@@ -1,7 +1,6 @@
 // The per-type dispatcher: one object drawn through a matrix, clipped to
 // the paint rectangle, followed by its name label. Shared by Z_AnnDraw,
 // printing, burning into bitmaps and metafile rendering.
-#include "automation/snap_draw.h"
 #include "core/bounds.h"
 #include "core/companions.h"
 #include "core/fields_internal.h"
@@ -9,6 +8,7 @@
 #include "core/library.h"
 #include "render/draw.h"
 #include "render/draw_pictures.h"
+#include "render/snap_draw.h"
 #include "zwkrn.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "core/object.h"
 #include "core/bounds.h"
-#include "render/fonts.h"
+#include "core/dialog_font.h"
+#include "core/object.h"
 
 // --- mapping of object fields to GDI values ---------------------------------------
 

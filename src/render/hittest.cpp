@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "automation/handle_find.h"
 #include "core/library.h"
 #include "core/selection.h"
 #include "core/tree.h"
+#include "render/handle_find.h"
 
 namespace {
 

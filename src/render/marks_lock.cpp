@@ -8,8 +8,8 @@
 #include "render/draw.h"
 #include "render/drawing_state.h"
 #include "render/marks.h"
+#include "resource_ids.h"
 #include "zwkrn.h"
-#include "../../resources/resource_ids.h"
 
 namespace {
 

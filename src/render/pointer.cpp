@@ -8,26 +8,6 @@
 #include "render/draw.h"
 #include "zwkrn.h"
 
-void annCalcPointerArrow(const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2],
-                         POINT out[6]) {
-    AnnPointD p[2] = {pointerPoints[0], pointerPoints[1]};
-    annTransformPoints(m, p, 2);
-    const double a = arrowSize[0], b = arrowSize[1];
-    const double dx = p[0].x - p[1].x, dy = p[0].y - p[1].y;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    double c = 1.0, s = 0.0;  // a pointer of zero length keeps the unturned frame
-    if (len != 0.0) {
-        c = dx / len;
-        s = dy / len;
-    }
-    // The head template has its tip at the origin and its x axis along the
-    // pointer; it is turned by the pointer's direction and moved to the tip.
-    auto place = [&](double u, double v) { return AnnPointD{p[0].x + c * u - s * v, p[0].y + s * u + c * v}; };
-    const AnnPointD wing1 = place(-a, b / 2), notch = place(-a / 2, 0.0), wing2 = place(-a, -b / 2);
-    const AnnPointD six[6] = {p[0], wing1, notch, p[1], notch, wing2};
-    for (int i = 0; i < 6; ++i) out[i] = POINT{annRound(six[i].x), annRound(six[i].y)};
-}
-
 int annDrawPointer(HDC dc, const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2],
                    AnnDrawNotifyRecord* record) {
     POINT pts[6];

@@ -4,14 +4,7 @@
 
 #include "zwann.h"
 
-// The six window points of a pointer through the matrix: [tip, wing 1, notch,
-// tail, notch, wing 2], each rounded half away from zero. pointerPoints are
-// the tip (where the head sits) and the tail; arrowSize the head's length and
-// width. The head lies along the direction from the tail to the tip; a
-// pointer of zero length gets a head pointing toward -x. The bounds of a
-// pointer are measured from these points as well.
-void annCalcPointerArrow(const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2],
-                         POINT out[6]);
+#include "core/geometry.h"
 
 // Draws the shaft (notch to tail) with the DC's pen through the dashed-line
 // drawers and, when that succeeds, the head filled in the pen's colour (hollow

@@ -1,8 +1,8 @@
 // Z_AnnSelectPoint and Z_AnnSelectRect.
 #include "render/select.h"
 
-#include "automation/multiselect.h"
 #include "core/fields.h"
+#include "core/multiselect.h"
 #include "render/hittest.h"
 
 namespace {

@@ -15,13 +15,6 @@ inline bool near09(double a, double b) { return std::fabs(a - b) <= ANN_SIDE_TOL
 
 inline LONG truncSnap(double v) { return LONG(std::trunc(annSnapNearInteger(v))); }
 
-// The angle of an arm (end - vertex); a vertical arm is exactly a quarter turn.
-double armAngle(const AnnPointD* end, const AnnPointD* vertex) {
-    const double dx = end->x - vertex->x, dy = end->y - vertex->y;
-    if (dx == 0) return dy >= 0 ? ANN_QUARTER_TURN : -ANN_QUARTER_TURN;
-    return std::atan2(dy, dx);
-}
-
 }  // namespace
 
 int annRectToClientRect(const AnnMatrix* m, const AnnRect3* r, RECT* out) {
@@ -113,15 +106,6 @@ int annIsRect3Mirrored(const AnnObject* obj) {
     const AnnRect3& r = obj->rect3;
     const double cross = (r.p2.y - r.p1.y) * (r.p0.x - r.p1.x) - (r.p2.x - r.p1.x) * (r.p0.y - r.p1.y);
     return cross < 0 ? 1 : 0;
-}
-
-int annProtractorArcSide(const AnnPointD* a, const AnnPointD* v, const AnnPointD* b, int acute) {
-    double d = armAngle(a, v) - armAngle(b, v);
-    if (d < 0) d += ANN_FULL_TURN;
-    else if (d >= ANN_FULL_TURN) d -= ANN_FULL_TURN;
-    if (d >= 6.28218530717958 || d <= 0.001) return 1;
-    if (acute) return d <= ANN_HALF_TURN ? 0 : 2;
-    return d <= ANN_HALF_TURN ? 2 : 0;
 }
 
 int annDrawArc(HDC dc, const AnnMatrix* m, const AnnPointD points[3], double radius, int acute) {

@@ -1,33 +1,8 @@
 #include "ui/media.h"
 
-#include <mmsystem.h>
-
 int annCreateMediaPlayer(IUnknown** slot) {
     if (!slot) return -1;
     *slot = nullptr;
     // The multimedia kit is not installed with this library.
     return -1;
-}
-
-int annStopAudio(AnnObject* obj, int options) {
-    AnnObject* root = annRootOf(obj);
-    if (!root || root->type != ANN_TYPE_CONTAINER) return ANN_ERR_INVALID_PARAMETER;
-    AnnObject* playing = root->cont.playingAudio;
-    if (!(options & 2) && playing && annIsLiveObject(playing)) {
-        playing->activeState = 0;
-        if (playing->window) {
-            InvalidateRect(playing->window, &playing->updateRect, TRUE);
-            SendMessageW(playing->window, ANN_MSG_NOTIFY, ANN_NOTIFY_DEACTIVATED, LPARAM(annObjectHandle(playing)));
-        }
-    }
-    if (root->cont.mciDeviceId) {
-        mciSendCommandW(root->cont.mciDeviceId, MCI_CLOSE, MCI_WAIT, 0);
-        root->cont.mciDeviceId = 0;
-    }
-    root->cont.playingAudio = nullptr;
-    if ((options & 1) && root->window) {
-        MSG msg;
-        if (PeekMessageW(&msg, root->window, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    return ANN_SUCCESS;
 }

@@ -7,19 +7,19 @@
 #include <initializer_list>
 #include <vector>
 
-#include "automation/multiselect.h"
 #include "core/bounds.h"
 #include "core/coords.h"
 #include "core/geometry.h"
 #include "core/handles.h"
+#include "core/multiselect.h"
 #include "core/rect.h"
 #include "core/rotate_handles.h"
 #include "core/tree.h"
 #include "core/update.h"
 #include "krn_guard.h"
+#include "object_fixture.h"
 #include "shown_window.h"
 #include "zwann.h"
-#include "object_fixture.h"
 #include "zwkrn.h"
 
 namespace {

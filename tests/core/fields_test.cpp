@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/menu_items.h"
 #include "core/fields.h"
+#include "core/menu_items.h"
 #include "core/notify.h"
 #include "core/object.h"
 #include "host_window.h"

@@ -12,12 +12,12 @@
 #include <cwchar>
 #include <string>
 
-#include "automation/cursors.h"
-#include "automation/text_table.h"
 #include "core/companions.h"
+#include "core/cursors.h"
 #include "core/library.h"
+#include "core/text_table.h"
+#include "resource_ids.h"
 #include "zwkrn.h"
-#include "../../resources/resource_ids.h"
 
 namespace {
 HINSTANCE self() {
@@ -369,17 +369,17 @@ TEST(LifeCycle, ShutDownThenStartUpLeavesTheTrackerAsItWas) {
     ASSERT_NE(nullptr, annGetPointPicture());
     annFreeCachedPictures();
     const int before = Z_KrnDebugCount(0);
-    Z_AnnTermLibrary();
+    annStopCore();
     EXPECT_FALSE(annIsLibraryInitialised());
     EXPECT_EQ(nullptr, annToolBarStrip(0));
     EXPECT_EQ(nullptr, annGetProcessCursor(ANN_CURSOR_DRAW));
     EXPECT_EQ(0, annPropertyAtom());
     EXPECT_LT(Z_KrnDebugCount(0), before);
-    ASSERT_EQ(1, Z_AnnInitLibrary(self()));
+    ASSERT_EQ(1, annStartCore(self()));
     EXPECT_EQ(before, Z_KrnDebugCount(0));
     ASSERT_NE(nullptr, annGetPinOpenPicture());
-    Z_AnnTermLibrary();
-    ASSERT_EQ(1, Z_AnnInitLibrary(self()));
+    annStopCore();
+    ASSERT_EQ(1, annStartCore(self()));
     EXPECT_EQ(before, Z_KrnDebugCount(0));
     warmPictures();
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "automation/multiselect.h"
 #include "core/geometry.h"
 #include "core/group.h"
 #include "core/library.h"
+#include "core/multiselect.h"
 #include "core/notify.h"
 #include "core/object.h"
 #include "core/tree.h"

@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "core/library.h"
-#include "zwann.h"
+#include "render/services.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    Z_AnnInitLibrary(GetModuleHandleW(nullptr));
+    annInstallRenderServices();
+    annStartCore(GetModuleHandleW(nullptr));
     // The process-wide pictures stay loaded once used: load them before any
     // test counts the kernel's live allocations.
     annGetPointPicture();
     annGetPinOpenPicture();
     annGetPinClosedPicture();
     int rc = RUN_ALL_TESTS();
-    Z_AnnTermLibrary();
+    annStopCore();
     return rc;
 }

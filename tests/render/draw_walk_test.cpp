@@ -3,15 +3,15 @@
 // are left as they were.
 #include <gtest/gtest.h>
 
-#include "automation/multiselect.h"
-#include "zwann/snap_grid.h"
 #include "canvas.h"
 #include "core/companions.h"
+#include "core/multiselect.h"
 #include "draw_fixture.h"
 #include "krn_guard.h"
 #include "render/draw.h"
 #include "render/marks.h"
 #include "zwann.h"
+#include "zwann/snap_grid.h"
 
 using namespace drawtest;
 

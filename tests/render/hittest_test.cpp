@@ -8,13 +8,13 @@
 #include <functional>
 #include <vector>
 
-#include "automation/handle_find.h"
 #include "core/handles.h"
 #include "core/object.h"
 #include "core/tree.h"
 #include "core/update.h"
 #include "draw_fixture.h"
 #include "krn_guard.h"
+#include "render/handle_find.h"
 #include "render/hittest.h"
 #include "render/select.h"
 #include "zwann.h"

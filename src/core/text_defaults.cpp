@@ -1,7 +1,7 @@
 // The built-in default texts of the 489 entries of the text table,
 // by index. Entries 335 and 425 are lists of NUL-terminated strings ended by an
 // empty string, as the file dialogs take them.
-#include "automation/text_table.h"
+#include "core/text_table.h"
 
 const wchar_t* const annDefaultAutoTexts[ANN_TEXT_ENTRIES] = {
     /* 0 */ L"&Undo",

@@ -1,6 +1,6 @@
 // Drawing of the multi-selection frame: a dotted green line on black around
 // the selected objects, with the frame's handles.
-#include "automation/multiselect_draw.h"
+#include "render/multiselect_draw.h"
 
 #include "core/geometry.h"
 #include "core/library.h"

@@ -1,5 +1,5 @@
 // Snap grid of an automation: its settings and the two exports.
-#include "automation/snap_grid.h"
+#include "core/snap_grid.h"
 
 #include "core/library.h"
 #include "zwann/snap_grid.h"
@@ -71,7 +71,7 @@ extern "C" int ZWANN_API Z_AnnSetSnapToGrid(HANDLE automation, uint32_t enable, 
     return ANN_SUCCESS;
 }
 
-extern "C" int ZWANN_API Z_AnnGetSnapToGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid) {
+int annGetSnapGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid) {
     if (!(annGetOptions() & ANN_OPT_SNAP_TO_GRID)) return ANN_ERR_NO_SNAP_GRID;
     AnnObject* obj;
     if (lockAutomation(automation, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
@@ -90,4 +90,8 @@ extern "C" int ZWANN_API Z_AnnGetSnapToGrid(HANDLE automation, uint32_t* enable,
     if (m & ANN_GRID_SHOW) grid->show = g.show;
     if (m & ANN_GRID_ZOOM) grid->changeOnZoom = g.changeOnZoom;
     return ANN_SUCCESS;
+}
+
+extern "C" int ZWANN_API Z_AnnGetSnapToGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid) {
+    return annGetSnapGrid(automation, enable, grid);
 }

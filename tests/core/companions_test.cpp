@@ -1,10 +1,8 @@
-// The loader of the display and file libraries (src/core/companions.cpp),
-// against the real Zwdisu.dll and Zwfilu.dll beside this program. The loader
-// belongs to zwann_core, which this program does not link; it is compiled in
-// here so that it runs from a module in the DLLs' folder.
+// The loader of the display and file libraries, against the real Zwdisu.dll
+// and Zwfilu.dll beside this program.
 #include <gtest/gtest.h>
 
-#include "core/companions.cpp"
+#include "core/companions.h"
 #include "krn_guard.h"
 
 namespace {

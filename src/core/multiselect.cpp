@@ -4,7 +4,7 @@
 // The frame stands axis-aligned around the selected objects' corners and
 // points; turning it to a common angle of the selection is left to the
 // automation engine's frame work.
-#include "automation/multiselect.h"
+#include "core/multiselect.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // Drawing of the snap grid beneath a root container's annotations.
-#include "automation/snap_draw.h"
+#include "render/snap_draw.h"
 
 #include <cmath>
 
 #include "core/geometry.h"
+#include "core/snap_grid.h"
 #include "render/drawing_state.h"
-#include "zwann/snap_grid.h"
 #include "zwkrn.h"
 
 namespace {
@@ -40,7 +40,7 @@ int annDrawSnapGrid(HDC dc, AnnObject* container) {
     AnnSnapGrid grid = {};
     grid.size = sizeof grid;
     grid.mask = ANN_GRID_ALL;
-    if (Z_AnnGetSnapToGrid(container->automation, &on, &grid) != ANN_SUCCESS || !on || !grid.show) return ANN_SUCCESS;
+    if (annGetSnapGrid(container->automation, &on, &grid) != ANN_SUCCESS || !on || !grid.show) return ANN_SUCCESS;
     uint32_t length = grid.gridLength, spacing = grid.lineSpacing;
     if (grid.changeOnZoom) spacingForZoom(root, &spacing, &length);
     if (length == 0) return ANN_SUCCESS;

@@ -1,8 +1,8 @@
 // Menu-item enable decisions. Item N is bit 0x80 >> (N & 7) of byte N >> 3 of
 // an AnnMenuItemBits set; a set mask bit overrides the item with its value bit.
-#include "automation/menu_items.h"
+#include "core/menu_items.h"
 
-#include "automation/text_table.h"
+#include "core/text_table.h"
 
 namespace {
 bool bitOf(const AnnMenuItemBits& set, int item) {

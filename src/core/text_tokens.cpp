@@ -1,11 +1,11 @@
 // Text token tables: the twelve default date and time tokens and the table's
 // insertion order.
-#include "render/text_tokens.h"
+#include "core/text_tokens.h"
 
 #include <cstring>
 #include <cwchar>
 
-#include "automation/text_table.h"
+#include "core/text_table.h"
 #include "zwkrn.h"
 
 AnnTextTokenTable* annAllocTextTokenTable() {

@@ -1,6 +1,6 @@
-#include "render/fonts.h"
+#include "core/dialog_font.h"
 
-#include "automation/text_table.h"
+#include "core/text_table.h"
 #include "zwkrn.h"
 
 bool annCreateAutoDialogFont(AnnObject* automation) {

@@ -1,5 +1,5 @@
 // Finding the handle under a window point.
-#include "automation/handle_find.h"
+#include "render/handle_find.h"
 
 bool annIsPointInHandleBox(POINT handle, POINT p) {
     return handle.x - 3 <= p.x && p.x < handle.x + 4 && handle.y - 3 <= p.y && p.y < handle.y + 4;

@@ -1,4 +1,4 @@
-#include "render/measure.h"
+#include "core/measurement.h"
 
 void annInitMeasurement(AnnMeasurement* m, const AnnObject* obj) {
     m->size = sizeof(AnnMeasurement);

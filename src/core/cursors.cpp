@@ -1,8 +1,8 @@
 // Loading and freeing of the process-wide cursor table.
-#include "automation/cursors.h"
+#include "core/cursors.h"
 
+#include "resource_ids.h"
 #include "zwkrn.h"
-#include "../../resources/resource_ids.h"
 
 namespace {
 struct Entry {

@@ -1,11 +1,11 @@
 // The process-wide text table and its exports.
-#include "automation/text_table.h"
+#include "core/text_table.h"
 
 #include <array>
 #include <cwchar>
 
 #include "core/ansi.h"
-#include "render/fonts.h"
+#include "core/dialog_font.h"
 #include "zwann/text.h"
 #include "zwkrn.h"
 

@@ -1,0 +1,74 @@
+// The rotate-handle drag of the automation: the rubber line from the centre to
+// the grip, drawn in XOR while the user drags either end.
+#include "automation/rotate_drag.h"
+
+#include "core/convert.h"
+#include "core/geometry.h"
+#include "core/handles.h"
+#include "core/notify.h"
+#include "core/rotate_handles.h"
+#include "core/tree.h"
+#include "render/dashes.h"
+#include "render/drawing_state.h"
+#include "zwkrn.h"
+
+int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase) {
+    if (!obj || !points) return ANN_ERR_INVALID_PARAMETER;
+    HWND window = obj->window;
+    const AnnObject* automation = annGetAutomation(obj);
+    if (erase && automation && automation->autoData && !automation->autoData->rubberBand) {
+        if (window) {
+            InvalidateRect(window, nullptr, TRUE);
+            UpdateWindow(window);
+        }
+        return ANN_SUCCESS;
+    }
+    if (!window) return ANN_SUCCESS;  // nothing shows the object: nothing to draw on
+    HDC dc = Z_KrnGetDC(window, __LINE__, __FILE__);
+    if (!dc) return ANN_ERR_NO_MEMORY;
+    const int saved = SaveDC(dc);
+    const AnnObject* container = obj->parent ? obj->parent : obj;
+    const RECT& clip = container->updateRect;
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    int width = annRound(annScaleLength(obj, &obj->toClient, obj->lineWidth));
+    if (width < 1) width = 1;
+    HPEN pen = annCreateHilightPen(obj, width);
+    if (pen) SelectObject(dc, pen);
+    SetROP2(dc, R2_XORPEN);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    POINT client[2];
+    annPointsToClient(&obj->toClient, points, client, 2);
+    AnnDrawNotifyRecord record{sizeof(AnnDrawNotifyRecord), nullptr, uint32_t(erase ? 1 : 0), 2, client, window, 0};
+    annSendNotify(window, ANN_NOTIFY_DRAW, reinterpret_cast<LPARAM>(&record));
+    annDashedPolyline(dc, client, 2);
+    RestoreDC(dc, saved);
+    Z_KrnReleaseDC(window, dc);
+    if (pen) Z_KrnDeleteObject(pen);
+    return ANN_SUCCESS;
+}
+
+int annAutoRotateDrag(AnnObject* automation, const POINT* mouse) {
+    if (!automation || !mouse || automation->type != ANN_TYPE_AUTOMATION || !automation->autoData)
+        return ANN_ERR_INVALID_PARAMETER;
+    AnnAutomationData* a = automation->autoData;
+    AnnObject* current;
+    if (annLockObject(a->currentObject, &current) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
+    annDrawRotateFeedback(current, line, 1);
+    // The mouse in the object's own document units (for a fixed object these
+    // are window pixels from its container's origin).
+    const AnnPointD m = annClientToDoc(current, *mouse);
+    if (a->rotateDragHandleId == ANN_ROTATE_GRIP_ID) {
+        a->rotateDragPoint = m;
+    } else if (a->rotateDragHandleId == ANN_ROTATE_CENTRE_ID) {
+        const AnnUserHandleList* list = annActiveRotateHandles(current);
+        if (list->handles && list->points && list->count > 1) {
+            const AnnHandle &c = list->handles[0], &g = list->handles[1];
+            a->rotateDragCentre = m;
+            a->rotateDragPoint = AnnPointD{g.x + (m.x - c.x), g.y + (m.y - c.y)};
+        }
+    }
+    line[0] = a->rotateDragCentre;
+    line[1] = a->rotateDragPoint;
+    return annDrawRotateFeedback(current, line, 0);
+}

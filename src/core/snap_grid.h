@@ -1,0 +1,12 @@
+// Snap grid of an automation.
+#pragma once
+#include "core/object.h"
+
+// The grid defaults of a new automation: switched off, red dots every 20
+// units, a solid line every 5 grid points, snapping, shown, finer when zoomed.
+void annSetDefaultSnapGrid(AnnObject* automation);
+// What Z_AnnGetSnapToGrid reports: the grid-on flag and the fields the
+// record's mask selects. -1498 without ANN_OPT_SNAP_TO_GRID, -789 for a
+// record of another size, -13 for a reserved field or a handle that is not
+// an automation.
+int annGetSnapGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid);

@@ -1,0 +1,6 @@
+#include "ui/services.h"
+
+#include "core/services.h"
+#include "ui/media.h"
+
+void annInstallUiServices() { annServices().createMediaPlayer = annCreateMediaPlayer; }
