@@ -155,7 +155,7 @@ struct AnnLabelContainer {
 // container's four corners mapped through the matrix, then fromClient, then
 // toClient; without one, clientBounds; without a container (0, 0, 32000, 32000).
 void annLabelLimitRect(const AnnMatrix* m, const AnnLabelContainer* container, RECT* out);
-// Steps 4 and 5 of annPlaceLabelRect on a placed label: kept inside the limit
+// The last two steps of annPlaceLabelRect on a placed label: kept inside the limit
 // (with a container), then moved off `avoid` (null: nothing to avoid). Also
 // used by the protractor label, which passes a container whose
 // toClient has no translation when the protractor is fixed.

@@ -81,7 +81,7 @@ void annFreeLibraryResources() {
     annFreeAutoCursors();
     if (g_atom) GlobalDeleteAtom(g_atom);
     g_atom = 0;
-    // The cached drawing records, the predefined stamps and the default pictures of other Parts.
+    // The cached drawing records, the predefined stamps and the default pictures.
     annRunLibraryHooks(ANN_HOOK_SHUTDOWN);
     if (g_hiddenRichEdit) {
         if (IsWindow(g_hiddenRichEdit)) {

@@ -68,7 +68,7 @@ void annSetHiddenRichEditWindow(HWND wnd);
 // CTL3D's "Ctl3dSubclassDlgEx", null on Windows 4 and later.
 FARPROC annCtl3dSubclassDlgEx();
 
-// Caches of other Parts (stamp drawings, default pictures, cached bitmap and
+// Caches of the other floors (stamp drawings, default pictures, cached bitmap and
 // drawing records, the TIFF locale hint) register what start-up, shut-down and
 // a change of ANN_OPT_ALT_STAMPS must do to them; procedures run in the order
 // they were registered. Registering a procedure again only adds the new

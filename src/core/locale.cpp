@@ -1,7 +1,7 @@
 // The locale exports. The C run-time's per-thread locale is used
-// where the run-time offers it; msvcrt under Wine does not (platform facts), and
+// where the run-time offers it; msvcrt under Wine does not, and
 // then the setters act on the process's locale, as that run-time can only do.
-// The library's own numbers never depend on the locale (design: to_chars).
+// The library's own numbers never depend on the locale (they are converted with to_chars).
 #include <clocale>
 #include <cwchar>
 #include <locale.h>

@@ -167,7 +167,7 @@ void annStartRuntimeModules(HINSTANCE instance) {
             if (g_ctl3dRegister) proc<BOOL(WINAPI*)(HINSTANCE)>(g_ctl3dRegister)(instance);
         }
     }
-    // Step 8: the COM and OLE automation entry points are looked up again at their next use.
+    // The COM and OLE automation entry points are looked up again at their next use.
     g_coUninitialize = g_coCreateInstance = nullptr;
     g_sysAllocString = g_sysFreeString = nullptr;
 }

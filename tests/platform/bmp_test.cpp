@@ -22,7 +22,7 @@ void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 // A BMP file: 14-byte file header, 40-byte information header, palette, rows
 // (bottom-up for a positive height). Pixel (x, y) of the picture (y from the
 // top) is value(x, y): an index up to 8 bits, else 0xRRGGBB.
-struct BmpSpec {
+struct BmpShape {
     int width = 3, height = 2, bpp = 24;
     int colors = 0;      // palette entries written (0: 2^bpp up to 8 bits)
     int ppm = 3780;      // pixels per metre (96 dpi)
@@ -33,7 +33,7 @@ uint32_t defaultValue(int x, int y) {
     return uint32_t(x * 0x40 + y * 0x10);
 }
 
-std::vector<uint8_t> makeBmp(const BmpSpec& s) {
+std::vector<uint8_t> makeBmp(const BmpShape& s) {
     const int rows = s.height < 0 ? -s.height : s.height;
     const int colors = s.bpp <= 8 ? (s.colors ? s.colors : 1 << s.bpp) : s.colors;
     const uint32_t row = uint32_t((s.width * s.bpp + 31) / 32 * 4);
@@ -104,10 +104,10 @@ uint32_t rgb(int x, int y) {
     return uint32_t(0x102030 * (x + 1) + 0x010101 * y) & 0xFFFFFF;
 }
 
-class BmpLoad : public ::testing::TestWithParam<BmpSpec> {};
+class BmpLoad : public ::testing::TestWithParam<BmpShape> {};
 
 TEST_P(BmpLoad, InfoAndPixelsTopDown) {
-    const BmpSpec s = GetParam();
+    const BmpShape s = GetParam();
     const std::vector<uint8_t> bytes = makeBmp(s);
     KrnGuard guard;
     ZwFileInfo info{};
@@ -157,19 +157,19 @@ TEST_P(BmpLoad, InfoAndPixelsTopDown) {
     Z_KrnFreeBitmap(&b, kBmp);
 }
 
-BmpSpec spec(int w, int h, int bpp, uint32_t (*v)(int, int), int colors = 0, int ppm = 3780) {
-    BmpSpec s;
+BmpShape shape(int w, int h, int bpp, uint32_t (*v)(int, int), int colors = 0, int ppm = 3780) {
+    BmpShape s;
     s.width = w, s.height = h, s.bpp = bpp, s.value = v, s.colors = colors, s.ppm = ppm;
     return s;
 }
 
 INSTANTIATE_TEST_SUITE_P(File, BmpLoad,
-                         ::testing::Values(spec(9, 3, 1, mod2), spec(5, 4, 4, mod16), spec(7, 3, 8, byX),
-                                           spec(7, 3, 8, mod16, 16), spec(3, 2, 24, rgb), spec(5, -3, 24, rgb),
-                                           spec(4, 3, 32, rgb, 0, 11811), spec(1, 1, 24, rgb, 0, 2835)));
+                         ::testing::Values(shape(9, 3, 1, mod2), shape(5, 4, 4, mod16), shape(7, 3, 8, byX),
+                                           shape(7, 3, 8, mod16, 16), shape(3, 2, 24, rgb), shape(5, -3, 24, rgb),
+                                           shape(4, 3, 32, rgb, 0, 11811), shape(1, 1, 24, rgb, 0, 2835)));
 
 TEST(FileBmp, ZeroResolutionMeans96Dpi) {
-    const std::vector<uint8_t> bytes = makeBmp(spec(2, 2, 24, rgb, 0, 0));
+    const std::vector<uint8_t> bytes = makeBmp(shape(2, 2, 24, rgb, 0, 0));
     ZwFileInfo info{};
     ASSERT_EQ(1, Z_FilFileInfoMemory(bytes.data(), uint32_t(bytes.size()), &info, sizeof info));
     EXPECT_EQ(96, info.xResolution);
@@ -177,7 +177,7 @@ TEST(FileBmp, ZeroResolutionMeans96Dpi) {
 }
 
 TEST(FileBmp, LoadReplacesWhatTheRecordHeld) {
-    const std::vector<uint8_t> bytes = makeBmp(spec(3, 2, 24, rgb));
+    const std::vector<uint8_t> bytes = makeBmp(shape(3, 2, 24, rgb));
     KrnGuard guard;
     ZwBitmap b;
     Z_KrnInitBitmap(&b, kBmp);
@@ -197,7 +197,7 @@ TEST(FileBmp, LoadReplacesWhatTheRecordHeld) {
 }
 
 TEST(FileBmp, InjectedFailureLeavesNothing) {
-    const std::vector<uint8_t> bytes = makeBmp(spec(7, 3, 8, byX));
+    const std::vector<uint8_t> bytes = makeBmp(shape(7, 3, 8, byX));
     KrnGuard guard;
     ZwBitmap b;
     Z_KrnInitBitmap(&b, kBmp);
@@ -211,7 +211,7 @@ TEST(FileBmp, InjectedFailureLeavesNothing) {
 }
 
 TEST(FileBmp, LoadFileReadsTheWholeFile) {
-    const std::vector<uint8_t> bytes = makeBmp(spec(40, 30, 24, rgb));
+    const std::vector<uint8_t> bytes = makeBmp(shape(40, 30, 24, rgb));
     wchar_t dir[MAX_PATH], path[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);
     GetTempFileNameW(dir, L"zbm", 0, path);
@@ -240,8 +240,8 @@ struct BadBmp {
 };
 
 std::vector<BadBmp> badBmps() {
-    const std::vector<uint8_t> good24 = makeBmp(spec(3, 2, 24, rgb));
-    const std::vector<uint8_t> good8 = makeBmp(spec(7, 3, 8, byX));
+    const std::vector<uint8_t> good24 = makeBmp(shape(3, 2, 24, rgb));
+    const std::vector<uint8_t> good8 = makeBmp(shape(7, 3, 8, byX));
     std::vector<BadBmp> v;
     auto edit = [&](const char* n, std::vector<uint8_t> b, int status, auto f) {
         f(b);
@@ -300,7 +300,7 @@ TEST(FileBmp, BadInputsGiveNegativeStatus) {
 }
 
 TEST(FileBmp, ALyingFileSizeIsHarmless) {
-    std::vector<uint8_t> bytes = makeBmp(spec(3, 2, 24, rgb));
+    std::vector<uint8_t> bytes = makeBmp(shape(3, 2, 24, rgb));
     put32(bytes, 2, 0xFFFFFFFF);
     KrnGuard guard;
     ZwBitmap b;
@@ -310,7 +310,7 @@ TEST(FileBmp, ALyingFileSizeIsHarmless) {
 }
 
 TEST(FileBmp, StandardBitfields32AreRead) {
-    BmpSpec s = spec(2, 2, 32, rgb);
+    BmpShape s = shape(2, 2, 32, rgb);
     std::vector<uint8_t> v = makeBmp(s);
     // Insert the three masks after the information header and move the rows.
     const uint8_t masks[12] = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
