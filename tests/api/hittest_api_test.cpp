@@ -3,18 +3,10 @@
 // mode, the multi-selection frame, and selection by point and rectangle.
 #include <gtest/gtest.h>
 
+#include "host_fixture.h"
 #include "zwann.h"
 
 namespace {
-
-struct Options {
-    uint32_t saved = 0;
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&saved);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, saved); }
-};
 
 // A root container of 300 x 200 pixels (zoom 1) with rectangles in it.
 class Page {

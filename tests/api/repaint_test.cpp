@@ -4,23 +4,14 @@
 
 #include <initializer_list>
 
+#include "host_fixture.h"
 #include "shown_window.h"
 #include "zwann.h"
 
 namespace {
 
-struct Options {
-    uint32_t saved = 0;
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&saved);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, saved); }
-};
-
 constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
                                                          ANN_OPT_MULTISELECT);
-
 
 // A root container of 400 x 300 in a shown window with one rectangle.
 struct Scene {

@@ -9,47 +9,12 @@
 
 #include "core/companions.h"
 #include "core/object.h"
+#include "files_fixture.h"
 #include "krn_guard.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
 namespace {
-class TempFile {
-public:
-    TempFile() {
-        wchar_t dir[MAX_PATH];
-        GetTempPathW(MAX_PATH, dir);
-        GetTempFileNameW(dir, L"zsl", 0, path_);
-        WideCharToMultiByte(CP_ACP, 0, path_, -1, pathA_, MAX_PATH, nullptr, nullptr);
-    }
-    ~TempFile() { DeleteFileW(path_); }
-    void put(const std::string& bytes) const {
-        HANDLE h = CreateFileW(path_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD done = 0;
-        WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
-        CloseHandle(h);
-    }
-    std::string get() const {
-        std::string out;
-        HANDLE h = CreateFileW(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
-        char buf[4096];
-        DWORD got = 0;
-        while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-        CloseHandle(h);
-        return out;
-    }
-    HANDLE open(DWORD access) const {
-        return CreateFileW(path_, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    const wchar_t* path() const { return path_; }
-    const char* pathA() const { return pathA_; }
-
-private:
-    wchar_t path_[MAX_PATH];
-    char pathA_[MAX_PATH];
-};
-
 // A root with a line and a rectangle, made as a host makes them.
 HANDLE makeTree(uint32_t tag = 1) {
     AnnRectD r = {0, 0, 640, 480};
@@ -111,7 +76,7 @@ protected:
 
 TEST_F(SaveLoad, FormatsAndStatusesOfTheSaveExports) {
     KrnGuard guard;
-    TempFile f;
+    TempFile f{L"zsl"};
     struct Case {
         uint32_t format;
         int save, memory, multi;
@@ -146,7 +111,7 @@ TEST_F(SaveLoad, FormatsAndStatusesOfTheSaveExports) {
 
 TEST_F(SaveLoad, SaveOverALongerFileAndIntoALargerBlockLeavesNoOldTail) {
     KrnGuard guard;
-    TempFile f;
+    TempFile f{L"zsl"};
     f.put(std::string(200000, 'Z'));
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSave(f.path(), tree, ANN_FMT_XML, 0, nullptr));
     const std::string onFile = f.get();
@@ -169,7 +134,7 @@ TEST_F(SaveLoad, SaveOverALongerFileAndIntoALargerBlockLeavesNoOldTail) {
 
 TEST_F(SaveLoad, FilesAndOffsetsRoundTrip) {
     KrnGuard guard;
-    TempFile f;
+    TempFile f{L"zsl"};
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSave(f.path(), tree, ANN_FMT_XML, 0, nullptr));
     HANDLE loaded = nullptr;
     ASSERT_EQ(ANN_SUCCESS, Z_AnnLoad(f.path(), &loaded, nullptr));
@@ -202,7 +167,7 @@ TEST_F(SaveLoad, FilesAndOffsetsRoundTrip) {
 
 TEST_F(SaveLoad, PageEditsAndSeveralPages) {
     KrnGuard guard;
-    TempFile f;
+    TempFile f{L"zsl"};
     HANDLE second = makeTree(2), third = makeTree(3);
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSave(f.path(), tree, ANN_FMT_XML, 0, nullptr));
     AnnSaveOptions insertFirst = saveOptions(0x800, 1);
@@ -313,7 +278,7 @@ TEST_F(SaveLoad, TheHostLocaleIsUnchangedBySavesAndLoads) {
         GTEST_SKIP() << "no locale with a decimal comma";
     }
     before = setlocale(LC_ALL, nullptr);
-    TempFile f;
+    TempFile f{L"zsl"};
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSave(f.path(), tree, ANN_FMT_XML, 0, nullptr));
     EXPECT_EQ(before, setlocale(LC_ALL, nullptr));
     const std::string bytes = saveMemory(tree);
@@ -336,7 +301,7 @@ TEST_F(SaveLoad, TheHostLocaleIsUnchangedBySavesAndLoads) {
 
 TEST_F(SaveLoad, RefusedWritesAndFailedAllocationsAreErrors) {
     KrnGuard guard;
-    TempFile f;
+    TempFile f{L"zsl"};
     f.put("old");
     HANDLE h = f.open(GENERIC_READ);  // every write is refused
     uint32_t size = 0;
@@ -403,7 +368,7 @@ TEST_F(SaveLoad, PicturesWithoutTheDisplayLibraryGiveItsStatus) {
 
 TEST_F(SaveLoad, AnsiTwins) {
     KrnGuard guard;
-    TempFile f;
+    TempFile f{L"zsl"};
     AnnSaveOptionsA a = {};
     a.size = sizeof a;
     a.flagWord = ANN_SAVE_EXTENDED;

@@ -7,40 +7,11 @@
 #include <vector>
 
 #include "files/stream.h"
+#include "files_fixture.h"
 #include "krn_guard.h"
 #include "zwkrn.h"
 
 namespace {
-class StreamTempFile {
-public:
-    StreamTempFile() {
-        wchar_t dir[MAX_PATH];
-        GetTempPathW(MAX_PATH, dir);
-        GetTempFileNameW(dir, L"zst", 0, path_);
-        DeleteFileW(path_);
-    }
-    ~StreamTempFile() { DeleteFileW(path_); }
-    const wchar_t* path() const { return path_; }
-    int64_t sizeOnDisk() const {
-        WIN32_FILE_ATTRIBUTE_DATA a;
-        if (!GetFileAttributesExW(path_, GetFileExInfoStandard, &a)) return -1;
-        return int64_t(a.nFileSizeHigh) << 32 | a.nFileSizeLow;
-    }
-    std::string contents() const {
-        std::string out;
-        HANDLE h = CreateFileW(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return out;
-        char buf[4096];
-        DWORD got = 0;
-        while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-        CloseHandle(h);
-        return out;
-    }
-
-private:
-    wchar_t path_[MAX_PATH];
-};
-
 // A memory stream that a test reads: the bytes stay the caller's.
 struct ReadStream {
     explicit ReadStream(const std::string& bytes) : data(bytes) {
@@ -153,7 +124,7 @@ TEST(AnnStreamMemory, CutInsideACallersBlockDropsTheOldTail) {
 
 TEST(AnnStreamFile, WriteSeekReadAndTruncate) {
     KrnGuard guard;
-    StreamTempFile f;
+    TempFile f{L"zst", false};
     const int fd = Z_KrnFdOpen(f.path(), ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE);
     ASSERT_GE(fd, 0);
     std::string big(100000, '\0');
@@ -179,7 +150,7 @@ TEST(AnnStreamFile, WriteSeekReadAndTruncate) {
 
 TEST(AnnStreamFile, WindowEndsTheReads) {
     KrnGuard guard;
-    StreamTempFile f;
+    TempFile f{L"zst", false};
     const int fd = Z_KrnFdOpen(f.path(), ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(26, Z_KrnFdWrite(fd, "abcdefghijklmnopqrstuvwxyz", 26));
@@ -202,7 +173,7 @@ TEST(AnnStreamFile, WindowEndsTheReads) {
 
 TEST(AnnStreamFile, RefusedWriteIsShort) {
     KrnGuard guard;
-    StreamTempFile f;
+    TempFile f{L"zst", false};
     int fd = Z_KrnFdOpen(f.path(), ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE);
     ASSERT_GE(fd, 0);
     Z_KrnFdClose(fd);

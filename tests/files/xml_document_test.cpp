@@ -11,24 +11,12 @@
 
 #include "core/object.h"
 #include "files/xml_document.h"
+#include "files_fixture.h"
 #include "krn_guard.h"
 #include "zwkrn.h"
 
 namespace {
-std::string fixture(const char* name) {
-    std::string path = std::string(ZW_DATA_DIR) + "/xml/" + name;
-    std::string out;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "missing fixture " << path;
-        return out;
-    }
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-    CloseHandle(h);
-    return out;
-}
+std::string fixture(const char* name) { return fixtureBytes(std::string("xml/") + name); }
 
 struct ReadStream {
     explicit ReadStream(const std::string& bytes) : data(bytes) {
@@ -51,35 +39,6 @@ struct BlockStream {
     }
     std::string bytes() const { return std::string(reinterpret_cast<const char*>(annStreamBlock(&s)), s.end); }
     AnnStream s{};
-};
-
-class XmlTempFile {
-public:
-    XmlTempFile() {
-        wchar_t dir[MAX_PATH];
-        GetTempPathW(MAX_PATH, dir);
-        GetTempFileNameW(dir, L"zxd", 0, path_);
-    }
-    ~XmlTempFile() { DeleteFileW(path_); }
-    void put(const std::string& bytes) const {
-        HANDLE h = CreateFileW(path_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD done = 0;
-        WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
-        CloseHandle(h);
-    }
-    std::string get() const {
-        std::string out;
-        HANDLE h = CreateFileW(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        char buf[4096];
-        DWORD got = 0;
-        while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-        CloseHandle(h);
-        return out;
-    }
-    const wchar_t* path() const { return path_; }
-
-private:
-    wchar_t path_[MAX_PATH];
 };
 
 std::wstring readAll(const std::string& bytes, int32_t* kind, int* status = nullptr) {
@@ -222,7 +181,7 @@ TEST(XmlDocDecode, ByteFixtures) {
 TEST(XmlDocDecode, FileWindowReadsOnlyItsBytes) {
     KrnGuard guard;
     const std::string doc = fixture("two_pages.xml");
-    XmlTempFile f;
+    TempFile f{L"zxd"};
     f.put("garbage<" + doc + "<more garbage");
     const int fd = Z_KrnFdOpen(f.path(), ZWKRN_O_READ, 0);
     ASSERT_GE(fd, 0);
@@ -392,7 +351,7 @@ TEST(XmlDocWrite, RefusedWritesAreErrors) {
     EXPECT_TRUE(sawShortWrite);
 
     // A file opened for reading only.
-    XmlTempFile f;
+    TempFile f{L"zxd"};
     f.put("old");
     const int fd = Z_KrnFdOpen(f.path(), ZWKRN_O_READ, 0);
     ASSERT_GE(fd, 0);
@@ -411,7 +370,7 @@ TEST(XmlDocWrite, NoOldTailSurvives) {
         ASSERT_EQ(ANN_SUCCESS, annXmlSavePages(&w.s, 2, writeMarkedPage, marks));
         EXPECT_EQ(expected, w.bytes());
     }
-    XmlTempFile f;
+    TempFile f{L"zxd"};
     f.put(std::string(5000, 'X'));
     const int fd = Z_KrnFdOpen(f.path(), ZWKRN_O_RDWR, 0);
     ASSERT_GE(fd, 0);

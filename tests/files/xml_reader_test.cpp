@@ -11,25 +11,13 @@
 #include "core/object.h"
 #include "files/scrambler.h"
 #include "files/xml_elements.h"
+#include "files_fixture.h"
 #include "krn_guard.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
 namespace {
-std::string fixture(const char* name) {
-    const std::string path = std::string(ZW_DATA_DIR) + "/xml/" + name;
-    std::string out;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "missing fixture " << path;
-        return out;
-    }
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-    CloseHandle(h);
-    return out;
-}
+std::string fixture(const char* name) { return fixtureBytes(std::string("xml/") + name); }
 
 // A one-page document around the given page content.
 std::string page(const std::string& content) {

@@ -6,46 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas.h"
 #include "krn_guard.h"
 #include "zwdis.h"
 
 namespace {
-// A 32-bit top-down DIB section with a memory DC, filled white.
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h) {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        dib_ = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, dib_);
-        for (int i = 0; i < w * h; ++i) bits_[i] = 0xFFFFFF;
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(dib_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    // RGB(r, g, b) of a pixel.
-    COLORREF at(int x, int y) const {
-        GdiFlush();
-        const uint32_t v = bits_[y * w_ + x];
-        return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
-    }
-
-private:
-    int w_, h_;
-    HDC dc_;
-    HBITMAP dib_;
-    HGDIOBJ old_;
-    uint32_t* bits_ = nullptr;
-};
-
 // An enhanced metafile of a 100 x 100 pixel frame (at the screen's resolution)
 // filled red, made with plain GDI (untracked).
 std::vector<uint8_t> redEmfBytes() {
@@ -131,11 +96,11 @@ TEST(Drawing, EmfBytesLoadCopyPlayAndFree) {
     Canvas canvas(60, 60);
     const RECT into = {10, 10, 50, 40};
     ASSERT_EQ(1, Z_DisPlayDrawing(canvas.dc(), &c, &into));
-    EXPECT_EQ(RGB(255, 0, 0), canvas.at(30, 25));
-    EXPECT_EQ(RGB(255, 0, 0), canvas.at(12, 12));
-    EXPECT_EQ(RGB(255, 255, 255), canvas.at(5, 5));
-    EXPECT_EQ(RGB(255, 255, 255), canvas.at(55, 25));
-    EXPECT_EQ(RGB(255, 255, 255), canvas.at(30, 45));
+    EXPECT_EQ(RGB(255, 0, 0), canvas.pixel(30, 25));
+    EXPECT_EQ(RGB(255, 0, 0), canvas.pixel(12, 12));
+    EXPECT_EQ(RGB(255, 255, 255), canvas.pixel(5, 5));
+    EXPECT_EQ(RGB(255, 255, 255), canvas.pixel(55, 25));
+    EXPECT_EQ(RGB(255, 255, 255), canvas.pixel(30, 45));
 
     // The data is the metafile's bytes.
     uint32_t size = 0;
@@ -174,9 +139,9 @@ TEST(Drawing, PlaceableWmfBytes) {
     Canvas canvas(40, 40);
     const RECT into = {5, 5, 35, 25};
     ASSERT_EQ(1, Z_DisPlayDrawing(canvas.dc(), &d, &into));
-    EXPECT_EQ(RGB(0, 0, 255), canvas.at(20, 15));
-    EXPECT_EQ(RGB(255, 255, 255), canvas.at(2, 2));
-    EXPECT_EQ(RGB(255, 255, 255), canvas.at(20, 30));
+    EXPECT_EQ(RGB(0, 0, 255), canvas.pixel(20, 15));
+    EXPECT_EQ(RGB(255, 255, 255), canvas.pixel(2, 2));
+    EXPECT_EQ(RGB(255, 255, 255), canvas.pixel(20, 30));
 
     // The data has no placeable header: it reloads as a plain WMF.
     uint32_t size = 0;
@@ -199,8 +164,8 @@ TEST(Drawing, PlaceableWmfBytes) {
     EXPECT_EQ(0u, c.enhanced);
     Canvas second(40, 40);
     ASSERT_EQ(1, Z_DisPlayDrawing(second.dc(), &c, &into));
-    EXPECT_EQ(RGB(0, 0, 255), second.at(20, 15));
-    EXPECT_EQ(RGB(255, 255, 255), second.at(37, 37));
+    EXPECT_EQ(RGB(0, 0, 255), second.pixel(20, 15));
+    EXPECT_EQ(RGB(255, 255, 255), second.pixel(37, 37));
     Z_DisFreeDrawing(&c);
     Z_DisFreeDrawing(&again);
     Z_DisFreeDrawing(&d);

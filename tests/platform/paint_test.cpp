@@ -31,11 +31,11 @@ TEST_P(PaintLayout, EveryViewPerspectiveShowsThePictureUpright) {
         ASSERT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCCOPY));
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
-                EXPECT_EQ(kShown[y][x], canvas.at(10 * x, 10 * y)) << x << "," << y;
-                EXPECT_EQ(kShown[y][x], canvas.at(10 * x + 9, 10 * y + 9)) << x << "," << y;
+                EXPECT_EQ(kShown[y][x], canvas.pixel(10 * x, 10 * y)) << x << "," << y;
+                EXPECT_EQ(kShown[y][x], canvas.pixel(10 * x + 9, 10 * y + 9)) << x << "," << y;
             }
-        EXPECT_EQ(W, canvas.at(30, 5));
-        EXPECT_EQ(W, canvas.at(5, 20));
+        EXPECT_EQ(W, canvas.pixel(30, 5));
+        EXPECT_EQ(W, canvas.pixel(5, 20));
     }
 }
 
@@ -66,9 +66,9 @@ TEST(DisplayPaint, SourceRectangleInDisplayedPixels) {
             Canvas canvas(30, 30);
             const RECT dst = {0, 0, 20, 20};
             ASSERT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), &c.src, 0, &dst, nullptr, SRCCOPY));
-            EXPECT_EQ(c.topLeft, canvas.at(0, 0));
-            EXPECT_EQ(c.bottomRight, canvas.at(19, 19));
-            EXPECT_EQ(W, canvas.at(20, 20));
+            EXPECT_EQ(c.topLeft, canvas.pixel(0, 0));
+            EXPECT_EQ(c.bottomRight, canvas.pixel(19, 19));
+            EXPECT_EQ(W, canvas.pixel(20, 20));
         }
     }
 }
@@ -81,11 +81,11 @@ TEST(DisplayPaint, ClipRectangleRasterOperationAndTheDcLeftAsItWas) {
     const int mode = GetStretchBltMode(canvas.dc());
     const RECT dst = {0, 0, 30, 20}, clip = {0, 0, 15, 20};
     ASSERT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), nullptr, 0, &dst, &clip, SRCCOPY));
-    EXPECT_EQ(R, canvas.at(5, 5));
-    EXPECT_EQ(G, canvas.at(14, 5));  // green painted green
-    EXPECT_EQ(G, canvas.at(15, 15)); // black half clipped away
-    EXPECT_EQ(K, canvas.at(14, 15));
-    EXPECT_EQ(G, canvas.at(25, 5));
+    EXPECT_EQ(R, canvas.pixel(5, 5));
+    EXPECT_EQ(G, canvas.pixel(14, 5));  // green painted green
+    EXPECT_EQ(G, canvas.pixel(15, 15)); // black half clipped away
+    EXPECT_EQ(K, canvas.pixel(14, 15));
+    EXPECT_EQ(G, canvas.pixel(25, 5));
     // No clip and no stretch mode stay behind.
     HRGN probe = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(0, GetClipRgn(canvas.dc(), probe));
@@ -95,8 +95,8 @@ TEST(DisplayPaint, ClipRectangleRasterOperationAndTheDcLeftAsItWas) {
     // SRCAND: red AND green is black; white AND green is green.
     Canvas and_(30, 20, G);
     ASSERT_EQ(1, Z_DisPaintBitmap(and_.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCAND));
-    EXPECT_EQ(K, and_.at(5, 5));
-    EXPECT_EQ(G, and_.at(5, 15));
+    EXPECT_EQ(K, and_.pixel(5, 5));
+    EXPECT_EQ(G, and_.pixel(5, 15));
 }
 
 TEST(DisplayPaint, MirroredDestination) {
@@ -105,8 +105,8 @@ TEST(DisplayPaint, MirroredDestination) {
     Canvas canvas(30, 20);
     const RECT dst = {30, 0, 0, 20};  // right to left
     ASSERT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCCOPY));
-    EXPECT_EQ(B, canvas.at(5, 5));
-    EXPECT_EQ(R, canvas.at(25, 5));
+    EXPECT_EQ(B, canvas.pixel(5, 5));
+    EXPECT_EQ(R, canvas.pixel(25, 5));
 }
 
 TEST(DisplayPaint, BadArguments) {
@@ -122,7 +122,7 @@ TEST(DisplayPaint, BadArguments) {
     EXPECT_EQ(ZWDIS_ERR_PARAM, Z_DisPaintBitmapRgn(canvas.dc(), bmp.get(), &flat, 0, &dst, nullptr, SRCCOPY));
     // An empty destination paints nothing and is no error.
     EXPECT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), nullptr, 0, &flat, nullptr, SRCCOPY));
-    EXPECT_EQ(W, canvas.at(1, 1));
+    EXPECT_EQ(W, canvas.pixel(1, 1));
 }
 
 // The region form paints only the region's pixels, mapped onto the
@@ -139,21 +139,21 @@ TEST(DisplayPaintRegion, OnlyInsideTheRegionThroughTheDcMapping) {
     SetViewportOrgEx(canvas.dc(), 10, 4, nullptr);
     const RECT dst = {0, 0, 30, 20};                    // device (10, 4) - (70, 44)
     ASSERT_EQ(1, Z_DisPaintBitmapRgn(canvas.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCCOPY));
-    EXPECT_EQ(R, canvas.at(10, 4));
-    EXPECT_EQ(R, canvas.at(29, 23));
-    EXPECT_EQ(G, canvas.at(9, 4));
-    EXPECT_EQ(G, canvas.at(10, 24));   // the white pixel stays out
-    EXPECT_EQ(G, canvas.at(29, 43));
-    EXPECT_EQ(K, canvas.at(30, 24));
-    EXPECT_EQ(Y, canvas.at(69, 43));
-    EXPECT_EQ(G, canvas.at(70, 43));
+    EXPECT_EQ(R, canvas.pixel(10, 4));
+    EXPECT_EQ(R, canvas.pixel(29, 23));
+    EXPECT_EQ(G, canvas.pixel(9, 4));
+    EXPECT_EQ(G, canvas.pixel(10, 24));   // the white pixel stays out
+    EXPECT_EQ(G, canvas.pixel(29, 43));
+    EXPECT_EQ(K, canvas.pixel(30, 24));
+    EXPECT_EQ(Y, canvas.pixel(69, 43));
+    EXPECT_EQ(G, canvas.pixel(70, 43));
     HRGN probe = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(0, GetClipRgn(canvas.dc(), probe));  // the region does not stay as the clip
     DeleteObject(probe);
 
     // The plain form paints the white pixel too.
     ASSERT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCCOPY));
-    EXPECT_EQ(W, canvas.at(10, 24));
+    EXPECT_EQ(W, canvas.pixel(10, 24));
 }
 
 // A bitmap without a region is painted whole by the region form (the lock
@@ -166,9 +166,9 @@ TEST(DisplayPaintRegion, NoRegionPaintsTheWholePicture) {
     Canvas canvas(30, 20, G);
     const RECT dst = {0, 0, 30, 20}, clip = {0, 0, 30, 10};
     ASSERT_EQ(1, Z_DisPaintBitmapRgn(canvas.dc(), bmp.get(), nullptr, 0, &dst, &clip, SRCCOPY));
-    EXPECT_EQ(R, canvas.at(0, 0));
-    EXPECT_EQ(B, canvas.at(29, 9));
-    EXPECT_EQ(G, canvas.at(0, 10));  // the clip rectangle still holds
+    EXPECT_EQ(R, canvas.pixel(0, 0));
+    EXPECT_EQ(B, canvas.pixel(29, 9));
+    EXPECT_EQ(G, canvas.pixel(0, 10));  // the clip rectangle still holds
 }
 
 TEST(DisplayPaint, FlagsReturnThePreviousOnesAndRestore) {
@@ -194,7 +194,7 @@ TEST(DisplayPaint, StretchModeFollowsTheFlags) {
     SetStretchBltMode(exact.dc(), BLACKONWHITE);  // would turn the stripes black
     ASSERT_EQ(1, Z_DisPaintBitmap(exact.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCCOPY));
     int white = 0;
-    for (int x = 0; x < 4; ++x) white += exact.at(x, 1) == W;
+    for (int x = 0; x < 4; ++x) white += exact.pixel(x, 1) == W;
     EXPECT_GT(white, 0);
     EXPECT_EQ(BLACKONWHITE, GetStretchBltMode(exact.dc()));
     Z_DisSetPaintFlags(0x85, ZWDIS_PAINT_HALFTONE);

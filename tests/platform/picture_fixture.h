@@ -1,4 +1,4 @@
-// Fixtures of the bitmap tests: a 32-bit canvas with pixel probes, bitmap
+// Fixtures of the bitmap tests: the shared 32-bit canvas, bitmap
 // records filled pixel by pixel in storage order, and one small picture
 // stored in every view perspective.
 #pragma once
@@ -8,50 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas.h"
 #include "zwkrn.h"
 
 namespace fixture {
 constexpr uint32_t kSize = sizeof(ZwBitmap);
 
-// A 32-bit top-down DIB section in a memory DC (plain GDI, untracked).
-class Canvas {
-public:
-    Canvas(int w, int h, COLORREF fill = RGB(255, 255, 255)) : w_(w), h_(h) {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        dib_ = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, dib_);
-        const uint32_t v = GetRValue(fill) << 16 | GetGValue(fill) << 8 | GetBValue(fill);
-        for (int i = 0; i < w * h; ++i) bits_[i] = v;
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(dib_);
-        DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    HDC dc() const { return dc_; }
-    COLORREF at(int x, int y) const {
-        GdiFlush();
-        const uint32_t v = bits_[y * w_ + x];
-        return RGB(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
-    }
-    int width() const { return w_; }
-    int height() const { return h_; }
-
-private:
-    int w_, h_;
-    HDC dc_;
-    HBITMAP dib_;
-    HGDIOBJ old_;
-    uint32_t* bits_ = nullptr;
-};
+using ::Canvas;
 
 // A record with a zeroed image (Z_KrnInitBitmap + Z_KrnAllocBitmap), freed at the end.
 class Bitmap {

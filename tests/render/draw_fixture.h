@@ -5,6 +5,7 @@
 
 #include "core/object.h"
 #include "core/update.h"
+#include "host_fixture.h"
 #include "zwann.h"
 
 namespace drawtest {
@@ -22,19 +23,6 @@ inline AnnObject* lock(HANDLE h) {
 }
 
 inline AnnRect3 rect3(double l, double t, double r, double b) { return AnnRect3{{l, t}, {l, b}, {r, b}}; }
-
-// Sets the option word for the life of the guard.
-class Options {
-public:
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&old_);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, old_); }
-
-private:
-    uint32_t old_ = 0;
-};
 
 // A root container of w x h document units, destroyed with its tree.
 class Tree {

@@ -23,7 +23,6 @@
 namespace {
 
 using drawtest::lock;
-using drawtest::Options;
 using drawtest::rect3;
 using drawtest::Tree;
 

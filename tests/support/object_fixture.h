@@ -5,17 +5,9 @@
 #include "core/object.h"
 #include "core/rect.h"
 #include "core/tree.h"
+#include "host_fixture.h"
 #include "zwann.h"
 
-// Sets the option word for one test and restores it.
-struct Options {
-    uint32_t saved = 0;
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&saved);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, saved); }
-};
 
 // A new object of the type, inserted into the parent when one is given.
 inline AnnObject* make(uint32_t type, AnnObject* parent = nullptr) {
