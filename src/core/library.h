@@ -141,7 +141,7 @@ void annStopRuntimeModules(HINSTANCE instance);
 wchar_t* annSetLocaleCopy(const wchar_t* name);
 // True when the run-time keeps the calling thread's locale apart.
 bool annLocaleIsPerThread();
-// Start-up (step 9): the calling thread's locale per thread and "C". Where the
+// At start-up: the calling thread's locale per thread and "C". Where the
 // run-time has no per-thread locale the process's locale is left as the host set it.
 void annSelectStartupLocale();
 
