@@ -224,6 +224,17 @@ int ZWANN_API collect(int32_t count, int32_t index, AnnTextToken* t, void* user)
     return 0;
 }
 
+struct Doomed {
+    HANDLE automation;
+    int calls;
+};
+
+int ZWANN_API destroyOnFirst(int32_t, int32_t, AnnTextToken*, void* user) {
+    auto* d = static_cast<Doomed*>(user);
+    if (++d->calls == 1) Z_AnnDestroy(d->automation, 0);
+    return 0;
+}
+
 std::wstring order(const Seen& s) {
     std::wstring o;
     for (const auto& t : s.tokens) o += t.first;
@@ -323,6 +334,12 @@ TEST(TextTokens, ACallbackMayChangeTheTableItWalks) {
     Destroy d2{b};
     EXPECT_EQ(L"YyM", order(enumerate(b, 2)));  // cleared while the third token is seen
     EXPECT_TRUE(enumerate(b).tokens.empty());
+    // A callback that destroys the automation ends the walk.
+    Doomed doomed{create(ANN_TYPE_AUTOMATION), 0};
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnEnumerateTextTokenTable(doomed.automation, &destroyOnFirst, &doomed));
+    EXPECT_EQ(1, doomed.calls);
+    uint32_t type = 0;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetType(doomed.automation, &type));
 }
 
 TEST(TextTokens, AnsiTwins) {

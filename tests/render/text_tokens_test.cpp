@@ -21,6 +21,11 @@ SYSTEMTIME g_now;
 
 void fixedClock(SYSTEMTIME* out) { *out = g_now; }
 
+int ZWANN_API countCalls(int32_t, int32_t, AnnTextToken*, void* calls) {
+    ++*static_cast<int*>(calls);
+    return 0;
+}
+
 // Tuesday 5 March 2024, 14:07:09.045.
 SYSTEMTIME at(WORD hour = 14, WORD minute = 7) {
     SYSTEMTIME t{};
@@ -160,4 +165,20 @@ TEST_F(Tokens, DrawnTextsAreExpandedAndStoredTextsAreNot) {
     EXPECT_EQ(seam.texts(), (std::vector<std::wstring>{L"Due 05.03.2024", L"At 14:07"}));
     EXPECT_STREQ(text->text, L"Due #d.#M.#Y");
     EXPECT_STREQ(n->text, L"At #H:#m");
+}
+
+TEST_F(Tokens, AnAutomationWithoutATableIsSafe) {
+    AnnAutomationData* data = lock(automation)->autoData;
+    annFreeTextTokenTable(data->tokenTable);
+    data->tokenTable = nullptr;
+    EXPECT_EQ(expand(L"#Y ##"), L"#Y ##");
+    EXPECT_EQ(Z_AnnDeleteTextTokenTable(automation, L'Y'), ANN_SUCCESS);
+    EXPECT_EQ(Z_AnnClearTextTokenTable(automation), ANN_SUCCESS);
+    EXPECT_EQ(data->tokenTable, nullptr);
+    int calls = 0;
+    EXPECT_EQ(Z_AnnEnumerateTextTokenTable(automation, &countCalls, &calls), ANN_SUCCESS);
+    EXPECT_EQ(calls, 0);
+    // Inserting makes a table.
+    hostToken(L'A', L"a");
+    EXPECT_EQ(expand(L"#A"), L"a");
 }
