@@ -67,6 +67,17 @@ int inkInside(const Canvas& c, HRGN region, int* outside) {
     return ink;
 }
 
+// Pixels of the rectangle that are mostly red (the text colour of these tests).
+int reddish(const Canvas& c, const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF p = c.pixel(x, y);
+            if (p != CLR_INVALID && GetRValue(p) > 160 && GetGValue(p) < 100 && GetBValue(p) < 100) ++n;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST(TextRect3, RegionIsTheClientBoxOrTheTurnedPolygon) {
@@ -120,6 +131,7 @@ TEST(TextObject, TurnedTextStaysInsideItsRectangle) {
     int outside = 0;
     EXPECT_GT(inkInside(canvas, region.get(), &outside), 50);
     EXPECT_EQ(outside, 0);
+    EXPECT_GT(reddish(canvas, RECT{0, 0, 240, 160}), 20);  // in the text colour
 }
 
 TEST(TextObject, LinesFollowTheTurnedRectangleFromItsTopLeftCorner) {
@@ -288,6 +300,8 @@ protected:
 }  // namespace
 
 TEST_F(TextPointerDraw, BoxLineAndTextInsideTheMargin) {
+    Z_AnnDraw(canvas.dc(), nullptr, tree.root());  // process-wide pictures load at the first draw
+    canvas.clear(kWhite);
     KrnGuard guard;
     DcState before(canvas.dc());
     ASSERT_EQ(Z_AnnDraw(canvas.dc(), nullptr, tree.root()), ANN_SUCCESS);
@@ -298,6 +312,7 @@ TEST_F(TextPointerDraw, BoxLineAndTextInsideTheMargin) {
     const int inside = canvas.countOther(kWhite, RECT{45, 35, 136, 86});
     EXPECT_GT(inside, 50);
     EXPECT_EQ(boxInk(), inside);
+    EXPECT_GT(reddish(canvas, RECT{45, 35, 136, 86}), 20);  // in the text colour, not the pen's
 }
 
 TEST_F(TextPointerDraw, NoTextWithoutTextOrWhileHidden) {
