@@ -4,7 +4,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "render/text_tokens.h"
+#include "render/text_expand.h"
+#include "zwann/text_objects.h"
 #include "zwkrn.h"
 
 namespace {
@@ -78,31 +79,31 @@ int annExpandToken(const AnnTextTokenTable* table, wchar_t token, const SYSTEMTI
     const AnnTextTokenEntry& e = table->entries[uint8_t(token)];
     const unsigned year = time->wYear, month = time->wMonth, day = time->wDay, hour = time->wHour;
     switch (e.kind) {
-    case ANN_TOKEN_TEXT:
+    case ANN_TOKEN_KIND_TEXT:
         return e.replacement ? copyText(e.replacement, out) : 2;
-    case ANN_TOKEN_YEAR4:
+    case ANN_TOKEN_KIND_YEAR4:
         return year < 1601 ? 2 : formatNumber(year, 4, out);
-    case ANN_TOKEN_YEAR2:
+    case ANN_TOKEN_KIND_YEAR2:
         return year < 1601 ? 2 : formatNumber(year % 100, 2, out);
-    case ANN_TOKEN_MONTH:
+    case ANN_TOKEN_KIND_MONTH:
         return month < 1 || month > 12 ? 2 : formatNumber(month, 2, out);
-    case ANN_TOKEN_DAY:
+    case ANN_TOKEN_KIND_DAY:
         return day < 1 || day > 31 ? 2 : formatNumber(day, 2, out);
-    case ANN_TOKEN_MONTH_NAME:
+    case ANN_TOKEN_KIND_MONTH_NAME:
         return month < 1 || month > 12 ? 2 : copyText(kMonths[month - 1], out);
-    case ANN_TOKEN_DAY_NAME:
+    case ANN_TOKEN_KIND_DAY_NAME:
         return time->wDayOfWeek > 6 ? 2 : copyText(kDays[time->wDayOfWeek], out);
-    case ANN_TOKEN_HOUR12:
+    case ANN_TOKEN_KIND_HOUR12:
         return formatNumber(hour % 12 == 0 ? 12 : hour % 12, 2, out);
-    case ANN_TOKEN_HOUR24:
+    case ANN_TOKEN_KIND_HOUR24:
         return formatNumber(hour, 2, out);
-    case ANN_TOKEN_MINUTE:
+    case ANN_TOKEN_KIND_MINUTE:
         return formatNumber(time->wMinute, 2, out);
-    case ANN_TOKEN_SECOND:
+    case ANN_TOKEN_KIND_SECOND:
         return formatNumber(time->wSecond, 2, out);
-    case ANN_TOKEN_MILLISECOND:
+    case ANN_TOKEN_KIND_MILLISECOND:
         return formatNumber(time->wMilliseconds, 3, out);
-    case ANN_TOKEN_AMPM:
+    case ANN_TOKEN_KIND_AMPM:
         return copyText(hour < 12 ? L"AM" : L"PM", out);
     default:
         return 2;

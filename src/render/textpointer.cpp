@@ -7,7 +7,7 @@
 #include "core/transform.h"
 #include "render/draw.h"
 #include "render/text_layout.h"
-#include "render/text_tokens.h"
+#include "render/text_expand.h"
 #include "render/textpointer.h"
 #include "zwkrn.h"
 

@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "draw_fixture.h"
 #include "krn_guard.h"
+#include "render/text_expand.h"
 #include "render/text_tokens.h"
 #include "text_seam.h"
 #include "zwann.h"
