@@ -1,7 +1,9 @@
 // A sample host: annotates the bundled page with one object of each type,
 // shows the notifications a host window receives while it builds and changes
-// the tree, draws the annotations over the page, saves them as XML, loads
-// them back into a second tree and draws that one too.
+// the tree, writes on the page (a note with wrapped text, a turned text and
+// a text pointer), lists an automation's text tokens, draws the annotations
+// over the page, saves them as XML, loads them back into a second tree and
+// draws that one too.
 //
 // usage: demo_host.exe [page.bmp [output folder]]
 #include <cstdio>
@@ -144,6 +146,48 @@ void describe(HANDLE obj) {
     std::printf("\n");
 }
 
+int ZWANN_API printToken(int32_t, int32_t index, AnnTextToken* token, void*) {
+    std::printf("  #%lc  kind %2u  %ls\n", wint_t(token->token), unsigned(token->kind),
+                token->description ? token->description : L"");
+    return 0;
+    (void)index;
+}
+
+// Text on the page: the note's text wraps in its box, a text object is
+// turned with its rectangle, and a text pointer points at the polygon.
+void writeOnThePage(HANDLE root, HANDLE note) {
+    std::printf("writing on the page:\n");
+    std::printf("  note: Z_AnnSetText status %d\n",
+                Z_AnnSetText(note, L"Checked against the scan of 12 March: the totals in the table below match, "
+                                   L"the signature is missing.", 0));
+    Z_AnnSetFontSize(note, 13, 0);
+    const AnnTextOptions ink{sizeof(AnnTextOptions), ANN_TEXTOPT_COLOR, 0, 0, RGB(20, 20, 90), 0};
+    Z_AnnSetTextOptions(note, &ink, 0);
+
+    HANDLE typed = item(root, ANN_TYPE_TEXT, 60, 492, 230, 560);
+    Z_AnnSetText(typed, L"Paid in full\rthank you", 0);
+    Z_AnnSetFontSize(typed, 20, 0);
+    Z_AnnSetFontBold(typed, 1, 0);
+    Z_AnnSetTextAlign(typed, 2, 0);
+    const AnnTextOptions red{sizeof(AnnTextOptions), ANN_TEXTOPT_COLOR, 0, 0, RGB(200, 0, 0), 0};
+    Z_AnnSetTextOptions(typed, &red, 0);
+    std::printf("  text: turned by -12 degrees, Z_AnnRotate status %d\n", Z_AnnRotate(typed, -12.0, nullptr, 0));
+
+    HANDLE pointer = nullptr;
+    if (Z_AnnCreateItem(root, ANN_TYPE_TEXTPOINTER, 1, &pointer) != ANN_SUCCESS) return;
+    AnnPointD points[3] = {{420, 8}, {600, 62}, {470, 140}};  // the box's corners, then the tip
+    Z_AnnSetPoints(pointer, points, 3);
+    Z_AnnSetFillMode(pointer, 2, 0, 0);
+    Z_AnnSetBackColor(pointer, RGB(255, 255, 225), 0);
+    Z_AnnSetForeColor(pointer, RGB(120, 0, 160), 0);
+    Z_AnnSetLineWidth(pointer, 2, 0);
+    Z_AnnSetFontSize(pointer, 12, 0);
+    const AnnTextOptions purple{sizeof(AnnTextOptions), ANN_TEXTOPT_COLOR, 0, 0, RGB(120, 0, 160), 0};
+    Z_AnnSetTextOptions(pointer, &purple, 0);
+    std::printf("  text pointer: Z_AnnSetText status %d\n",
+                Z_AnnSetText(pointer, L"This box was added by hand after scanning.", 0));
+}
+
 void draw(HANDLE root, Canvas& canvas) {
     RECT all = {0, 0, canvas.width, canvas.height};
     int rc = Z_AnnDraw(canvas.dc, &all, root);
@@ -237,6 +281,15 @@ int wmain(int argc, wchar_t** argv) {
     (void)pointer;
     (void)curve;
     (void)freehand;
+
+    writeOnThePage(root, note);
+
+    std::printf("the text tokens of an automation object (#Y and the others are expanded when drawn):\n");
+    HANDLE automation = nullptr;
+    if (Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation) == ANN_SUCCESS) {
+        Z_AnnEnumerateTextTokenTable(automation, &printToken, nullptr);
+        Z_AnnDestroy(automation, 0);
+    }
 
     std::printf("a rotated and a resized copy of the polygon:\n");
     HANDLE rotated = nullptr, resized = nullptr;

@@ -5,9 +5,7 @@
 // deletes its stand-in here (and this file with the last one).
 #include "render/draw.h"
 
-int annDrawTextObject(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
 int annDrawStamp(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
-int annDrawTextPointer(HDC, const AnnMatrix*, AnnObject*) { return 0; }
 int annDrawRichText(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 0; }
 HWND annRichEditCreateHidden() { return nullptr; }
 int annDrawRuler(HDC, const AnnMatrix*, AnnObject*, const AnnPointD[2], AnnMeasurement, const wchar_t*,
@@ -21,9 +19,5 @@ int annDrawProtractorArms(HDC, const AnnMatrix*, const AnnPointD*, uint32_t, Ann
 void annDrawProtractorLabel(HDC, const AnnMatrix*, AnnObject*, const AnnPointD*, uint32_t) {}
 int annDrawPolyRuler(HDC, const AnnMatrix*, AnnObject*, const AnnPointD*, uint32_t, uint32_t,
                  const AnnPointD*, uint32_t, uint32_t) {
-    return 1;
-}
-int annExpandTextTokens(AnnObject*, const wchar_t*, wchar_t** out) {
-    if (out) *out = nullptr;
     return 1;
 }

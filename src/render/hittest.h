@@ -54,10 +54,6 @@ bool annHitTestProtractor(const AnnObject* obj, POINT p);
 
 // The shape test of one object by type; a point on its name label hits too.
 bool annHitTestObjectShape(AnnObject* obj, POINT p);
-// A new tracked region (delete with Z_KrnDeleteObject) of the rect3 through
-// the matrix: its window rectangle when upright, else the polygon of its four
-// rounded corners. Null when it cannot be made.
-HRGN annHitRect3Region(const AnnMatrix* m, const AnnRect3* r);
 // The hit masks of audio and video objects (pictures 26172 and 26175), loaded
 // at first need and kept until shut-down. A mask that cannot be loaded has
 // no data (a later call tries again).

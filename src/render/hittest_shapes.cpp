@@ -8,6 +8,7 @@
 #include "render/draw.h"
 #include "render/hittest.h"
 #include "render/pointer.h"
+#include "render/text_layout.h"
 #include "zwkrn.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool hitStamp(AnnObject* obj, POINT p) {
     if (obj->lineStyle != 5 && (obj->showStampBorder || !hasPicture) &&
         annHitTestRectBorder(obj, &obj->toClient, &obj->rect3, p, obj->lineWidth))
         return true;
-    return regionHit(annHitRect3Region(&obj->toClient, &obj->rect3), p);
+    return regionHit(annCreateRect3Rgn(&obj->toClient, &obj->rect3), p);
 }
 
 bool hitText(AnnObject* obj, POINT p) {
@@ -158,21 +159,13 @@ bool hitTextPointer(AnnObject* obj, POINT p) {
         annHitTestPolyline(obj, &obj->toClient, &obj->points[2], 2, p, 0, obj->lineWidth))
         return true;
     if (annHitTestRectBorder(obj, &obj->toClient, &obj->rect3, p, obj->lineWidth)) return true;
-    return regionHit(annHitRect3Region(&obj->toClient, &obj->rect3), p);
+    return regionHit(annCreateRect3Rgn(&obj->toClient, &obj->rect3), p);
 }
 
 }  // namespace
 
 const AnnBitmap* annAudioHitMask() { return loadMask(&g_audioMask, kAudioMaskId); }
 const AnnBitmap* annVideoHitMask() { return loadMask(&g_videoMask, kVideoMaskId); }
-
-HRGN annHitRect3Region(const AnnMatrix* m, const AnnRect3* r) {
-    if (!r) return nullptr;
-    RECT rc;
-    if (annRectToClientRect(m, r, &rc)) return Z_KrnCreateRectRgn(rc.left, rc.top, rc.right, rc.bottom, __LINE__, __FILE__);
-    const AnnPointD quad[4] = {r->p0, r->p1, r->p2, {r->p0.x + r->p2.x - r->p1.x, r->p0.y + r->p2.y - r->p1.y}};
-    return annCreatePolygonRgn(m, quad, 4);
-}
 
 bool annHitTestObjectShape(AnnObject* obj, POINT p) {
     if (!obj) return false;
@@ -198,7 +191,7 @@ bool annHitTestObjectShape(AnnObject* obj, POINT p) {
         return annHitTestPolyline(obj, m, obj->points, pointCountOf(obj), p, 0, obj->lineWidth);
     case ANN_TYPE_HILITE:
     case ANN_TYPE_REDACT:
-        return regionHit(annHitRect3Region(m, &obj->rect3), p);
+        return regionHit(annCreateRect3Rgn(m, &obj->rect3), p);
     case ANN_TYPE_POLYGON:
         return hitPolygon(obj, p);
     case ANN_TYPE_RECTANGLE:

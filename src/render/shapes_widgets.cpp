@@ -1,8 +1,7 @@
 // Objects that show a small widget or picture: point, pushpin, button, note,
 // encryptor, and the name label that any object may carry.
 //
-// The text inside pushpins and notes is drawn with DrawTextW in the box the
-// layout would use; the library's own line layout replaces that when it lands.
+// The text inside pushpins and notes is laid out by annDrawTextLines.
 #include <cmath>
 #include <cwchar>
 
@@ -12,6 +11,7 @@
 #include "core/geometry.h"
 #include "core/library.h"
 #include "render/draw.h"
+#include "render/text_layout.h"
 #include "zwkrn.h"
 
 namespace {
@@ -32,11 +32,14 @@ RECT clientRect(const AnnMatrix* m, const AnnObject* obj) {
 }
 
 // A copy of the text with its tokens expanded when the object asks for it;
-// the object's own text otherwise. Frees the copy at the end.
+// the object's own text otherwise; no text when the expansion fails. Frees
+// the copy at the end.
 class ShownText {
 public:
     ShownText(AnnObject* obj, bool expand) : text_(obj->text) {
-        if (expand && obj->text && annExpandTextTokens(obj, obj->text, &copy_) == ANN_SUCCESS && copy_) text_ = copy_;
+        if (!expand || !obj->text) return;
+        if (annExpandTextTokens(obj, obj->text, &copy_) != ANN_SUCCESS) copy_ = nullptr;
+        text_ = copy_;
     }
     ~ShownText() {
         if (copy_) KRN_FREE(copy_);
@@ -49,15 +52,6 @@ private:
     const wchar_t* text_;
     wchar_t* copy_ = nullptr;
 };
-
-// Word-wrapped text in a box, aligned as the object's textAlign says.
-void drawTextInBox(HDC dc, const AnnObject* obj, const wchar_t* text, RECT box) {
-    if (!text || box.right <= box.left || box.bottom <= box.top) return;
-    UINT align = DT_LEFT;
-    if (obj->textAlign == 2) align = DT_CENTER;
-    else if (obj->textAlign == 3) align = DT_RIGHT;
-    DrawTextW(dc, text, -1, &box, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | align);
-}
 
 // The DC's clip region, put back at the end (none when there was none).
 class SavedClip {
@@ -146,8 +140,13 @@ int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip)
         AnnGdiOwner<HFONT> font(annCreateObjectFont(m, obj, 0));
         AnnSelectGuard selected(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
-        // Beside the picture, then on below it.
-        drawTextInBox(dc, obj, obj->text, RECT{pic.right, inner.top, inner.right, inner.bottom});
+        // Beside the picture, then on below it where the first box stopped.
+        const wchar_t* text = obj->text;
+        int length = int(std::wcslen(text));
+        RECT beside{pic.right, inner.top, inner.right, pic.bottom};
+        annDrawTextLines(dc, font.get(), &text, &length, &beside, obj, 0);
+        RECT below{inner.left, beside.bottom, inner.right, inner.bottom};
+        annDrawTextLines(dc, font.get(), &text, &length, &below, obj, 0);
     }
     return 1;
 }
@@ -195,7 +194,9 @@ int annDrawNote(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
         SavedClip saved(dc);
         IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
         ShownText text(obj, obj->textExpandTokens != 0);
-        drawTextInBox(dc, obj, text.get(), box);
+        const wchar_t* shown = text.get();
+        int length = shown ? int(std::wcslen(shown)) : 0;
+        annDrawTextLines(dc, font.get(), &shown, &length, &box, obj, int(obj->textRotate));
     }
     return 1;
 }

@@ -1,0 +1,141 @@
+// Text of annotations: the text, its alignment, rotation, token expansion and
+// text options, and the token tables of automation objects.
+//
+// Text lengths: a call with a buffer treats *length as the buffer's capacity
+// in characters, terminator included; text that does not fit gives -290 and
+// an empty buffer (when the capacity is at least 1), and *length is kept. A
+// call without a buffer stores the characters plus one (the terminator), or
+// 0 when there is no text; this holds for every object type, rich text too.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Mask bits of AnnTextOptions.
+enum {
+    ANN_TEXTOPT_SHOWTEXT = 1,
+    ANN_TEXTOPT_SHOWBORDER = 2,
+    ANN_TEXTOPT_COLOR = 4,
+    ANN_TEXTOPT_BACKCOLOR = 8,
+    ANN_TEXTOPT_RICHTEXT = 16,
+};
+
+#pragma pack(push, 4)
+typedef struct AnnTextOptions {
+    uint32_t size;            // 24
+    uint32_t mask;            // ANN_TEXTOPT_*
+    uint32_t showText;        // 0 or 1
+    uint32_t showBorder;      // 0 or 1
+    COLORREF textColor;
+    COLORREF backColor;       // rich text only (with BACKCOLOR and RICHTEXT); 0 for the getter
+} AnnTextOptions;
+#pragma pack(pop)
+
+// Token kinds of a token table.
+enum {
+    ANN_TOKEN_KIND_NONE = 0,
+    ANN_TOKEN_KIND_SEPARATOR = 1,  // a separator of the Insert Token menu
+    ANN_TOKEN_KIND_TEXT = 2,       // the host's replacement text
+    ANN_TOKEN_KIND_YEAR4 = 3,
+    ANN_TOKEN_KIND_YEAR2 = 4,
+    ANN_TOKEN_KIND_MONTH = 5,
+    ANN_TOKEN_KIND_DAY = 6,
+    ANN_TOKEN_KIND_MONTH_NAME = 7,
+    ANN_TOKEN_KIND_DAY_NAME = 8,
+    ANN_TOKEN_KIND_HOUR12 = 9,
+    ANN_TOKEN_KIND_HOUR24 = 10,
+    ANN_TOKEN_KIND_MINUTE = 11,
+    ANN_TOKEN_KIND_SECOND = 12,
+    ANN_TOKEN_KIND_MILLISECOND = 13,
+    ANN_TOKEN_KIND_AMPM = 14,
+};
+
+#pragma pack(push, 1)
+// One token: "#" followed by the token character in a text.
+typedef struct AnnTextToken {
+    uint32_t size;              // 22
+    wchar_t token;              // a character 1..255
+    const wchar_t* description; // may be null
+    const wchar_t* replacement; // kind 2: the text put in; may be null
+    uint32_t kind;              // ANN_TOKEN_KIND_*
+    uint32_t reserved;          // 0 when the library fills the record
+} AnnTextToken;
+// The ANSI form of the twins.
+typedef struct AnnTextTokenA {
+    uint32_t size;              // 21
+    char token;
+    const char* description;
+    const char* replacement;
+    uint32_t kind;
+    uint32_t reserved;
+} AnnTextTokenA;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(AnnTextOptions) == 24, "AnnTextOptions is 24 bytes");
+static_assert(sizeof(AnnTextToken) == 22, "AnnTextToken is 22 bytes");
+static_assert(offsetof(AnnTextToken, description) == 6, "description at 6");
+static_assert(offsetof(AnnTextToken, replacement) == 10, "replacement at 10");
+static_assert(offsetof(AnnTextToken, kind) == 14, "kind at 14");
+static_assert(sizeof(AnnTextTokenA) == 21, "AnnTextTokenA is 21 bytes");
+#endif
+
+// Called for each token in insertion order; the record's strings live only
+// during the call. The result is not used.
+typedef int(ZWANN_API* AnnTextTokenProc)(int32_t count, int32_t index, AnnTextToken* token, void* userData);
+typedef int(ZWANN_API* AnnTextTokenProcA)(int32_t count, int32_t index, AnnTextTokenA* token, void* userData);
+
+// --- text ------------------------------------------------------------------------------
+// A null or empty text leaves none; a ruler gives -16; a stamp that gets a
+// text drops its picture; rich text takes it as plain text.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetText(HANDLE object, const wchar_t* text, uint32_t flags);
+// See the lengths above; a ruler reads its length label.
+ZWANN_IMPORT int ZWANN_API Z_AnnGetText(HANDLE object, wchar_t* buffer, uint32_t* length);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextLen(HANDLE object, uint32_t* length);
+// 1 left, 2 centre, 3 right (others -16).
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextAlign(HANDLE object, uint32_t align, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextAlign(HANDLE object, uint32_t* out);
+// 0, 90, 180 or 270 degrees (others -16).
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextRotate(HANDLE object, uint32_t rotate, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextRotate(HANDLE object, uint32_t* out);
+// A text pointer's tip stays where it is when the object is transformed.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextPointerFixed(HANDLE object, uint32_t fixed, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextPointerFixed(HANDLE object, uint32_t* out);
+// Tokens of the text are expanded whenever it is drawn.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextExpandTokens(HANDLE object, uint32_t expand, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextExpandTokens(HANDLE object, uint32_t* out);
+// 0 or 1 (others -13), the object itself only.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextScaleWithDpi(HANDLE object, uint32_t scale);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextScaleWithDpi(HANDLE object, uint32_t* out);
+// -13 null record; -16 while ANN_OPT_TEXT_OPTIONS is off; -789 size; then
+// the handle. The first failure of the settings the mask selects is returned.
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextOptions(HANDLE object, const AnnTextOptions* options, uint32_t flags);
+// size must be 24 (-789); the record's size member is then set to 24 and
+// its backColor must be 0 (-13). Fills show text, show border and colour.
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextOptions(HANDLE object, AnnTextOptions* options, uint32_t size);
+
+// --- token tables of automation objects ------------------------------------------------
+// Inserts or replaces a token (the strings are copied). -13 null record or a
+// token outside 1..255, -789 size, -13 not an automation.
+ZWANN_IMPORT int ZWANN_API Z_AnnInsertTextTokenTable(HANDLE automation, const AnnTextToken* token);
+// Removes a token; one that is not in the table changes nothing.
+ZWANN_IMPORT int ZWANN_API Z_AnnDeleteTextTokenTable(HANDLE automation, wchar_t token);
+// Removes every token, the default date and time tokens too.
+ZWANN_IMPORT int ZWANN_API Z_AnnClearTextTokenTable(HANDLE automation);
+ZWANN_IMPORT int ZWANN_API Z_AnnEnumerateTextTokenTable(HANDLE automation, AnnTextTokenProc callback, void* userData);
+
+// --- ANSI twins --------------------------------------------------------------------------
+ZWANN_IMPORT int ZWANN_API Z_AnnSetTextA(HANDLE object, const char* text, uint32_t flags);
+ZWANN_IMPORT int ZWANN_API Z_AnnGetTextA(HANDLE object, char* buffer, uint32_t* length);
+ZWANN_IMPORT int ZWANN_API Z_AnnInsertTextTokenTableA(HANDLE automation, const AnnTextTokenA* token);
+ZWANN_IMPORT int ZWANN_API Z_AnnDeleteTextTokenTableA(HANDLE automation, char token);
+ZWANN_IMPORT int ZWANN_API Z_AnnEnumerateTextTokenTableA(HANDLE automation, AnnTextTokenProcA callback,
+                                                         void* userData);
+
+#ifdef __cplusplus
+}
+#endif
