@@ -2,7 +2,7 @@
 // enumerate. Each works on the table the automation owns; an automation
 // without one (it cannot be made, or a clear could not make a new one) is
 // given a table when a token is inserted and is otherwise left alone.
-#include "render/text_tokens.h"
+#include "core/text_tokens.h"
 #include "zwann.h"
 #include "zwkrn.h"
 

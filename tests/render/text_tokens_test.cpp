@@ -9,7 +9,7 @@
 #include "draw_fixture.h"
 #include "krn_guard.h"
 #include "render/text_expand.h"
-#include "render/text_tokens.h"
+#include "core/text_tokens.h"
 #include "text_seam.h"
 #include "zwann.h"
 #include "zwkrn.h"
