@@ -51,6 +51,7 @@ enum {
 #include "zwann/library.h"
 #include "zwann/objects.h"
 #include "zwann/text.h"
+#include "zwann/rich_text.h"
 #include "zwann/tree.h"
 #include "zwann/properties.h"
 #include "zwann/geometry.h"

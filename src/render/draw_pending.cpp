@@ -8,8 +8,6 @@
 int annDrawTextObject(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
 int annDrawStamp(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
 int annDrawTextPointer(HDC, const AnnMatrix*, AnnObject*) { return 0; }
-int annDrawRichText(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 0; }
-HWND annRichEditCreateHidden() { return nullptr; }
 int annDrawRuler(HDC, const AnnMatrix*, AnnObject*, const AnnPointD[2], AnnMeasurement, const wchar_t*,
                  uint32_t, RECT*) {
     return 1;
