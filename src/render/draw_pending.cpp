@@ -6,7 +6,6 @@
 #include "render/draw.h"
 
 int annDrawTextObject(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
-int annDrawStamp(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
 int annDrawTextPointer(HDC, const AnnMatrix*, AnnObject*) { return 0; }
 int annDrawRuler(HDC, const AnnMatrix*, AnnObject*, const AnnPointD[2], AnnMeasurement, const wchar_t*,
                  uint32_t, RECT*) {
