@@ -36,6 +36,20 @@ int storeContent(HWND wnd, AnnObject* obj) {
     return ANN_SUCCESS;
 }
 
+// Bits of the text options record's mask.
+enum : uint32_t { kOptColor = 4, kOptBackColor = 8, kOptRichText = 16 };
+
+struct Colors {
+    uint32_t mask;
+    COLORREF text, back;
+};
+
+int applyColorsProc(AnnObject* obj, void* context) {
+    const auto* c = static_cast<const Colors*>(context);
+    if (obj->type == ANN_TYPE_RTF) annRtfApplyColors(obj, c->mask, c->text, c->back);
+    return ANN_SUCCESS;  // a walk over mixed objects goes on
+}
+
 int applyFontProc(AnnObject* obj, void* context) {
     if (obj->type == ANN_TYPE_RTF) annRtfApplyFont(obj, static_cast<const AnnFontChange*>(context));
     return ANN_SUCCESS;  // a walk over mixed objects goes on
@@ -124,6 +138,31 @@ int annRtfApplyFontWalk(AnnObject* obj, const AnnFontChange* change, uint32_t fl
     if (!obj || !change) return ANN_ERR_INVALID_PARAMETER;
     if (obj->type == ANN_TYPE_RTF) return annRtfApplyFont(obj, change);
     return annEnumObjects(obj, applyFontProc, const_cast<AnnFontChange*>(change), flags, 0, nullptr);
+}
+
+int annRtfApplyColors(AnnObject* obj, uint32_t mask, COLORREF text, COLORREF back) {
+    if (!obj) return ANN_ERR_INVALID_PARAMETER;
+    if (obj->type != ANN_TYPE_RTF) return ANN_ERR_NOT_SUPPORTED;
+    if (!(mask & kOptRichText)) return ANN_SUCCESS;
+    HWND wnd = annRichEditHidden();
+    if (!wnd) return ANN_ERR_NOT_SUPPORTED;
+    if (!loadContent(wnd, obj)) return ANN_SUCCESS;  // nothing to colour
+    SendMessageW(wnd, EM_SETSEL, 0, -1);
+    if (mask & kOptColor) annRichEditSetColor(wnd, text);
+    if (mask & kOptBackColor) annRichEditSetBackColor(wnd, back);
+    return storeContent(wnd, obj);
+}
+
+int annRtfApplyTextColors(AnnObject* obj, uint32_t mask, COLORREF text, COLORREF back, uint32_t flags) {
+    if (!obj) return ANN_ERR_INVALID_PARAMETER;
+    if (obj->type == ANN_TYPE_AUTOMATION) {
+        if ((mask & kOptColor) && (mask & kOptRichText)) obj->rtfDefaultTextColor = text;
+        if ((mask & kOptBackColor) && (mask & kOptRichText)) obj->rtfDefaultBackColor = back;
+        return ANN_SUCCESS;
+    }
+    if (obj->type == ANN_TYPE_RTF) return annRtfApplyColors(obj, mask, text, back);
+    Colors c{mask, text, back};
+    return annEnumObjects(obj, applyColorsProc, &c, flags, 0, nullptr);
 }
 
 // --- exports -----------------------------------------------------------------------

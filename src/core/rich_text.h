@@ -26,6 +26,18 @@ int annRtfApplyFont(AnnObject* obj, const AnnFontChange* change);
 // object the walk flags reach from it (the others are passed over); 1.
 int annRtfApplyFontWalk(AnnObject* obj, const AnnFontChange* change, uint32_t flags);
 
+// Colours for the whole RTF of a rich-text object. mask holds the bits of the
+// text options record: 4 text colour, 8 background colour, 16 rich text; the
+// colours apply only together with 16. 1 (also at once without 16, and for an
+// object without RTF); -13 no object; -16 not rich text or rich edit missing.
+int annRtfApplyColors(AnnObject* obj, uint32_t mask, COLORREF text, COLORREF back);
+// The text options' colours where they reach rich text: on the automation
+// object its rich-text defaults (rtfDefaultTextColor with bits 4 and 16,
+// rtfDefaultBackColor with 8 and 16); on a rich-text object its RTF; on any
+// other object the rich-text objects the walk flags reach (the others are
+// passed over). 1 or the first error.
+int annRtfApplyTextColors(AnnObject* obj, uint32_t mask, COLORREF text, COLORREF back, uint32_t flags);
+
 // Plain text into a rich-text object's RTF through the generic setter (the
 // change is announced and repainted): a null or empty text empties it. 1 or
 // the setter's error (-16 rich edit missing).

@@ -15,6 +15,7 @@
 #include "core/geometry.h"
 #include "core/library.h"
 #include "render/draw.h"
+#include "render/stamp.h"
 #include "zwkrn.h"
 
 namespace {
@@ -54,33 +55,6 @@ void insetRect3(const AnnObject* obj, const AnnMatrix* m, AnnRect3* r, int extra
     const double d = annRound(annScaleLength(obj, m, obj->lineWidth)) / 2 + extra;
     *r = AnnRect3{{minX + d, minY + d}, {minX + d, maxY - d}, {maxX - d, maxY - d}};
     annTransformRect3(&back, r);
-}
-
-// The clip of a picture stamp: its rect3, grown with a border so that the
-// frame's pen is not cut.
-HRGN stampClipRegion(const AnnMatrix* m, AnnObject* obj) {
-    if (!obj->showStampBorder) return rect3Region(m, &obj->rect3);
-    const int b = std::max(3, annRound(annScaleLength(obj, m, obj->lineWidth)));
-    RECT rc;
-    if (annRectToClientRect(m, &obj->rect3, &rc)) {
-        InflateRect(&rc, b / 2, b / 2);
-        return Z_KrnCreateRectRgn(rc.left, rc.top, rc.right, rc.bottom, __LINE__, __FILE__);
-    }
-    AnnMatrix derotate{1, 0, 0, 1, 0, 0};
-    annGetRotation(obj, nullptr, nullptr, &derotate);
-    AnnMatrix back = derotate;
-    annInvertMatrix(&back);
-    AnnPointD q[4];
-    annRectToQuad(&derotate, &obj->rect3, q);
-    AnnRectD box;
-    annPointsDocBounds(nullptr, q, 4, &box);
-    const double e = annRound(obj->lineWidth / 2);
-    AnnPointD c[4] = {{box.left - e, box.top - e}, {box.right + e, box.top - e}, {box.right + e, box.bottom + e},
-                      {box.left - e, box.bottom + e}};
-    annTransformPoints(&back, c, 4);
-    POINT pts[4];
-    annPointsToClient(m, c, pts, 4);
-    return Z_KrnCreatePolygonRgn(pts, 4, WINDING, __LINE__, __FILE__);
 }
 
 // The frame of the rect3 in the object's pen, its inside left as it is.
@@ -406,6 +380,31 @@ int drawTextStamp(HDC dc, AnnObject* obj, const AnnMatrix* m) {
 }
 }  // namespace
 
+HRGN annCreateStampClipRgn(const AnnMatrix* m, AnnObject* obj) {
+    if (!obj->showStampBorder) return rect3Region(m, &obj->rect3);
+    const int b = std::max(3, annRound(annScaleLength(obj, m, obj->lineWidth)));
+    RECT rc;
+    if (annRectToClientRect(m, &obj->rect3, &rc)) {
+        InflateRect(&rc, b / 2, b / 2);
+        return Z_KrnCreateRectRgn(rc.left, rc.top, rc.right, rc.bottom, __LINE__, __FILE__);
+    }
+    AnnMatrix derotate{1, 0, 0, 1, 0, 0};
+    annGetRotation(obj, nullptr, nullptr, &derotate);
+    AnnMatrix back = derotate;
+    annInvertMatrix(&back);
+    AnnPointD q[4];
+    annRectToQuad(&derotate, &obj->rect3, q);
+    AnnRectD box;
+    annPointsDocBounds(nullptr, q, 4, &box);
+    const double e = annRound(obj->lineWidth / 2);
+    AnnPointD c[4] = {{box.left - e, box.top - e}, {box.right + e, box.top - e}, {box.right + e, box.bottom + e},
+                      {box.left - e, box.bottom + e}};
+    annTransformPoints(&back, c, 4);
+    POINT pts[4];
+    annPointsToClient(m, c, pts, 4);
+    return Z_KrnCreatePolygonRgn(pts, 4, WINDING, __LINE__, __FILE__);
+}
+
 int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     if (!obj) return 0;
     // Too small or collapsed: only the outline.
@@ -423,7 +422,7 @@ int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) 
     const bool picture = hasImage(obj->bitmap) || obj->metafile.metafile;
     if (!picture) return drawTextStamp(dc, obj, m);
     if (!isMetafileDC(dc)) {
-        AnnGdiOwner<HRGN> clip(stampClipRegion(m, obj));
+        AnnGdiOwner<HRGN> clip(annCreateStampClipRgn(m, obj));
         annIntersectClipRgn(dc, clip.get());
     }
     if (paint) IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);

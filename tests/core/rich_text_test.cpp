@@ -2,6 +2,7 @@
 // lengths that count the terminator like every other type's, buffers that are
 // never written past, and a null text that empties the object.
 #include <gtest/gtest.h>
+#include <richedit.h>
 
 #include "core/library.h"
 #include "core/object.h"
@@ -76,5 +77,36 @@ TEST_F(RichTextPlain, FontChangeOfAnEmptyObjectChangesNothing) {
     EXPECT_EQ(0, rich->rtfScroll.y);  // the control's scroll position after the change
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annRtfApplyFont(rich, nullptr));
     Z_AnnDestroy(annObjectHandle(rich), 0);
+}
+// The text colour of the first character of the object's RTF, read back from a RichEdit control.
+COLORREF firstColour(const AnnObject* rich) {
+    HWND wnd = annRichEditHidden();
+    EXPECT_EQ(1, annRichEditStreamIn(wnd, ANN_SF_RTF, rich->rtfData, rich->rtfLength));
+    SendMessageW(wnd, EM_SETSEL, 0, 1);
+    CHARFORMAT2W cf = {};
+    cf.cbSize = sizeof cf;
+    SendMessageW(wnd, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+    return (cf.dwEffects & CFE_AUTOCOLOR) ? CLR_INVALID : cf.crTextColor;
+}
+
+TEST_F(RichTextPlain, ColoursReachTheRtfAndTheAutomationDefaults) {
+    AnnObject* root = make(ANN_TYPE_CONTAINER);
+    AnnObject* rich = make(ANN_TYPE_RTF, root);
+    AnnObject* rect = make(ANN_TYPE_RECTANGLE, root);
+    ASSERT_EQ(ANN_SUCCESS, annRichTextSetPlain(rich, L"ab", 0));
+    // Without the rich-text bit nothing changes.
+    EXPECT_EQ(ANN_SUCCESS, annRtfApplyTextColors(root, 4, RGB(1, 2, 3), 0, ANN_FLAG_CHILDREN));
+    EXPECT_EQ(CLR_INVALID, firstColour(rich));
+    EXPECT_EQ(ANN_SUCCESS, annRtfApplyTextColors(root, 4 | 16, RGB(200, 0, 0), 0, ANN_FLAG_CHILDREN));
+    EXPECT_EQ(RGB(200, 0, 0), firstColour(rich));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, annRtfApplyColors(rect, 4 | 16, 0, 0));
+    AnnObject* automation = make(ANN_TYPE_AUTOMATION);
+    EXPECT_EQ(ANN_SUCCESS, annRtfApplyTextColors(automation, 4 | 8 | 16, RGB(1, 2, 3), RGB(4, 5, 6), 0));
+    EXPECT_EQ(RGB(1, 2, 3), automation->rtfDefaultTextColor);
+    EXPECT_EQ(RGB(4, 5, 6), automation->rtfDefaultBackColor);
+    EXPECT_EQ(ANN_SUCCESS, annRtfApplyTextColors(automation, 8, RGB(7, 7, 7), RGB(9, 9, 9), 0));
+    EXPECT_EQ(RGB(4, 5, 6), automation->rtfDefaultBackColor);  // only with the rich-text bit
+    Z_AnnDestroy(annObjectHandle(automation), 0);
+    Z_AnnDestroy(annObjectHandle(root), 0);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "draw_fixture.h"
 #include "krn_guard.h"
 #include "render/draw.h"
+#include "render/stamp.h"
 #include "zwkrn.h"
 
 using namespace drawtest;
@@ -241,5 +242,41 @@ TEST_F(StampTest, TextLinesAreCentredAlsoWhenTurned) {
         RECT inside;
         EXPECT_TRUE(IntersectRect(&inside, &ink, &box) && EqualRect(&inside, &ink));
     }
+}
+TEST_F(StampTest, WithoutTheDisplayLibraryAPictureStampFails) {
+    quarters(&stamp->bitmap);
+    place(rect3(10, 10, 50, 50));
+    Canvas c(100, 100);
+    const DcState before(c.dc());
+    annSetCompanionFolder(L"C:\\no-such-folder");
+    annUnloadCompanions();
+    const int rc = draw(c);
+    annSetCompanionFolder(nullptr);
+    annUnloadCompanions();
+    EXPECT_EQ(ANN_ERR_DISPLAY_UNAVAILABLE, rc);
+    EXPECT_TRUE(DcState(c.dc()) == before) << DcState(c.dc()).diff(before);
+    EXPECT_EQ(0, c.countOther(kWhite));
+}
+
+TEST_F(StampTest, ClipRegionGrowsWithTheBorder) {
+    place(rect3(10, 10, 50, 50));
+    stamp->lineWidth = 6;
+    RECT plain, framed;
+    {
+        AnnGdiOwner<HRGN> r(annCreateStampClipRgn(&stamp->toClient, stamp));
+        GetRgnBox(r.get(), &plain);
+    }
+    stamp->showStampBorder = 1;
+    {
+        AnnGdiOwner<HRGN> r(annCreateStampClipRgn(&stamp->toClient, stamp));
+        GetRgnBox(r.get(), &framed);
+    }
+    EXPECT_EQ(plain.left - 3, framed.left);
+    EXPECT_EQ(plain.bottom + 3, framed.bottom);
+    // Turned, the frame grows in the stamp's own directions.
+    place(AnnRect3{{50, 10}, {10, 10}, {10, 50}});
+    AnnGdiOwner<HRGN> r(annCreateStampClipRgn(&stamp->toClient, stamp));
+    EXPECT_TRUE(PtInRegion(r.get(), 8, 30));
+    EXPECT_FALSE(PtInRegion(r.get(), 2, 30));
 }
 }  // namespace
