@@ -90,11 +90,18 @@ void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
     SendMessageW(wnd, EM_SETZOOM, WPARAM(num), LPARAM(1000));
     SendMessageW(wnd, EM_SETBKGNDCOLOR, 0, LPARAM(kKey));
 
-    OffscreenPicture picture(w, h);
-    if (picture.dc()) {
+    // Only the part that can be seen is rendered off-screen (a zoomed object
+    // may be far larger than the window); the control lays out the whole box.
+    RECT seen, clipBox;
+    if (GetClipBox(dc, &clipBox) == ERROR || !IntersectRect(&seen, &rc, &clipBox)) seen = rc;
+    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
+    OffscreenPicture picture(sw, sh);
+    if (sw > 0 && sh > 0 && picture.dc()) {
+        SetViewportOrgEx(picture.dc(), rc.left - seen.left, rc.top - seen.top, nullptr);
         SendMessageW(wnd, WM_PRINTCLIENT, WPARAM(picture.dc()), PRF_CLIENT);
+        SetViewportOrgEx(picture.dc(), 0, 0, nullptr);
         GdiFlush();
-        GdiTransparentBlt(dc, rc.left, rc.top, w, h, picture.dc(), 0, 0, w, h, kKey);
+        GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
     }
     SendMessageW(wnd, EM_SETZOOM, 0, 0);
 }

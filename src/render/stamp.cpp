@@ -57,7 +57,8 @@ void insetRect3(const AnnObject* obj, const AnnMatrix* m, AnnRect3* r, int extra
     annTransformRect3(&back, r);
 }
 
-// The frame of the rect3 in the object's pen, its inside left as it is.
+// The frame of the rect3 in the object's pen, drawn over a picture: its
+// inside is left as it is.
 void drawFrame(HDC dc, const AnnMatrix* m, AnnObject* obj) {
     AnnSelectGuard hollow(dc, GetStockObject(NULL_BRUSH));
     annDrawRect3(dc, m, &obj->rect3, nullptr, obj, 1);
@@ -348,7 +349,8 @@ int lineHeight(HDC dc) {
 // The text path, on a prepared DC.
 int drawTextStamp(HDC dc, AnnObject* obj, const AnnMatrix* m) {
     const bool options = (annGetOptions() & ANN_OPT_TEXT_OPTIONS) != 0;
-    if (!options || obj->textShowBorder) drawFrame(dc, m, obj);
+    // The frame comes first, with the object's brush inside it.
+    if (!options || obj->textShowBorder) annDrawRect3(dc, m, &obj->rect3, nullptr, obj, 1);
     if (!obj->text || (options && !obj->textShowText)) return 1;
     if (!isMetafileDC(dc)) {
         AnnGdiOwner<HRGN> clip(rect3Region(m, &obj->rect3));

@@ -103,4 +103,18 @@ TEST_F(RichDraw, ZoomedContentGrows) {
     const int a = small.count(kRed), b = large.count(kRed);
     EXPECT_GT(b, 2 * a);  // about four times the ink at twice the scale
 }
+TEST_F(RichDraw, OnlyTheVisiblePartIsRenderedYetLaidOutWhole) {
+    // The whole object, then the same drawn through a paint rectangle of its
+    // right half: that half is the same, pixel for pixel.
+    Canvas whole(200, 100, kPage), half(200, 100, kPage);
+    ASSERT_EQ(1, draw(whole, &rich->toClient));
+    const RECT right{100, 0, 200, 100};
+    ASSERT_EQ(1, annDrawRichText(half.dc(), &right, rich, &rich->toClient));
+    EXPECT_EQ(0, half.countOther(kPage, RECT{0, 0, 100, 100}));
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) differ += whole.pixel(x, y) != half.pixel(x, y);
+    EXPECT_EQ(0, differ);
+    EXPECT_GT(half.count(kRed), 20);
+}
 }  // namespace
