@@ -207,8 +207,14 @@ extern "C" int ZWANN_API Z_AnnSetTextRTFA(HANDLE object, uint32_t format, const 
 }
 
 extern "C" int ZWANN_API Z_AnnGetTextRTFA(HANDLE object, uint32_t format, void* buffer, uint32_t* size) {
-    // RTF is made of single bytes already; plain text is converted.
-    if (format != 1) return Z_AnnGetTextRTF(object, format, buffer, size);
-    return annTextResultA(static_cast<char*>(buffer), size,
-                          [&](wchar_t* wide, uint32_t* len) { return Z_AnnGetTextRTF(object, 1, wide, len); });
+    // RTF is made of single bytes already; plain text is converted, also
+    // the part that fitted a buffer that was too small.
+    if (format != 1 || !buffer || !size || *size == 0) return Z_AnnGetTextRTF(object, format, buffer, size);
+    const uint32_t capacity = *size;
+    auto* wide = static_cast<wchar_t*>(KRN_ALLOCZ(capacity, sizeof(wchar_t)));
+    if (!wide) return ANN_ERR_NO_MEMORY;
+    const int rc = Z_AnnGetTextRTF(object, 1, wide, size);
+    if (rc == ANN_SUCCESS || rc == ANN_ERR_BUFFER_TOO_SMALL) annWideToAnsi(wide, static_cast<char*>(buffer), capacity);
+    KRN_FREE(wide);
+    return rc;
 }

@@ -206,6 +206,10 @@ TEST(RichTextApi, AnsiTwins) {
     size = 8;
     ASSERT_EQ(ANN_SUCCESS, Z_AnnGetTextRTFA(o.h, 1, text, &size));
     EXPECT_EQ(std::string("caf\xE9"), std::string(text));
+    size = 3;  // one short: what fits, terminated
+    EXPECT_EQ(ANN_ERR_BUFFER_TOO_SMALL, Z_AnnGetTextRTFA(o.h, 1, text, &size));
+    EXPECT_EQ(std::string("ca"), std::string(text));
+    EXPECT_EQ(4u, size);
     // Format 2 hands the RTF bytes over as they are.
     const std::string bytes = rtf(o.h);
     std::string viaAnsi(bytes.size(), '\0');
