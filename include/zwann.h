@@ -52,6 +52,7 @@ enum {
 #include "zwann/objects.h"
 #include "zwann/text.h"
 #include "zwann/text_objects.h"
+#include "zwann/rich_text.h"
 #include "zwann/tree.h"
 #include "zwann/properties.h"
 #include "zwann/geometry.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zwann.h"
+#include "zwkrn.h"
 
 namespace {
 const wchar_t* const kTypeNames[ANN_TYPE_COUNT] = {
@@ -188,6 +189,47 @@ void writeOnThePage(HANDLE root, HANDLE note) {
                 Z_AnnSetText(pointer, L"This box was added by hand after scanning.", 0));
 }
 
+// A picture stamp, turned a little, whose white is transparent, and a
+// rich-text object with two character formats.
+void addStampAndRichText(HANDLE root) {
+    ZwBitmap picture;
+    Z_KrnInitBitmap(&picture, sizeof picture);
+    if (Z_KrnAllocBitmap(&picture, sizeof picture, 150, 44, 24, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN) == 1) {
+        Z_KrnFillBitmap(&picture, sizeof picture, RGB(255, 255, 255));
+        if (HDC dc = Z_KrnCreateBitmapDC(&picture, sizeof picture)) {
+            HPEN pen = CreatePen(PS_SOLID, 3, RGB(200, 0, 0));
+            HFONT font = CreateFontW(30, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, L"Arial");
+            HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            HGDIOBJ oldFont = SelectObject(dc, font);
+            RoundRect(dc, 2, 2, 148, 42, 12, 12);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(200, 0, 0));
+            RECT box = {0, 0, 150, 44};
+            DrawTextW(dc, L"APPROVED", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            SelectObject(dc, oldFont);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(font);
+            DeleteObject(pen);
+            Z_KrnDeleteBitmapDC(&picture, sizeof picture);
+        }
+        HANDLE stamp = item(root, ANN_TYPE_STAMP, 625, 12, 775, 56);
+        std::printf("  stamp: picture %d, ", Z_AnnSetBitmap(stamp, reinterpret_cast<const AnnBitmap*>(&picture), 0));
+        Z_AnnSetTransparentColor(stamp, RGB(255, 255, 255), 0);
+        Z_AnnSetTransparent(stamp, 1, 0);
+        std::printf("turned -8 degrees: status %d\n", Z_AnnRotate(stamp, -8.0, nullptr, 0));
+        Z_KrnFreeBitmap(&picture, sizeof picture);
+    }
+    HANDLE rich = item(root, ANN_TYPE_RTF, 380, 404, 600, 464);
+    const wchar_t* rtf = L"{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;\\red0\\green60\\blue200;}"
+                         L"\\f0\\fs30\\b\\cf1 Rich text {\\i\\cf2 in two formats}}";
+    std::printf("  rich text: Z_AnnSetTextRTF status %d", Z_AnnSetTextRTF(rich, 2, rtf, 0));
+    wchar_t plain[64] = {};
+    uint32_t size = 64;
+    Z_AnnGetTextRTF(rich, 1, plain, &size);
+    std::printf(", plain text \"%ls\"\n", plain);
+}
+
 void draw(HANDLE root, Canvas& canvas) {
     RECT all = {0, 0, canvas.width, canvas.height};
     int rc = Z_AnnDraw(canvas.dc, &all, root);
@@ -290,6 +332,9 @@ int wmain(int argc, wchar_t** argv) {
         Z_AnnEnumerateTextTokenTable(automation, &printToken, nullptr);
         Z_AnnDestroy(automation, 0);
     }
+
+    std::printf("a stamp and a rich-text object:\n");
+    addStampAndRichText(root);
 
     std::printf("a rotated and a resized copy of the polygon:\n");
     HANDLE rotated = nullptr, resized = nullptr;

@@ -7,9 +7,10 @@
 // may refuse it). 1 or an error.
 int annStoreField(AnnObject* obj, AnnFieldId field, uintptr_t value, int kind, uint32_t size, bool* stored);
 
-// Rich text from a wide string into a rich-text object: format 1 plain text,
-// 2 RTF held in a wide string. 1; -1 null text or out of memory; -16 not rich
-// text or no RichEdit; -13 another format.
+// Rich text from a wide string into a rich-text object: format 1 plain text
+// (null or empty: the object keeps no RTF), 2 RTF held in a wide string. 1;
+// -1 out of memory; -16 not rich text or no RichEdit; -13 another format, or
+// null RTF or RTF with characters that have no single-byte form.
 int annStoreRichText(AnnObject* obj, const wchar_t* text, uint32_t format);
 
 // The built-in default pictures (hotspot 26203, encryptor 26204, decryptor

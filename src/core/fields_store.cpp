@@ -16,6 +16,14 @@ void freeBitmap(AnnBitmap* b) {
     Z_KrnFreeBitmap(zw(b), sizeof(AnnBitmap));
 }
 
+// A stamp's raster cache shows its picture: a new picture drops it.
+void dropStampRaster(AnnObject* o) {
+    if (!o->stampRaster) return;
+    Z_KrnFreeBitmap(zw(o->stampRaster), sizeof(AnnBitmap));
+    KRN_FREE(o->stampRaster);
+    o->stampRaster = nullptr;
+}
+
 // Releases a drawing record; 1, or -200 when a held metafile cannot be
 // released because the display library is missing.
 int releaseDrawing(AnnDrawing* d) {
@@ -56,6 +64,7 @@ int storeString(AnnObject* o, AnnFieldId field, const wchar_t* text, bool* store
     if (lockKey && o->lockKey) o->selected = 0;
     if (isField(field, ANN_FIELD_OF(text)) && o->type == ANN_TYPE_STAMP) {
         // A stamp shows either its text or a picture.
+        dropStampRaster(o);
         freeBitmap(&o->bitmap);
         return releaseDrawing(&o->metafile);
     }
@@ -75,6 +84,7 @@ int storeBitmap(AnnObject* o, AnnFieldId field, const AnnBitmap* value, bool* st
     }
     *stored = true;
     if (isField(field, ANN_FIELD_OF(bitmap))) {
+        dropStampRaster(o);
         if (o->type == ANN_TYPE_STAMP) annFreeString(&o->text);
         return releaseDrawing(&o->metafile);
     }
@@ -96,6 +106,7 @@ int storePicture(AnnObject* o, AnnFieldId field, const AnnDrawing* value, bool* 
     *p = copy;
     *stored = true;
     if (!(field & ANN_FIELD_AUTO_BIT)) {
+        dropStampRaster(o);
         freeBitmap(&o->bitmap);
         if (o->type == ANN_TYPE_STAMP) annFreeString(&o->text);
     }

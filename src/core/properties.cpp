@@ -7,6 +7,7 @@
 #include "core/fields.h"
 #include "core/multiselect.h"
 #include "core/properties.h"
+#include "core/rich_text.h"
 
 namespace {
 // Context-menu items of the properties (text-table indices).
@@ -255,37 +256,55 @@ extern "C" int ZWANN_API Z_AnnSetUserMode(HANDLE h, uint32_t mode) {
 }
 
 // --- font ------------------------------------------------------------------------------
-// The change also reaches the RTF of rich-text objects once the rich-text
-// operations exist; for now the generic setter changes the object fields.
+// The change first reaches the RTF of the rich-text objects the walk flags
+// reach; then the generic setter changes the object fields.
 namespace {
-int setFontFlag(HANDLE h, AnnFieldId field, uint32_t value, uint32_t flags) {
+void reachRichText(HANDLE h, uint32_t mask, const AnnFont& font, uint32_t flags) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return;
+    AnnFontChange change{mask, font};
+    annRtfApplyFontWalk(o, &change, flags);
+}
+
+int setFontFlag(HANDLE h, AnnFieldId field, uint32_t mask, uint32_t value, uint32_t flags) {
+    AnnFont font{};
+    font.bold = font.italic = font.strikeOut = font.underline = value;
+    reachRichText(h, mask, font, flags);
     return setU32(h, ANN_TYPES_ALL, field, value, ANN_FIELD_FLAG, flags, kMenuFont);
 }
 }  // namespace
 
 extern "C" int ZWANN_API Z_AnnSetFontBold(HANDLE h, uint32_t bold, uint32_t flags) {
-    return setFontFlag(h, ANN_FIELD_OF(font.bold), bold, flags);
+    return setFontFlag(h, ANN_FIELD_OF(font.bold), ANN_FONTCHANGE_BOLD, bold, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontItalic(HANDLE h, uint32_t italic, uint32_t flags) {
-    return setFontFlag(h, ANN_FIELD_OF(font.italic), italic, flags);
+    return setFontFlag(h, ANN_FIELD_OF(font.italic), ANN_FONTCHANGE_ITALIC, italic, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontStrikeThrough(HANDLE h, uint32_t strikeThrough, uint32_t flags) {
-    return setFontFlag(h, ANN_FIELD_OF(font.strikeOut), strikeThrough, flags);
+    return setFontFlag(h, ANN_FIELD_OF(font.strikeOut), ANN_FONTCHANGE_STRIKEOUT, strikeThrough, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontUnderline(HANDLE h, uint32_t underline, uint32_t flags) {
-    return setFontFlag(h, ANN_FIELD_OF(font.underline), underline, flags);
+    return setFontFlag(h, ANN_FIELD_OF(font.underline), ANN_FONTCHANGE_UNDERLINE, underline, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontSize(HANDLE h, double size, uint32_t flags) {
     if (size < 0) return ANN_ERR_INVALID_PARAMETER;
+    AnnFont font{};
+    font.fontSize = size;
+    reachRichText(h, ANN_FONTCHANGE_SIZE, font, flags);
     return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.fontSize), size, flags, kMenuFont);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontName(HANDLE h, const wchar_t* face, uint32_t flags) {
     if (!face) return ANN_ERR_INVALID_PARAMETER;
+    if (std::wcslen(face) < 32) {
+        AnnFont font{};
+        std::wcscpy(font.face, face);
+        reachRichText(h, ANN_FONTCHANGE_FACE, font, flags);
+    }
     return annSetProperty(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.face), uintptr_t(face), ANN_FIELD_TEXT, flags, kMenuFont,
                           nullptr, 32);
 }

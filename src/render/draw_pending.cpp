@@ -5,9 +5,6 @@
 // deletes its stand-in here (and this file with the last one).
 #include "render/draw.h"
 
-int annDrawStamp(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
-int annDrawRichText(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 0; }
-HWND annRichEditCreateHidden() { return nullptr; }
 int annDrawRuler(HDC, const AnnMatrix*, AnnObject*, const AnnPointD[2], AnnMeasurement, const wchar_t*,
                  uint32_t, RECT*) {
     return 1;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host_fixture.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
@@ -25,15 +26,6 @@ struct Destroy {
     ~Destroy() {
         if (h) Z_AnnDestroy(h, 0);
     }
-};
-
-struct Options {
-    uint32_t saved = 0;
-    explicit Options(uint32_t options) {
-        Z_AnnGetOptions(&saved);
-        Z_AnnSetOptions(nullptr, options);
-    }
-    ~Options() { Z_AnnSetOptions(nullptr, saved); }
 };
 
 std::wstring textOf(HANDLE h) {
@@ -127,6 +119,26 @@ TEST(TextExports, BufferIsACapacityAndLengthsCountTheTerminator) {
     buf[0] = L'#';
     ASSERT_EQ(ANN_SUCCESS, Z_AnnGetText(h, buf, &len));
     EXPECT_EQ(L'\0', buf[0]);
+}
+
+TEST(TextExports, RichTextTakesAndGivesPlainText) {
+    HANDLE h = create(ANN_TYPE_RTF);
+    Destroy d{h};
+    uint32_t len = 99;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetText(h, nullptr, &len));
+    EXPECT_EQ(0u, len);  // no content yet: an empty text, not a failure
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetText(h, L"Grand total", 0));
+    EXPECT_EQ(L"Grand total", textOf(h));
+    // The content is RTF now, and the same text comes out of it.
+    uint32_t size = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetTextRTF(h, 2, nullptr, &size));
+    EXPECT_GT(size, 11u);
+    wchar_t small[6];
+    len = 6;
+    EXPECT_EQ(ANN_ERR_BUFFER_TOO_SMALL, Z_AnnGetText(h, small, &len));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetText(h, nullptr, 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetText(h, nullptr, &len));
+    EXPECT_EQ(0u, len);
 }
 
 TEST(TextExports, WalksSetMatchingChildrenAndStampsDropTheirPicture) {

@@ -420,7 +420,12 @@ TEST_F(EventTree, KindErrors) {
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annSetField(nullptr, ANN_TYPES_ALL, ANN_FIELD_OF(tag), 1, ANN_FIELD_VALUE, 0,
                                                      0, ANN_MENU_NONE, nullptr, 0));
     EXPECT_EQ(ANN_ERR_NO_MEMORY, set(rect, ANN_TYPES_ALL, ANN_FIELD_OF(userData), 0, ANN_FIELD_BLOCK, 0, -1, 4));
-    EXPECT_EQ(ANN_ERR_NO_MEMORY, set(rtf, ANN_TYPES_ALL, ANN_FIELD_OF(rtfData), 0, ANN_FIELD_RTF, 0, -1, 1));
+    // A null plain text empties a rich-text object; null RTF is refused.
+    ASSERT_EQ(ANN_SUCCESS, set(rtf, ANN_TYPES_ALL, ANN_FIELD_OF(rtfData), uintptr_t(L"x"), ANN_FIELD_RTF, 0, -1, 1));
+    EXPECT_EQ(ANN_SUCCESS, set(rtf, ANN_TYPES_ALL, ANN_FIELD_OF(rtfData), 0, ANN_FIELD_RTF, 0, -1, 1));
+    EXPECT_EQ(nullptr, rtf->rtfData);
+    EXPECT_EQ(0u, rtf->rtfLength);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, set(rtf, ANN_TYPES_ALL, ANN_FIELD_OF(rtfData), 0, ANN_FIELD_RTF, 0, -1, 2));
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER,
               set(rtf, ANN_TYPES_ALL, ANN_FIELD_OF(rtfData), uintptr_t(L"x"), ANN_FIELD_RTF, 0, -1, 3));
     EXPECT_EQ(ANN_ERR_NOT_SUPPORTED,

@@ -250,6 +250,39 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnMapRectToBitmap(const ZwBitmap* bmp, uint32_t si
 // bits or fewer) or ZWKRN_PALETTE_INDEX | index.
 ZWKRN_IMPORT int ZWKRN_API Z_KrnFillBitmap(ZwBitmap* bmp, uint32_t size, COLORREF color);
 
+// Geometric operations. Each reads the picture as displayed and leaves a new
+// top-down image of the same depth, palette and colour order in the record
+// (on failure the record is unchanged).
+// FlipBitmap: top to bottom; ReverseBitmap: left to right. The region moves
+// with the pixels, exactly.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnFlipBitmap(ZwBitmap* bmp, uint32_t size);
+ZWKRN_IMPORT int ZWKRN_API Z_KrnReverseBitmap(ZwBitmap* bmp, uint32_t size);
+// RotateBitmap: by hundredths of a degree, clockwise as displayed when
+// positive, about the picture's centre (nearest neighbour). With grow 1 the
+// picture becomes w' = ceil(|w cos a| + |h sin a|) by h' = ceil(|w sin a| +
+// |h cos a|), else it keeps its size; the new picture's centre (w'/2, h'/2) is
+// where the old centre (w/2, h/2) goes. Pixels from outside the old picture
+// get the fill colour. Quarter turns are exact; the region turns too.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnRotateBitmap(ZwBitmap* bmp, uint32_t size, int hundredths, int grow, COLORREF fill);
+// ShearBitmap: horizontal, by at most 4500 hundredths of a degree in
+// magnitude; grow must be 1. The picture grows in width by ceil(h tan |a|);
+// a positive angle moves the top to the right (row y shifted by
+// (h - y - 0.5) tan a), a negative one the bottom (by (y + 0.5) tan |a|).
+// The corners left over get the fill colour; the region is sheared too.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnShearBitmap(ZwBitmap* bmp, uint32_t size, int hundredths, int grow, COLORREF fill);
+// ResizeBitmapInto: dst becomes a width x height top-down image of src as
+// displayed, resampled by nearest neighbour (mode ZWKRN_RESIZE_NEAREST; no
+// other mode), at bpp bits per pixel (0: src's depth). No region is copied.
+// What dst held is released. CopyBitmapInfo then gives dst src's resolution.
+enum { ZWKRN_RESIZE_NEAREST = 7 };
+ZWKRN_IMPORT int ZWKRN_API Z_KrnResizeBitmapInto(const ZwBitmap* src, ZwBitmap* dst, uint32_t size, int width,
+                                                 int height, int bpp, int mode);
+ZWKRN_IMPORT int ZWKRN_API Z_KrnCopyBitmapInfo(const ZwBitmap* src, ZwBitmap* dst, uint32_t size);
+// FreeBitmapParts: with ZWKRN_PART_IMAGE what Z_KrnFreeBitmap releases;
+// with only ZWKRN_PART_REGION the region alone. ZWKRN_PART_ALL is both.
+enum { ZWKRN_PART_IMAGE = 1, ZWKRN_PART_PALETTE = 2, ZWKRN_PART_REGION = 4, ZWKRN_PART_ALL = 7 };
+ZWKRN_IMPORT int ZWKRN_API Z_KrnFreeBitmapParts(ZwBitmap* bmp, uint32_t size, uint32_t parts);
+
 // Others.
 ZWKRN_IMPORT int ZWKRN_API Z_KrnGetVersionInfo(ZwVersionInfo* info, uint32_t size);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnSwapGlobalFlags(uint32_t a, uint32_t b, uint32_t* oldA, uint32_t* oldB);

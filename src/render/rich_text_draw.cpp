@@ -1,0 +1,123 @@
+// Drawing a rich-text object: the hidden RichEdit control renders the
+// object's RTF (WM_PRINTCLIENT, at the zoom of the view) into an off-screen
+// picture whose background is a key colour, and the picture is laid over the
+// object's rectangle without that colour, so the page shows through.
+#include <richedit.h>
+
+#include <cmath>
+
+#include "core/bounds.h"
+#include "core/geometry.h"
+#include "core/rich_edit.h"
+#include "render/draw.h"
+#include "zwkrn.h"
+
+namespace {
+// Near white, so that the smoothed edges of glyphs stay light.
+constexpr COLORREF kKey = RGB(255, 254, 255);
+
+// The tracked memory DC with a w x h 32-bit picture selected.
+class OffscreenPicture {
+public:
+    OffscreenPicture(int w, int h) {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+        bmi.bmiHeader.biWidth = w;
+        bmi.bmiHeader.biHeight = -h;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
+        if (!dc_) return;
+        void* bits = nullptr;
+        bitmap_ = Z_KrnCreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__);
+        if (!bitmap_ || !bits) return;
+        old_ = SelectObject(dc_, bitmap_);
+        auto* px = static_cast<uint32_t*>(bits);
+        const uint32_t key = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
+        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) px[i] = key;
+    }
+    ~OffscreenPicture() {
+        if (old_) SelectObject(dc_, old_);
+        if (bitmap_) Z_KrnDeleteObject(bitmap_);
+        if (dc_) Z_KrnDeleteDC(dc_);
+    }
+    OffscreenPicture(const OffscreenPicture&) = delete;
+    OffscreenPicture& operator=(const OffscreenPicture&) = delete;
+    HDC dc() const { return old_ ? dc_ : nullptr; }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+// The control's zoom: a point of text becomes |m11| * 100 / 72 pixels of the
+// target, the control itself counting a point as dpi / 72 pixels of the screen.
+double zoomOf(const AnnMatrix* m) {
+    const double m11 = m ? m->m11 : 1.0;
+    double dpi = 96;
+    if (HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__)) {
+        const int x = GetDeviceCaps(screen, LOGPIXELSX);
+        if (x > 0) dpi = x;
+        Z_KrnReleaseDC(nullptr, screen);
+    }
+    return std::fabs(m11) * 100.0 / dpi;
+}
+
+void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
+    const double zoom = zoomOf(m);
+    // Nothing at a zero (or unusable) scale; the control zooms from 1/64 to 64.
+    if (!(zoom > 0) || !std::isfinite(zoom)) return;
+    const int num = annRound(zoom * 1000);
+    if (num < 16 || num > 64000) return;
+    HWND wnd = annRichEditHidden();
+    if (!wnd || annRichEditStreamIn(wnd, ANN_SF_RTF, obj->rtfData, obj->rtfLength) != 1) return;
+
+    RECT rc;
+    annRectToClientRect(m, &obj->rect3, &rc);
+    IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+    const int inset = obj->textShowBorder ? 5 + annRound(annScaleLength(obj, m, obj->lineWidth)) / 2 : 2;
+    InflateRect(&rc, -inset, -inset);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0) return;
+
+    // The control's client area becomes the box.
+    RECT window, client;
+    GetWindowRect(wnd, &window);
+    GetClientRect(wnd, &client);
+    const int frameW = (window.right - window.left) - client.right, frameH = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(wnd, nullptr, 0, 0, w + frameW, h + frameH, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    SendMessageW(wnd, EM_SETZOOM, WPARAM(num), LPARAM(1000));
+    SendMessageW(wnd, EM_SETBKGNDCOLOR, 0, LPARAM(kKey));
+
+    // Only the part that can be seen is rendered off-screen (a zoomed object
+    // may be far larger than the window); the control lays out the whole box.
+    RECT seen, clipBox;
+    if (GetClipBox(dc, &clipBox) == ERROR || !IntersectRect(&seen, &rc, &clipBox)) seen = rc;
+    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
+    OffscreenPicture picture(sw, sh);
+    if (sw > 0 && sh > 0 && picture.dc()) {
+        SetViewportOrgEx(picture.dc(), rc.left - seen.left, rc.top - seen.top, nullptr);
+        SendMessageW(wnd, WM_PRINTCLIENT, WPARAM(picture.dc()), PRF_CLIENT);
+        SetViewportOrgEx(picture.dc(), 0, 0, nullptr);
+        GdiFlush();
+        GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
+    }
+    SendMessageW(wnd, EM_SETZOOM, 0, 0);
+}
+}  // namespace
+
+int annDrawRichText(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
+    if (!obj || !obj->rtfData) return 0;
+    AnnObjectDC set(dc, paint, obj, m);
+    if (obj->textShowText) {
+        AnnSavedDC clip(dc);
+        renderContent(dc, obj, m);
+    }
+    if (obj->textShowBorder) {
+        // Only the frame: the content stays visible inside it.
+        AnnSelectGuard hollow(dc, GetStockObject(NULL_BRUSH));
+        annDrawRect3(dc, m, &obj->rect3, nullptr, obj, 1);
+    }
+    return 1;
+}
