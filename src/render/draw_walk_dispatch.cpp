@@ -71,11 +71,9 @@ int drawHotspot(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
 int drawPolyline(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     AnnObjectDC set(dc, paint, obj, m);
     if (!obj->points || obj->pointCount == 0) return 0;
-    POINT* pts = annAllocClientPoints(m, obj->points, obj->pointCount);
+    AnnClientPoints pts(annAllocClientPoints(m, obj->points, obj->pointCount));
     if (!pts) return 0;
-    const int r = annDashedPolyline(dc, pts, obj->pointCount);
-    KRN_FREE(pts);
-    return r;
+    return annDashedPolyline(dc, pts.get(), obj->pointCount);
 }
 
 int drawPointer(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {

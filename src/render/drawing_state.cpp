@@ -112,8 +112,6 @@ HPEN annCreateHilightPen(const AnnObject* obj, int width) {
     return Z_KrnCreatePen(PS_SOLID, width, color, __LINE__, __FILE__);
 }
 
-BOOL annDeleteGdiObject(HGDIOBJ h) { return Z_KrnDeleteObject(h); }
-
 // --- DC set-up -----------------------------------------------------------------------------
 
 void annBeginObjectDC(HDC dc, const RECT* paint, AnnObject* obj, AnnDrawState* state, const AnnMatrix* m) {

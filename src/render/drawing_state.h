@@ -10,13 +10,15 @@
 // modes and clip.
 //
 // annScaleLength (a length scaled by the view) lives with the bounds in
-// core/bounds.h; the automation's dialog font in render/fonts.h.
+// core/bounds.h; the automation's dialog font in core/dialog_font.h; the owners
+// of pens, brushes, fonts, regions, DCs and selections in core/gdi.h.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
 
 #include "core/bounds.h"
 #include "core/dialog_font.h"
+#include "core/gdi.h"
 #include "core/object.h"
 
 // --- mapping of object fields to GDI values ---------------------------------------
@@ -111,61 +113,6 @@ private:
     AnnDrawState state_{};
 };
 
-// --- RAII owners of GDI resources ------------------------------------------------------
-
-// Owns a tracked GDI object (pen, brush, font, region, bitmap); deletes it
-// with Z_KrnDeleteObject.
-template <class H>
-class AnnGdiOwner {
-public:
-    explicit AnnGdiOwner(H h = nullptr) : h_(h) {}
-    ~AnnGdiOwner() { reset(); }
-    AnnGdiOwner(const AnnGdiOwner&) = delete;
-    AnnGdiOwner& operator=(const AnnGdiOwner&) = delete;
-    H get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    void reset(H h = nullptr);
-    H release() {
-        H h = h_;
-        h_ = nullptr;
-        return h;
-    }
-
-private:
-    H h_;
-};
-
-// Selects an object into a DC and selects the previous one back at the end.
-// A null object is not selected (GDI keeps what it has).
-class AnnSelectGuard {
-public:
-    AnnSelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
-    ~AnnSelectGuard() {
-        if (old_) SelectObject(dc_, old_);
-    }
-    AnnSelectGuard(const AnnSelectGuard&) = delete;
-    AnnSelectGuard& operator=(const AnnSelectGuard&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-// SaveDC at the start, RestoreDC at the end.
-class AnnSavedDC {
-public:
-    explicit AnnSavedDC(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-    ~AnnSavedDC() {
-        if (saved_) RestoreDC(dc_, saved_);
-    }
-    AnnSavedDC(const AnnSavedDC&) = delete;
-    AnnSavedDC& operator=(const AnnSavedDC&) = delete;
-
-private:
-    HDC dc_;
-    int saved_;
-};
-
 // --- fonts ------------------------------------------------------------------------------
 
 // The object's text font: fontSize scaled by the view (unless textFixedSize),
@@ -220,11 +167,3 @@ void annDrawBevel(HDC dc, const AnnObject* obj, const RECT* r, int pressed);
 // The DC's clip becomes its current clip region intersected with the region,
 // or the region when the DC has none. The caller keeps the region.
 void annIntersectClipRgn(HDC dc, HRGN region);
-
-// --- template member ---------------------------------------------------------------------
-BOOL annDeleteGdiObject(HGDIOBJ h);
-template <class H>
-void AnnGdiOwner<H>::reset(H h) {
-    if (h_ && h_ != h) annDeleteGdiObject(h_);
-    h_ = h;
-}

@@ -2,6 +2,7 @@
 #include "render/pictures.h"
 
 #include "core/companions.h"
+#include "core/gdi.h"
 #include "core/library.h"
 #include "zwkrn.h"
 
@@ -89,11 +90,8 @@ int annMetafileToEnhanced(HDC dc, AnnDrawing* drawing) {
         return ANN_ERR_INVALID_PARAMETER;
     HENHMETAFILE emf = SetWinMetaFileBits(size, bits.p, dc, nullptr);
     if (!emf) {
-        HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
-        if (screen) {
-            emf = SetWinMetaFileBits(size, bits.p, screen, nullptr);
-            Z_KrnReleaseDC(nullptr, screen);
-        }
+        AnnWindowDC screen(nullptr);
+        if (screen) emf = SetWinMetaFileBits(size, bits.p, screen.get(), nullptr);
     }
     if (!emf) return 0;
     Z_KrnDeleteMetaFile(wmf);
@@ -109,11 +107,8 @@ void annPaintObjectBitmap(HDC dc, AnnObject* obj, AnnBitmap* bitmap, const RECT*
     if (!dis || !obj || !bitmap || !dst) return;
     const uint32_t oldFlags = dis->setPaintFlags(0x85, 0x81);
     AnnGdiOwner<HPALETTE> palette(dis->createPaintPalette(dc, zw(bitmap)));
-    HPALETTE oldPalette = nullptr;
-    if (palette) {
-        oldPalette = SelectPalette(dc, palette.get(), TRUE);
-        RealizePalette(dc);
-    }
+    AnnSelectPalette selected(dc, palette.get(), TRUE);
+    if (palette) RealizePalette(dc);
     // A transparent picture keeps the region of its pixels that differ from
     // the transparent colour; it is made once and stays with the bitmap.
     if (obj->transparent && !dis->bitmapHasRegion(zw(bitmap)))
@@ -123,6 +118,5 @@ void annPaintObjectBitmap(HDC dc, AnnObject* obj, AnnBitmap* bitmap, const RECT*
     else if (obj->rop2 == 2) rop = xorInverse ? 0x990066 : SRCINVERT;
     if (obj->transparent) dis->paintBitmapRgn(dc, zw(bitmap), src, 0, dst, clip, rop);
     else dis->paintBitmap(dc, zw(bitmap), src, 0, dst, clip, rop);
-    if (palette) SelectPalette(dc, oldPalette, TRUE);
     dis->setPaintFlags(0xFFFFFFFFu, oldFlags);
 }

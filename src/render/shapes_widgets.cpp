@@ -59,27 +59,6 @@ void drawTextInBox(HDC dc, const AnnObject* obj, const wchar_t* text, RECT box) 
     DrawTextW(dc, text, -1, &box, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | align);
 }
 
-// The DC's clip region, put back at the end (none when there was none).
-class SavedClip {
-public:
-    explicit SavedClip(HDC dc) : dc_(dc), rgn_(Z_KrnCreateRectRgn(0, 0, 0, 0, __LINE__, __FILE__)) {
-        if (rgn_ && GetClipRgn(dc, rgn_) != 1) {
-            Z_KrnDeleteObject(rgn_);
-            rgn_ = nullptr;
-        }
-    }
-    ~SavedClip() {
-        SelectClipRgn(dc_, rgn_);
-        if (rgn_) Z_KrnDeleteObject(rgn_);
-    }
-    SavedClip(const SavedClip&) = delete;
-    SavedClip& operator=(const SavedClip&) = delete;
-
-private:
-    HDC dc_;
-    HRGN rgn_;
-};
-
 }  // namespace
 
 int annDrawPoint(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip, AnnDrawNotifyRecord* record) {
@@ -192,7 +171,7 @@ int annDrawNote(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
         AnnSelectGuard selected(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
         RECT box{r.left + 5, r.top + 5, r.right - s - 5, r.bottom - s - 5};
-        SavedClip saved(dc);
+        AnnSavedClip saved(dc);
         IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
         ShownText text(obj, obj->textExpandTokens != 0);
         drawTextInBox(dc, obj, text.get(), box);
