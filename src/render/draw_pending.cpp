@@ -5,8 +5,8 @@
 // deletes its stand-in here (and this file with the last one).
 #include "render/draw.h"
 
-int annDrawTextObject(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
-int annDrawStamp(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 1; }
+int annDrawTextObject(HDC, const RECT*, AnnObject*, const AnnMatrix*, const wchar_t*) { return 1; }
+int annDrawStamp(HDC, const RECT*, AnnObject*, const AnnMatrix*, const wchar_t*) { return 1; }
 int annDrawTextPointer(HDC, const AnnMatrix*, AnnObject*) { return 0; }
 int annDrawRichText(HDC, const RECT*, AnnObject*, const AnnMatrix*) { return 0; }
 HWND annRichEditCreateHidden() { return nullptr; }

@@ -25,8 +25,9 @@ struct GlobalBlock {
     GlobalBlock& operator=(const GlobalBlock&) = delete;
 };
 
-// Windows 9x plays only Windows metafiles through the display library: the
-// record holds a converted copy while it plays.
+// Windows 9x plays only Windows metafiles through the display library: a copy
+// of the record holding the converted metafile is played, so the caller's
+// record (an object's picture) keeps its own handle throughout.
 int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing, const RECT* r) {
     HENHMETAFILE emf = static_cast<HENHMETAFILE>(drawing->metafile);
     const UINT size = GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, dc);
@@ -36,13 +37,10 @@ int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing,
     if (GetWinMetaFileBits(emf, size, bits.p, MM_ANISOTROPIC, dc) != size) return 0;
     HMETAFILE wmf = Z_KrnSetMetaFileBitsEx(size, bits.p, __LINE__, __FILE__);
     if (!wmf) return 0;
-    const HANDLE ownHandle = drawing->metafile;
-    const uint32_t ownFlag = drawing->enhanced;
-    drawing->metafile = wmf;
-    drawing->enhanced = 0;
-    const int rc = dis->playDrawing(dc, zw(drawing), r);
-    drawing->metafile = ownHandle;
-    drawing->enhanced = ownFlag;
+    AnnDrawing converted = *drawing;
+    converted.metafile = wmf;
+    converted.enhanced = 0;
+    const int rc = dis->playDrawing(dc, zw(&converted), r);
     Z_KrnDeleteMetaFile(wmf);
     return rc;
 }
