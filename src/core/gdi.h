@@ -1,12 +1,13 @@
 // Owners of platform resources, for every floor: tracked GDI objects, objects
-// selected into a DC, a saved DC state or clip region, window and memory DCs,
-// a lock on a global block, and a tracked array of window points. Each gives
-// its resource back when its scope ends, so that an early return can neither
-// leak it nor leave a DC changed.
+// and palettes selected into a DC, a saved DC state or clip region, window and
+// memory DCs, a lock on a global block, and a tracked array of window points.
+// Each gives its resource back when its scope ends, so that an early return
+// can neither leak it nor leave a DC changed.
 //
-// The owners make exactly the kernel's tracked calls that the hand-written
-// code would, in the same order; the creating ones record the caller's source
-// line and file (default arguments taken at the call site).
+// An owner makes one tracked call to take its resource (none when it is
+// handed one) and one to give it back, and none to give back what the kernel
+// refused; the taking calls record the caller's source line and file
+// (default arguments taken at the call site).
 //
 // Declare an owner before the DC it is selected into is obtained when it must
 // outlive that DC: owners end in the reverse order of their declaration, and
