@@ -3,6 +3,7 @@
 #include "automation/rotate_drag.h"
 
 #include "core/convert.h"
+#include "core/gdi.h"
 #include "core/geometry.h"
 #include "core/handles.h"
 #include "core/notify.h"
@@ -24,26 +25,26 @@ int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase) 
         return ANN_SUCCESS;
     }
     if (!window) return ANN_SUCCESS;  // nothing shows the object: nothing to draw on
-    HDC dc = Z_KrnGetDC(window, __LINE__, __FILE__);
+    // The pen is declared first so that it is deleted last, once the DC that
+    // had it selected is restored and given back.
+    AnnGdiOwner<HPEN> pen;
+    AnnWindowDC dc(window);
     if (!dc) return ANN_ERR_NO_MEMORY;
-    const int saved = SaveDC(dc);
+    AnnSavedDC saved(dc.get());
     const AnnObject* container = obj->parent ? obj->parent : obj;
     const RECT& clip = container->updateRect;
-    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    IntersectClipRect(dc.get(), clip.left, clip.top, clip.right, clip.bottom);
     int width = annRound(annScaleLength(obj, &obj->toClient, obj->lineWidth));
     if (width < 1) width = 1;
-    HPEN pen = annCreateHilightPen(obj, width);
-    if (pen) SelectObject(dc, pen);
-    SetROP2(dc, R2_XORPEN);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    pen.reset(annCreateHilightPen(obj, width));
+    AnnSelectGuard selectPen(dc.get(), pen.get());
+    SetROP2(dc.get(), R2_XORPEN);
+    AnnSelectGuard selectBrush(dc.get(), GetStockObject(NULL_BRUSH));
     POINT client[2];
     annPointsToClient(&obj->toClient, points, client, 2);
     AnnDrawNotifyRecord record{sizeof(AnnDrawNotifyRecord), nullptr, uint32_t(erase ? 1 : 0), 2, client, window, 0};
     annSendNotify(window, ANN_NOTIFY_DRAW, reinterpret_cast<LPARAM>(&record));
-    annDashedPolyline(dc, client, 2);
-    RestoreDC(dc, saved);
-    Z_KrnReleaseDC(window, dc);
-    if (pen) Z_KrnDeleteObject(pen);
+    annDashedPolyline(dc.get(), client, 2);
     return ANN_SUCCESS;
 }
 

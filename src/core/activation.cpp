@@ -2,6 +2,7 @@
 // run mode) switches them on: audio, buttons, hotspots, pushpins, video and
 // the automation.
 #include "core/fields.h"
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/notify.h"
 #include "core/services.h"
@@ -22,11 +23,10 @@ void updateWindowNow(AnnObject* o) {
 // that the press shows before the host reacts to the notification.
 void redrawButtonNow(AnnObject* o) {
     annUpdateObject(o, ANN_UPDATE_RECALC);
-    HDC dc = Z_KrnGetDC(o->window, __LINE__, __FILE__);
+    AnnWindowDC dc(o->window);
     if (!dc) return;
     const RECT area = o->updateRect;
-    annServices().drawTree(dc, &area, o);
-    Z_KrnReleaseDC(o->window, dc);
+    annServices().drawTree(dc.get(), &area, o);
 }
 
 // Plays the audio object's file. The MCI playback of the media operations is

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/bounds.h"
+#include "core/gdi.h"
 #include "core/geometry.h"
 #include "core/type_lists.h"
 #include "zwkrn.h"
@@ -27,15 +28,11 @@ LOGFONTW fontRecord(const AnnFont& font, int height) {
 
 // Measures the text with the font on a screen DC; the font is deleted.
 void measure(const LOGFONTW& lf, const wchar_t* text, SIZE* out) {
-    HFONT font = Z_KrnCreateFont(&lf, __LINE__, __FILE__);
-    HDC dc = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
-    if (dc) {
-        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-        if (!GetTextExtentPoint32W(dc, text, lstrlenW(text), out)) *out = SIZE{0, 0};
-        if (old) SelectObject(dc, old);
-        Z_KrnReleaseDC(nullptr, dc);
-    }
-    if (font) Z_KrnDeleteObject(font);
+    AnnGdiOwner<HFONT> font(Z_KrnCreateFont(&lf, __LINE__, __FILE__));
+    AnnWindowDC dc(nullptr);
+    if (!dc) return;
+    AnnSelectGuard selected(dc.get(), font.get());
+    if (!GetTextExtentPoint32W(dc.get(), text, lstrlenW(text), out)) *out = SIZE{0, 0};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/companions.h"
 #include "core/cursors.h"
+#include "core/gdi.h"
 #include "core/text_table.h"
 #include "resource_ids.h"
 #include "zwkrn.h"
@@ -95,10 +96,9 @@ void annFreeLibraryResources() {
 // The screen's vertical resolution and the default font size.
 void readScreenResolution() {
     double dpi = 96.0;
-    if (HDC dc = Z_KrnGetDC(nullptr, __LINE__, __FILE__)) {
-        const int y = GetDeviceCaps(dc, LOGPIXELSY);
+    if (AnnWindowDC dc{nullptr}) {
+        const int y = GetDeviceCaps(dc.get(), LOGPIXELSY);
         if (y > 0) dpi = y;
-        Z_KrnReleaseDC(nullptr, dc);
     }
     g_screenDpi = dpi;
     g_defaultFontSize = dpi * 10.0 / 72.0;

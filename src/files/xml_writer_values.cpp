@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/companions.h"
+#include "core/gdi.h"
 #include "files/xml_document.h"
 #include "files/xml_elements.h"
 #include "files/xml_writer.h"
@@ -164,12 +165,14 @@ void annXmlAddDrawing(AnnXmlWriter& w, pugi::xml_node parent, const char* name, 
         fail(w, ANN_ERR_INVALID_PARAMETER);
         return;
     }
-    void* bytes = GlobalLock(block);
-    if (bytes) {
-        annXmlAddBase64(w, e, "Data", static_cast<const uint8_t*>(bytes), size, false);
-        GlobalUnlock(block);
-    } else {
-        fail(w, ANN_ERR_INVALID_PARAMETER);
+    void* bytes;
+    {
+        AnnGlobalLock lock(block);
+        bytes = lock.get();
+        if (bytes) annXmlAddBase64(w, e, "Data", static_cast<const uint8_t*>(bytes), size, false);
+        else fail(w, ANN_ERR_INVALID_PARAMETER);
     }
+    // The block is still locked from its allocation (Z_KrnGlobalAllocPtr);
+    // freeing it through its pointer unlocks it as well.
     Z_KrnGlobalFreePtr(bytes ? bytes : GlobalLock(block), __LINE__, __FILE__);
 }

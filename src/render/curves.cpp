@@ -3,6 +3,7 @@
 #include "render/curves.h"
 
 #include "core/companions.h"
+#include "core/gdi.h"
 #include "core/geometry.h"
 #include "render/dashes.h"
 #include "zwkrn.h"
@@ -36,14 +37,12 @@ int annComputeCurve(HDC dc, const POINT* points, uint32_t count, int closed, POI
     int rc = dis->computeCurve(&request, &n, nullptr);
     if (rc != 1) return rc;
     if (n == 0) return 0;
-    POINT* chain = static_cast<POINT*>(KRN_ALLOC(n, sizeof(POINT)));
-    if (!chain) return 0;
+    AnnClientPoints owned(static_cast<POINT*>(KRN_ALLOC(n, sizeof(POINT))));
+    if (!owned) return 0;
+    POINT* chain = owned.get();
     uint32_t filled = n;
     rc = dis->computeCurve(&request, &filled, chain);
-    if (rc != 1 || filled > n) {
-        KRN_FREE(chain);
-        return 0;
-    }
+    if (rc != 1 || filled > n) return 0;
     n = filled;
 
     if (bounds) {
@@ -64,10 +63,8 @@ int annComputeCurve(HDC dc, const POINT* points, uint32_t count, int closed, POI
 
     if (cache && cacheCount) {
         if (*cache) KRN_FREE(*cache);
-        *cache = chain;
+        *cache = owned.release();
         *cacheCount = n;
-    } else {
-        KRN_FREE(chain);
     }
     return 1;
 }
@@ -76,11 +73,9 @@ int annComputeCurveDoc(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint
                        POINT** cache, uint32_t* cacheCount, RECT* bounds, AnnDrawNotifyRecord* record,
                        AnnObject* obj) {
     if (!points || count == 0) return 0;
-    POINT* pts = annAllocClientPoints(m, points, count);
+    AnnClientPoints pts(annAllocClientPoints(m, points, count));
     if (!pts) return 0;
-    const int rc = annComputeCurve(dc, pts, count, closed, cache, cacheCount, bounds, record, obj);
-    KRN_FREE(pts);
-    return rc;
+    return annComputeCurve(dc, pts.get(), count, closed, cache, cacheCount, bounds, record, obj);
 }
 
 int annDrawCurveObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "zwkrn.h"
 
@@ -283,62 +284,62 @@ int annDashedLineTo(HDC dc, int x, int y) {
     if (!annOwnDashesActive()) return LineTo(dc, x, y) ? 1 : 0;
     POINT from{};
     GetCurrentPositionEx(dc, &from);
-    AnnDashPen pen;
-    switch (makeStepper(dc, &pen)) {
+    AnnDashStepper stepper;
+    AnnDashPen* pen = &stepper.pen;
+    switch (makeStepper(dc, pen)) {
     case PenUse::Null: MoveToEx(dc, x, y, nullptr); return 1;
     case PenUse::Failed: return 0;
     case PenUse::Stepper: break;
     }
-    annDashMoveTo(&pen, from);
-    annDashLineTo(&pen, x, y);
+    annDashMoveTo(pen, from);
+    annDashLineTo(pen, x, y);
     MoveToEx(dc, x, y, nullptr);
-    annDashFree(&pen);
     return 1;
 }
 
 int annDashedPolyline(HDC dc, const POINT* points, uint32_t count) {
     if (!annOwnDashesActive()) return Polyline(dc, points, int(count)) ? 1 : 0;
     if (!points || count < 2) return 1;
-    AnnDashPen pen;
-    switch (makeStepper(dc, &pen)) {
+    AnnDashStepper stepper;
+    AnnDashPen* pen = &stepper.pen;
+    switch (makeStepper(dc, pen)) {
     case PenUse::Null: return 1;
     case PenUse::Failed: return 0;
     case PenUse::Stepper: break;
     }
-    annDashMoveTo(&pen, points[0]);
-    for (uint32_t i = 1; i < count; ++i) annDashLineTo(&pen, points[i].x, points[i].y);
-    annDashFree(&pen);
+    annDashMoveTo(pen, points[0]);
+    for (uint32_t i = 1; i < count; ++i) annDashLineTo(pen, points[i].x, points[i].y);
     return 1;
 }
 
 int annDashedPolyBezier(HDC dc, const POINT* points, uint32_t count) {
     if (!annOwnDashesActive()) return PolyBezier(dc, points, DWORD(count)) ? 1 : 0;
     if (!points || count < 2) return 1;
-    AnnDashPen pen;
-    switch (makeStepper(dc, &pen)) {
+    AnnDashStepper stepper;
+    AnnDashPen* pen = &stepper.pen;
+    switch (makeStepper(dc, pen)) {
     case PenUse::Null: return 1;
     case PenUse::Failed: return 0;
     case PenUse::Stepper: break;
     }
-    annDashMoveTo(&pen, points[0]);
+    annDashMoveTo(pen, points[0]);
     // Only whole groups of three: a chain of another length never reads past its end.
     const uint32_t groups = (count - 1) / 3;
-    for (uint32_t g = 0; g < groups; ++g) annDashBezierTo(&pen, points + 1 + 3 * g);
-    annDashFree(&pen);
+    for (uint32_t g = 0; g < groups; ++g) annDashBezierTo(pen, points + 1 + 3 * g);
     return 1;
 }
 
 int annDashedRectangle(HDC dc, int left, int top, int right, int bottom, int outline) {
     if (!annOwnDashesActive()) {
         if (outline == 1) return Rectangle(dc, left, top, right, bottom);
-        HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
-        const BOOL r = Rectangle(dc, left, top, right, bottom);
-        SelectObject(dc, old);
-        return r;
+        AnnSelectGuard nullPen(dc, GetStockObject(NULL_PEN));
+        return Rectangle(dc, left, top, right, bottom);
     }
-    HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
-    const BOOL r = Rectangle(dc, left, top, right, bottom);
-    SelectObject(dc, old);
+    BOOL r;
+    {
+        AnnSelectGuard nullPen(dc, GetStockObject(NULL_PEN));
+        r = Rectangle(dc, left, top, right, bottom);
+    }
     if (outline != 1) return r ? 1 : 0;
     const POINT border[5] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
     return annDashedPolyline(dc, border, 5);
@@ -347,9 +348,10 @@ int annDashedRectangle(HDC dc, int left, int top, int right, int bottom, int out
 int annDashedPolygon(HDC dc, const POINT* points, uint32_t count) {
     if (!annOwnDashesActive()) return Polygon(dc, points, int(count)) ? 1 : 0;
     if (!points || count == 0) return 0;
-    HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
-    Polygon(dc, points, int(count));
-    SelectObject(dc, old);
+    {
+        AnnSelectGuard nullPen(dc, GetStockObject(NULL_PEN));
+        Polygon(dc, points, int(count));
+    }
     const int r = annDashedPolyline(dc, points, count);
     if (!r || count < 2) return r;
     // The closing side starts a pattern run of its own.

@@ -45,6 +45,15 @@ uint32_t annBuildDashPattern(uint32_t entries[ANN_DASH_MAX_ENTRIES], const EXTLO
 bool annDashInit(AnnDashPen* pen, HDC dc, const uint32_t* entries, uint32_t count);
 void annDashFree(AnnDashPen* pen);
 void annDashMoveTo(AnnDashPen* pen, POINT p);
+// A stepper that is freed at the end of its scope (annDashInit fills it; an
+// empty one frees nothing).
+struct AnnDashStepper {
+    AnnDashPen pen{};
+    AnnDashStepper() = default;
+    ~AnnDashStepper() { annDashFree(&pen); }
+    AnnDashStepper(const AnnDashStepper&) = delete;
+    AnnDashStepper& operator=(const AnnDashStepper&) = delete;
+};
 // One straight segment (Bresenham, one pixel per step) and one cubic Bezier
 // segment (two control points and the end point, stepped by arc length)
 // from the current point; the pattern position carries over.

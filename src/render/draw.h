@@ -78,9 +78,12 @@ int annDrawArc(HDC dc, const AnnMatrix* m, const AnnPointD points[3], double rad
 
 // The DC is prepared with the point variant. clip null: the container's updateRect.
 int annDrawPoint(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip, AnnDrawNotifyRecord* record);
-int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip);
+// The drawers that show the object's text (pushpin, button, text, stamp) take
+// the text to show as a value: the object's own or its copy with the tokens
+// expanded; null shows none.
+int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip, const wchar_t* text);
 // These four prepare the DC themselves.
-int annDrawButton(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
+int annDrawButton(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, const wchar_t* text);
 int annDrawNote(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
 int annDrawEncryptor(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
 // The result of TextOutW, or 1 when the font cannot be made.
@@ -134,16 +137,17 @@ int annComputeCurveDoc(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint
 int annDrawCurveObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
 
 // --- drawers of text, stamps, rich text and measurements -------------------------------
-// Built with those objects; until then the library draws nothing for them
-// (draw_pending.cpp).
+// The measurement drawers are built with those objects; until then the
+// library draws nothing for them (draw_pending.cpp).
 
-int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
+// The text a text object or stamp shows is passed in (its tokens expanded);
+// the object's own text is left as it is.
+int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, const wchar_t* text);
+int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, const wchar_t* text);
+// The same with the object's own text.
 int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
 int annDrawTextPointer(HDC dc, const AnnMatrix* m, AnnObject* obj);
 int annDrawRichText(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
-// The hidden rich-edit control of the rich-text conversions, made on first
-// use; null when rich edit is missing.
-HWND annRichEditCreateHidden();
 int annDrawRuler(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD points[2], AnnMeasurement length,
                  const wchar_t* label, uint32_t flags, RECT* labelRect);
 int annDrawCrossProduct(HDC dc, const AnnMatrix* m, AnnObject* obj, uint32_t flags);

@@ -1,5 +1,4 @@
-// TEMPORARY: the drawers of text, stamps, text pointers, rich text and
-// measurement objects, and the text-token expansion, are built with those
+// TEMPORARY: the drawers of the measurement objects are built with those
 // objects. Until they are, these stand-ins draw nothing, so the object walk
 // passes over such objects quietly. Whoever lands one of the real functions
 // deletes its stand-in here (and this file with the last one).

@@ -6,6 +6,7 @@
 #include "core/fields_internal.h"
 #include "core/geometry.h"
 #include "core/library.h"
+#include "core/rich_edit.h"
 #include "render/draw.h"
 #include "render/draw_pictures.h"
 #include "render/snap_draw.h"
@@ -13,31 +14,30 @@
 
 namespace {
 
-// The object's text replaced by its expanded copy while a drawer runs.
-class TokenSwap {
+// The text a drawer shows: the object's own, or its copy with the tokens
+// expanded when the object asks for it (null when the expansion runs out of
+// memory: no text is drawn). The drawer takes it as a value; the object keeps
+// its own text all along. The copy is freed at the end.
+class ExpandedText {
 public:
-    explicit TokenSwap(AnnObject* obj) : obj_(obj), own_(obj->text) {
+    explicit ExpandedText(AnnObject* obj) : text_(obj->text) {
         if (!obj->textExpandTokens || !obj->text) return;
         wchar_t* expanded = nullptr;
         const int rc = annExpandTextTokens(obj, obj->text, &expanded);
         if (rc == ANN_SUCCESS && !expanded) return;  // nothing to expand
-        swapped_ = true;
-        expanded_ = rc == ANN_SUCCESS ? expanded : nullptr;  // no memory: no text drawn
-        obj->text = expanded_;
+        copy_ = rc == ANN_SUCCESS ? expanded : nullptr;
+        text_ = copy_;
     }
-    ~TokenSwap() {
-        if (!swapped_) return;
-        obj_->text = own_;
-        if (expanded_) KRN_FREE(expanded_);
+    ~ExpandedText() {
+        if (copy_) KRN_FREE(copy_);
     }
-    TokenSwap(const TokenSwap&) = delete;
-    TokenSwap& operator=(const TokenSwap&) = delete;
+    ExpandedText(const ExpandedText&) = delete;
+    ExpandedText& operator=(const ExpandedText&) = delete;
+    const wchar_t* get() const { return text_; }
 
 private:
-    AnnObject* obj_;
-    wchar_t* own_;
-    wchar_t* expanded_ = nullptr;
-    bool swapped_ = false;
+    const wchar_t* text_;
+    wchar_t* copy_ = nullptr;
 };
 
 // An active/inactive picture pair (audio, video), drawn only when both load.
@@ -71,11 +71,9 @@ int drawHotspot(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
 int drawPolyline(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     AnnObjectDC set(dc, paint, obj, m);
     if (!obj->points || obj->pointCount == 0) return 0;
-    POINT* pts = annAllocClientPoints(m, obj->points, obj->pointCount);
+    AnnClientPoints pts(annAllocClientPoints(m, obj->points, obj->pointCount));
     if (!pts) return 0;
-    const int r = annDashedPolyline(dc, pts, obj->pointCount);
-    KRN_FREE(pts);
-    return r;
+    return annDashedPolyline(dc, pts.get(), obj->pointCount);
 }
 
 int drawPointer(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
@@ -132,8 +130,8 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
         return 1;
     }
     case ANN_TYPE_BUTTON: {
-        TokenSwap swap(obj);
-        return annDrawButton(dc, paint, obj, m);
+        ExpandedText text(obj);
+        return annDrawButton(dc, paint, obj, m, text.get());
     }
     case ANN_TYPE_ELLIPSE: {
         AnnObjectDC set(dc, paint, obj, m);
@@ -156,12 +154,12 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
         return annDrawPolygonPoints(dc, m, obj->points, obj->points ? obj->pointCount : 0, nullptr, obj);
     }
     case ANN_TYPE_STAMP: {
-        TokenSwap swap(obj);
-        return annDrawStamp(dc, paint, obj, m);
+        ExpandedText text(obj);
+        return annDrawStamp(dc, paint, obj, m, text.get());
     }
     case ANN_TYPE_TEXT: {
-        TokenSwap swap(obj);
-        return annDrawTextObject(dc, paint, obj, m);
+        ExpandedText text(obj);
+        return annDrawTextObject(dc, paint, obj, m, text.get());
     }
     case ANN_TYPE_AUTOMATION: return 1;
     case ANN_TYPE_RULER: {
@@ -191,9 +189,9 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
         return 1;
     }
     case ANN_TYPE_PUSHPIN: {
-        TokenSwap swap(obj);
+        ExpandedText text(obj);
         AnnObjectDC set(dc, paint, obj, m);
-        annDrawPushpin(dc, m, obj, paint);
+        annDrawPushpin(dc, m, obj, paint, text.get());
         return 1;
     }
     case ANN_TYPE_CURVE:

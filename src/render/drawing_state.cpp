@@ -15,23 +15,21 @@ double viewScale(const AnnMatrix* m) {
     return std::sqrt(std::fabs(m->m11 * m->m22));
 }
 
-// Steps shared by the object and point variants, after the colours and fill
-// mode the pen and brush are made from are in place.
-void beginCommon(HDC dc, const RECT* paint, AnnObject* obj, AnnDrawState* state, const AnnMatrix* penMatrix) {
-    *state = AnnDrawState{};
-    SaveDC(dc);
-    if (paint) IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
-    state->pen = annCreateObjectPen(obj, annObjectPenWidth(obj, penMatrix));
-    state->brush = annCreateObjectBrush(obj);
-    SetBrushOrgEx(dc, obj->brushOriginX, obj->brushOriginY, nullptr);
-    // A pen or brush that could not be made is not selected: GDI keeps the DC's.
-    if (state->pen) state->oldPen = SelectObject(dc, state->pen);
-    if (state->brush) state->oldBrush = SelectObject(dc, state->brush);
-    SetTextColor(dc, (annGetOptions() & ANN_OPT_TEXT_OPTIONS) ? obj->textColor : obj->foreColor);
-    SetBkColor(dc, obj->backColor);
-    if (const int bk = annBkModeOf(obj->fillMode)) SetBkMode(dc, bk);
-    SetROP2(dc, annRop2Of(obj->rop2));
-    SetPolyFillMode(dc, annPolyFillModeOf(obj->polyFillMode));
+// The look shared by the object and point variants, from the pen and brush
+// colours and the fill mode they draw with.
+AnnDrawLook lookOf(const AnnObject* obj, const AnnMatrix* penMatrix, COLORREF fore, COLORREF back, uint32_t fill) {
+    AnnDrawLook look{};
+    look.pen = annObjectPenRecord(obj, annObjectPenWidth(obj, penMatrix));
+    look.pen.color = fore;
+    look.brush = annObjectBrushRecord(obj);
+    look.brush.hatchColor = fore;
+    look.brush.backColor = back;
+    look.brush.fillMode = fill;
+    look.textColor = (annGetOptions() & ANN_OPT_TEXT_OPTIONS) ? obj->textColor : fore;
+    look.brushOrigin = POINT{obj->brushOriginX, obj->brushOriginY};
+    look.rop2 = obj->rop2;
+    look.polyFillMode = obj->polyFillMode;
+    return look;
 }
 
 }  // namespace
@@ -90,17 +88,36 @@ double annObjectPenWidthExact(const AnnObject* obj, const AnnMatrix* m) {
 
 int annObjectPenWidth(const AnnObject* obj, const AnnMatrix* m) { return annRound(annObjectPenWidthExact(obj, m)); }
 
+HPEN annCreatePen(const AnnPenRecord* pen) {
+    return Z_KrnCreatePen(annPenStyleOf(pen->lineStyle), pen->width > 1 ? pen->width : 0, pen->color, __LINE__,
+                          __FILE__);
+}
+
+HBRUSH annCreateBrush(const AnnBrushRecord* brush) {
+    if (brush->fillPattern != ANN_FILLPATTERN_NONE)
+        return Z_KrnCreateHatchBrush(annHatchStyleOf(brush->fillPattern), brush->hatchColor, __LINE__, __FILE__);
+    if (brush->fillMode == ANN_FILLMODE_TRANSLUCENT || brush->fillMode == ANN_FILLMODE_OPAQUE)
+        return Z_KrnCreateSolidBrush(brush->backColor, __LINE__, __FILE__);
+    LOGBRUSH lb = {BS_NULL, 0, 0};
+    return Z_KrnCreateBrushIndirect(&lb, __LINE__, __FILE__);
+}
+
+AnnPenRecord annObjectPenRecord(const AnnObject* obj, int width) {
+    return AnnPenRecord{obj->lineStyle, width, obj->foreColor};
+}
+
+AnnBrushRecord annObjectBrushRecord(const AnnObject* obj) {
+    return AnnBrushRecord{obj->fillPattern, obj->fillMode, obj->foreColor, obj->backColor};
+}
+
 HPEN annCreateObjectPen(const AnnObject* obj, int width) {
-    return Z_KrnCreatePen(annPenStyleOf(obj->lineStyle), width > 1 ? width : 0, obj->foreColor, __LINE__, __FILE__);
+    const AnnPenRecord pen = annObjectPenRecord(obj, width);
+    return annCreatePen(&pen);
 }
 
 HBRUSH annCreateObjectBrush(const AnnObject* obj) {
-    if (obj->fillPattern != ANN_FILLPATTERN_NONE)
-        return Z_KrnCreateHatchBrush(annHatchStyleOf(obj->fillPattern), obj->foreColor, __LINE__, __FILE__);
-    if (obj->fillMode == ANN_FILLMODE_TRANSLUCENT || obj->fillMode == ANN_FILLMODE_OPAQUE)
-        return Z_KrnCreateSolidBrush(obj->backColor, __LINE__, __FILE__);
-    LOGBRUSH lb = {BS_NULL, 0, 0};
-    return Z_KrnCreateBrushIndirect(&lb, __LINE__, __FILE__);
+    const AnnBrushRecord brush = annObjectBrushRecord(obj);
+    return annCreateBrush(&brush);
 }
 
 HPEN annCreateHilightPen(const AnnObject* obj, int width) {
@@ -112,34 +129,46 @@ HPEN annCreateHilightPen(const AnnObject* obj, int width) {
     return Z_KrnCreatePen(PS_SOLID, width, color, __LINE__, __FILE__);
 }
 
-BOOL annDeleteGdiObject(HGDIOBJ h) { return Z_KrnDeleteObject(h); }
-
 // --- DC set-up -----------------------------------------------------------------------------
 
-void annBeginObjectDC(HDC dc, const RECT* paint, AnnObject* obj, AnnDrawState* state, const AnnMatrix* m) {
-    if (obj->type == ANN_TYPE_POINT) {
-        annBeginPointDC(dc, paint, obj, state, m);
-        return;
-    }
-    beginCommon(dc, paint, obj, state, m);
+AnnDrawLook annObjectLook(const AnnObject* obj, const AnnMatrix* m) {
+    if (obj->type == ANN_TYPE_POINT) return annPointLook(obj, m);
+    return lookOf(obj, m, obj->foreColor, obj->backColor, obj->fillMode);
 }
 
-void annBeginPointDC(HDC dc, const RECT* paint, AnnObject* obj, AnnDrawState* state, const AnnMatrix* m) {
+AnnDrawLook annPointLook(const AnnObject* obj, const AnnMatrix* m) {
     const AnnMatrix* penMatrix = obj->pointFixedSize ? nullptr : m;
-    if (obj->pointUseBitmap) {
-        beginCommon(dc, paint, obj, state, penMatrix);
-        return;
-    }
-    // The point's own colours and fill stand in for the object's during the set-up.
-    const COLORREF fore = obj->foreColor, back = obj->backColor;
-    const uint32_t fill = obj->fillMode;
-    obj->foreColor = obj->pointBorderColor;
-    obj->backColor = obj->pointFillColor;
-    obj->fillMode = obj->pointTransparentFill ? ANN_FILLMODE_TRANSPARENT : ANN_FILLMODE_OPAQUE;
-    beginCommon(dc, paint, obj, state, penMatrix);
-    obj->foreColor = fore;
-    obj->backColor = back;
-    obj->fillMode = fill;
+    if (obj->pointUseBitmap) return lookOf(obj, penMatrix, obj->foreColor, obj->backColor, obj->fillMode);
+    // The circle form draws in the point's own colours and fill.
+    return lookOf(obj, penMatrix, obj->pointBorderColor, obj->pointFillColor,
+                  obj->pointTransparentFill ? ANN_FILLMODE_TRANSPARENT : ANN_FILLMODE_OPAQUE);
+}
+
+void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state) {
+    *state = AnnDrawState{};
+    SaveDC(dc);
+    if (paint) IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
+    state->pen = annCreatePen(&look->pen);
+    state->brush = annCreateBrush(&look->brush);
+    SetBrushOrgEx(dc, look->brushOrigin.x, look->brushOrigin.y, nullptr);
+    // A pen or brush that could not be made is not selected: GDI keeps the DC's.
+    if (state->pen) state->oldPen = SelectObject(dc, state->pen);
+    if (state->brush) state->oldBrush = SelectObject(dc, state->brush);
+    SetTextColor(dc, look->textColor);
+    SetBkColor(dc, look->brush.backColor);
+    if (const int bk = annBkModeOf(look->brush.fillMode)) SetBkMode(dc, bk);
+    SetROP2(dc, annRop2Of(look->rop2));
+    SetPolyFillMode(dc, annPolyFillModeOf(look->polyFillMode));
+}
+
+void annBeginObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m) {
+    const AnnDrawLook look = annObjectLook(obj, m);
+    annBeginDrawDC(dc, paint, &look, state);
+}
+
+void annBeginPointDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m) {
+    const AnnDrawLook look = annPointLook(obj, m);
+    annBeginDrawDC(dc, paint, &look, state);
 }
 
 void annEndObjectDC(HDC dc, AnnDrawState* state) {

@@ -10,13 +10,15 @@
 // modes and clip.
 //
 // annScaleLength (a length scaled by the view) lives with the bounds in
-// core/bounds.h; the automation's dialog font in render/fonts.h.
+// core/bounds.h; the automation's dialog font in core/dialog_font.h; the owners
+// of pens, brushes, fonts, regions, DCs and selections in core/gdi.h.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
 
 #include "core/bounds.h"
 #include "core/dialog_font.h"
+#include "core/gdi.h"
 #include "core/object.h"
 
 // --- mapping of object fields to GDI values ---------------------------------------
@@ -56,11 +58,33 @@ int annPolyFillModeOf(uint32_t polyFillMode);
 int annObjectPenWidth(const AnnObject* obj, const AnnMatrix* m);
 // The same before rounding (the pointer's arrow size is made from it).
 double annObjectPenWidthExact(const AnnObject* obj, const AnnMatrix* m);
-// A tracked pen of the object's lineStyle and foreColor; a width of 1 or less
-// gives a one-pixel cosmetic pen (width 0). Null when it cannot be made.
+
+// A pen and a brush as values. Drawers that draw with other values than the
+// object's own (a point's colours) pass these, so that the object record is
+// never changed while it is drawn: a host that reads it from a notification
+// sent during the drawing sees what it set.
+struct AnnPenRecord {
+    uint32_t lineStyle;    // an object line style (annPenStyleOf)
+    int width;             // pixels; 1 or less gives the one-pixel cosmetic pen
+    COLORREF color;
+};
+struct AnnBrushRecord {
+    uint32_t fillPattern;  // a hatch in hatchColor when set
+    uint32_t fillMode;     // else solid backColor for modes 1 and 2, hollow otherwise
+    COLORREF hatchColor;
+    COLORREF backColor;
+};
+// A tracked pen of the record's style, width and colour. Null when it cannot be made.
+HPEN annCreatePen(const AnnPenRecord* pen);
+// A tracked brush: a hatch when fillPattern is set; else a solid backColor
+// brush for fill modes 1 and 2; else (modes 0, 3) a hollow brush.
+HBRUSH annCreateBrush(const AnnBrushRecord* brush);
+// The object's pen (lineStyle, foreColor) of the width, and its brush
+// (fillPattern and fillMode, foreColor and backColor).
+AnnPenRecord annObjectPenRecord(const AnnObject* obj, int width);
+AnnBrushRecord annObjectBrushRecord(const AnnObject* obj);
+// annCreatePen / annCreateBrush of the object's records.
 HPEN annCreateObjectPen(const AnnObject* obj, int width);
-// A tracked brush: a hatch in foreColor when fillPattern is set; else a solid
-// backColor brush for fill modes 1 and 2; else (modes 0, 3) a hollow brush.
 HBRUSH annCreateObjectBrush(const AnnObject* obj);
 // A solid tracked pen of the width in the hilightPenColor of the automation
 // named by the object's automation field, else in the process-wide hilight
@@ -77,14 +101,33 @@ struct AnnDrawState {
     HGDIOBJ oldBrush;  // selected before
 };
 
+// Everything annBeginObjectDC sets up, as values.
+struct AnnDrawLook {
+    AnnPenRecord pen;
+    AnnBrushRecord brush;     // its backColor and fillMode also give the DC's
+                              // background colour and mode (annBkModeOf)
+    COLORREF textColor;
+    POINT brushOrigin;
+    uint32_t rop2;            // an object ROP2 value (annRop2Of)
+    uint32_t polyFillMode;    // an object polygon fill mode (annPolyFillModeOf)
+};
+// The look of an object through the matrix: its own fields; for a point
+// object (type 19) its point colours and fill (unless it draws its bitmap)
+// and, with pointFixedSize, an unscaled pen. The text colour is textColor
+// with ANN_OPT_TEXT_OPTIONS, else the pen colour.
+AnnDrawLook annObjectLook(const AnnObject* obj, const AnnMatrix* m);
+// The point variant that annObjectLook takes for type 19.
+AnnDrawLook annPointLook(const AnnObject* obj, const AnnMatrix* m);
+
 // Saves the DC, clips it to the paint rectangle (null: no extra clip), and
-// selects the object's pen and brush, brush origin, text and background
-// colours, background mode, ROP2 and polygon fill mode. A point object (type
-// 19) takes its point colours and fill (unless it draws its bitmap) and,
-// with pointFixedSize, an unscaled pen. Always pair with annEndObjectDC.
-void annBeginObjectDC(HDC dc, const RECT* paint, AnnObject* obj, AnnDrawState* state, const AnnMatrix* m);
-// The point variant that annBeginObjectDC takes for type 19.
-void annBeginPointDC(HDC dc, const RECT* paint, AnnObject* obj, AnnDrawState* state, const AnnMatrix* m);
+// selects the look's pen and brush, brush origin, text and background
+// colours, background mode, ROP2 and polygon fill mode. Always pair with
+// annEndObjectDC.
+void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state);
+// annBeginDrawDC with the object's look (annObjectLook).
+void annBeginObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m);
+// annBeginDrawDC with the point's look (annPointLook).
+void annBeginPointDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m);
 // Re-selects the previous pen and brush, deletes the created ones and
 // restores the DC saved by annBeginObjectDC. The state is cleared.
 void annEndObjectDC(HDC dc, AnnDrawState* state);
@@ -93,7 +136,7 @@ void annEndObjectDC(HDC dc, AnnDrawState* state);
 //   { AnnObjectDC set(dc, paint, obj, &obj->toClient); ... draw ... }
 class AnnObjectDC {
 public:
-    AnnObjectDC(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) : dc_(dc) {
+    AnnObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, const AnnMatrix* m) : dc_(dc) {
         annBeginObjectDC(dc, paint, obj, &state_, m);
     }
     ~AnnObjectDC() { end(); }
@@ -109,61 +152,6 @@ public:
 private:
     HDC dc_;
     AnnDrawState state_{};
-};
-
-// --- RAII owners of GDI resources ------------------------------------------------------
-
-// Owns a tracked GDI object (pen, brush, font, region, bitmap); deletes it
-// with Z_KrnDeleteObject.
-template <class H>
-class AnnGdiOwner {
-public:
-    explicit AnnGdiOwner(H h = nullptr) : h_(h) {}
-    ~AnnGdiOwner() { reset(); }
-    AnnGdiOwner(const AnnGdiOwner&) = delete;
-    AnnGdiOwner& operator=(const AnnGdiOwner&) = delete;
-    H get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    void reset(H h = nullptr);
-    H release() {
-        H h = h_;
-        h_ = nullptr;
-        return h;
-    }
-
-private:
-    H h_;
-};
-
-// Selects an object into a DC and selects the previous one back at the end.
-// A null object is not selected (GDI keeps what it has).
-class AnnSelectGuard {
-public:
-    AnnSelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
-    ~AnnSelectGuard() {
-        if (old_) SelectObject(dc_, old_);
-    }
-    AnnSelectGuard(const AnnSelectGuard&) = delete;
-    AnnSelectGuard& operator=(const AnnSelectGuard&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-// SaveDC at the start, RestoreDC at the end.
-class AnnSavedDC {
-public:
-    explicit AnnSavedDC(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-    ~AnnSavedDC() {
-        if (saved_) RestoreDC(dc_, saved_);
-    }
-    AnnSavedDC(const AnnSavedDC&) = delete;
-    AnnSavedDC& operator=(const AnnSavedDC&) = delete;
-
-private:
-    HDC dc_;
-    int saved_;
 };
 
 // --- fonts ------------------------------------------------------------------------------
@@ -220,11 +208,3 @@ void annDrawBevel(HDC dc, const AnnObject* obj, const RECT* r, int pressed);
 // The DC's clip becomes its current clip region intersected with the region,
 // or the region when the DC has none. The caller keeps the region.
 void annIntersectClipRgn(HDC dc, HRGN region);
-
-// --- template member ---------------------------------------------------------------------
-BOOL annDeleteGdiObject(HGDIOBJ h);
-template <class H>
-void AnnGdiOwner<H>::reset(H h) {
-    if (h_ && h_ != h) annDeleteGdiObject(h_);
-    h_ = h;
-}

@@ -60,13 +60,8 @@ HFONT annCreateNameFont(const AnnMatrix* m, const AnnObject* obj) {
 
 BOOL annGetTextExtentSafe(HDC dc, HFONT font, const wchar_t* text, int count, SIZE* out) {
     if (GetTextExtentPoint32W(dc, text, count, out)) return TRUE;
-    HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
+    AnnWindowDC screen(nullptr);
     if (!screen) return FALSE;
-    BOOL ok;
-    {
-        AnnSelectGuard select(screen, font);
-        ok = GetTextExtentPoint32W(screen, text, count, out);
-    }
-    Z_KrnReleaseDC(nullptr, screen);
-    return ok;
+    AnnSelectGuard select(screen.get(), font);
+    return GetTextExtentPoint32W(screen.get(), text, count, out);
 }

@@ -80,7 +80,7 @@ void annAlphaFillShape(const AnnAlphaFill* f, HDC dc, const AnnObject* obj) {
     AnnGdiOwner<HRGN> region(shapeRegion(dc, f));
     if (!region) return;
 
-    HDC mem = Z_KrnCreateCompatibleDC(dc, __LINE__, __FILE__);
+    AnnMemoryDC mem(dc);
     if (!mem) return;
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -91,23 +91,19 @@ void annAlphaFillShape(const AnnAlphaFill* f, HDC dc, const AnnObject* obj) {
     bmi.bmiHeader.biCompression = BI_RGB;
     bmi.bmiHeader.biSizeImage = DWORD(w) * DWORD(h) * 4;
     void* bits = nullptr;
-    HBITMAP dib = Z_KrnCreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__);
-    if (dib && bits) {
-        HGDIOBJ oldBitmap = SelectObject(mem, dib);
-        const COLORREF c = f->color;
-        const uint32_t pixel = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-        std::fill_n(static_cast<uint32_t*>(bits), size_t(w) * size_t(h), pixel);
+    AnnGdiOwner<HBITMAP> dib(Z_KrnCreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__));
+    if (!dib || !bits) return;
+    AnnSelectGuard selected(mem.get(), dib.get());
+    const COLORREF c = f->color;
+    const uint32_t pixel = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    std::fill_n(static_cast<uint32_t*>(bits), size_t(w) * size_t(h), pixel);
 
-        HRGN saved = copyClipRgn(dc);
-        annIntersectClipRgn(dc, region.get());
-        BLENDFUNCTION bf = {AC_SRC_OVER, 0, BYTE(f->alpha & 0xFF), 0};
-        blend(dc, bounds.left, bounds.top, w, h, mem, 0, 0, w, h, bf);
-        SelectClipRgn(dc, saved);  // null: no clip region, as before
-        if (saved) Z_KrnDeleteObject(saved);
-        SelectObject(mem, oldBitmap);
-    }
-    if (dib) Z_KrnDeleteObject(dib);
-    Z_KrnDeleteDC(mem);
+    // The clip goes back (to none when there was none) before the bitmap is
+    // taken out of the memory DC.
+    AnnSavedClip saved(dc);
+    annIntersectClipRgn(dc, region.get());
+    BLENDFUNCTION bf = {AC_SRC_OVER, 0, BYTE(f->alpha & 0xFF), 0};
+    blend(dc, bounds.left, bounds.top, w, h, mem.get(), 0, 0, w, h, bf);
     (void)obj;
 }
 
@@ -119,9 +115,12 @@ void annAlphaFillObject(HDC dc, const AnnObject* obj, uint32_t kind, const void*
 void annFillShadow(HDC dc, int x, int y, int width, int height) {
     AnnSavedDC saved(dc);
     static const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-    HBITMAP bits = Z_KrnCreateBitmap(8, 8, 1, 1, rows, __LINE__, __FILE__);
-    AnnGdiOwner<HBRUSH> brush(bits ? Z_KrnCreatePatternBrush(bits, __LINE__, __FILE__) : nullptr);
-    if (bits) Z_KrnDeleteObject(bits);
+    AnnGdiOwner<HBRUSH> brush;
+    {
+        // The brush keeps its own copy of the pattern: the bitmap goes at once.
+        AnnGdiOwner<HBITMAP> bits(Z_KrnCreateBitmap(8, 8, 1, 1, rows, __LINE__, __FILE__));
+        if (bits) brush.reset(Z_KrnCreatePatternBrush(bits.get(), __LINE__, __FILE__));
+    }
     if (!brush) return;
     SetBkColor(dc, RGB(0, 0, 0));
     SetTextColor(dc, RGB(255, 255, 255));

@@ -5,23 +5,13 @@
 #include <cstdlib>
 
 #include "core/bounds.h"
+#include "core/gdi.h"
 #include "core/geometry.h"
 #include "render/draw.h"
 #include "render/hittest.h"
 #include "zwkrn.h"
 
 namespace {
-
-// A tracked array of window points, freed at the end of the scope.
-struct ClientPoints {
-    POINT* p;
-    explicit ClientPoints(POINT* pts) : p(pts) {}
-    ~ClientPoints() {
-        if (p) KRN_FREE(p);
-    }
-    ClientPoints(const ClientPoints&) = delete;
-    ClientPoints& operator=(const ClientPoints&) = delete;
-};
 
 // The border band: the scaled width rounded, 3 when that is below 4.
 int borderBand(const AnnObject* obj, const AnnMatrix* m, double width) {
@@ -75,10 +65,10 @@ int annHitTestPointList(const POINT* points, uint32_t count, int width, POINT p,
 bool annHitTestPolyline(const AnnObject* obj, const AnnMatrix* m, const AnnPointD* points, uint32_t count, POINT p,
                         int closed, double width) {
     if (!points || count == 0) return false;
-    ClientPoints pts(annAllocClientPoints(m, points, count));
-    if (!pts.p) return false;
+    AnnClientPoints pts(annAllocClientPoints(m, points, count));
+    if (!pts) return false;
     const int w = annRound(annScaleLength(obj, m, width));
-    return annHitTestPointList(pts.p, count, w, p, closed) >= 0;
+    return annHitTestPointList(pts.get(), count, w, p, closed) >= 0;
 }
 
 bool annHitTestRectBorder(const AnnObject* obj, const AnnMatrix* m, const AnnRect3* r, POINT p, double width) {

@@ -57,8 +57,8 @@ void annDrawHandles(HDC dc, const RECT* clip, AnnObject* obj, const POINT* point
                     uint32_t selectionCount) {
     AnnSavedDC saved(dc);
     if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    AnnSelectGuard selectPen(dc, GetStockObject(BLACK_PEN));
+    AnnSelectGuard selectBrush(dc, GetStockObject(WHITE_BRUSH));
     const uint32_t options = annGetOptions();
     if ((!(options & ANN_OPT_MULTISELECT) || selectionCount == 1) && points && obj->defaultHandles) {
         for (uint32_t i = count; i-- > 0;) annDrawHandle(dc, &obj->defaultHandles[i], &points[i]);

@@ -2,6 +2,7 @@
 #include "render/pictures.h"
 
 #include "core/companions.h"
+#include "core/gdi.h"
 #include "core/library.h"
 #include "zwkrn.h"
 
@@ -24,8 +25,9 @@ struct GlobalBlock {
     GlobalBlock& operator=(const GlobalBlock&) = delete;
 };
 
-// Windows 9x plays only Windows metafiles through the display library: the
-// record holds a converted copy while it plays.
+// Windows 9x plays only Windows metafiles through the display library: a copy
+// of the record holding the converted metafile is played, so the caller's
+// record (an object's picture) keeps its own handle throughout.
 int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing, const RECT* r) {
     HENHMETAFILE emf = static_cast<HENHMETAFILE>(drawing->metafile);
     const UINT size = GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, dc);
@@ -35,13 +37,10 @@ int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing,
     if (GetWinMetaFileBits(emf, size, bits.p, MM_ANISOTROPIC, dc) != size) return 0;
     HMETAFILE wmf = Z_KrnSetMetaFileBitsEx(size, bits.p, __LINE__, __FILE__);
     if (!wmf) return 0;
-    const HANDLE ownHandle = drawing->metafile;
-    const uint32_t ownFlag = drawing->enhanced;
-    drawing->metafile = wmf;
-    drawing->enhanced = 0;
-    const int rc = dis->playDrawing(dc, zw(drawing), r);
-    drawing->metafile = ownHandle;
-    drawing->enhanced = ownFlag;
+    AnnDrawing converted = *drawing;
+    converted.metafile = wmf;
+    converted.enhanced = 0;
+    const int rc = dis->playDrawing(dc, zw(&converted), r);
     Z_KrnDeleteMetaFile(wmf);
     return rc;
 }
@@ -89,11 +88,8 @@ int annMetafileToEnhanced(HDC dc, AnnDrawing* drawing) {
         return ANN_ERR_INVALID_PARAMETER;
     HENHMETAFILE emf = SetWinMetaFileBits(size, bits.p, dc, nullptr);
     if (!emf) {
-        HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
-        if (screen) {
-            emf = SetWinMetaFileBits(size, bits.p, screen, nullptr);
-            Z_KrnReleaseDC(nullptr, screen);
-        }
+        AnnWindowDC screen(nullptr);
+        if (screen) emf = SetWinMetaFileBits(size, bits.p, screen.get(), nullptr);
     }
     if (!emf) return 0;
     Z_KrnDeleteMetaFile(wmf);
@@ -109,11 +105,8 @@ void annPaintObjectBitmap(HDC dc, AnnObject* obj, AnnBitmap* bitmap, const RECT*
     if (!dis || !obj || !bitmap || !dst) return;
     const uint32_t oldFlags = dis->setPaintFlags(0x85, 0x81);
     AnnGdiOwner<HPALETTE> palette(dis->createPaintPalette(dc, zw(bitmap)));
-    HPALETTE oldPalette = nullptr;
-    if (palette) {
-        oldPalette = SelectPalette(dc, palette.get(), TRUE);
-        RealizePalette(dc);
-    }
+    AnnSelectPalette selected(dc, palette.get(), TRUE);
+    if (palette) RealizePalette(dc);
     // A transparent picture keeps the region of its pixels that differ from
     // the transparent colour; it is made once and stays with the bitmap.
     if (obj->transparent && !dis->bitmapHasRegion(zw(bitmap)))
@@ -123,6 +116,5 @@ void annPaintObjectBitmap(HDC dc, AnnObject* obj, AnnBitmap* bitmap, const RECT*
     else if (obj->rop2 == 2) rop = xorInverse ? 0x990066 : SRCINVERT;
     if (obj->transparent) dis->paintBitmapRgn(dc, zw(bitmap), src, 0, dst, clip, rop);
     else dis->paintBitmap(dc, zw(bitmap), src, 0, dst, clip, rop);
-    if (palette) SelectPalette(dc, oldPalette, TRUE);
     dis->setPaintFlags(0xFFFFFFFFu, oldFlags);
 }

@@ -16,16 +16,6 @@ bool alphaFilled(const AnnObject* obj) { return obj && obj->fillMode == ANN_FILL
 // Half the quarter-circle Bezier constant 4(sqrt(2) - 1)/3.
 constexpr double kHalfBezierCircle = 0.2761423749154;
 
-struct ClientPoints {
-    POINT* p;
-    explicit ClientPoints(POINT* pts) : p(pts) {}
-    ~ClientPoints() {
-        if (p) KRN_FREE(p);
-    }
-    ClientPoints(const ClientPoints&) = delete;
-    ClientPoints& operator=(const ClientPoints&) = delete;
-};
-
 }  // namespace
 
 int annDrawRect3(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj,
@@ -47,20 +37,20 @@ int annDrawRect3(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRec
 int annDrawPolygonPoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
                          AnnDrawNotifyRecord* record, AnnObject* obj) {
     if (!points || count == 0) return 0;
-    ClientPoints pts(annAllocClientPoints(m, points, count));
-    if (!pts.p) return 0;
-    annSendDrawNotify(record, pts.p, count);
-    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.p, count);
-    return annDashedPolygon(dc, pts.p, count);
+    AnnClientPoints pts(annAllocClientPoints(m, points, count));
+    if (!pts) return 0;
+    annSendDrawNotify(record, pts.get(), count);
+    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.get(), count);
+    return annDashedPolygon(dc, pts.get(), count);
 }
 
 int annDrawPolylinePoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
                           AnnDrawNotifyRecord* record) {
     if (!points || count == 0) return 0;
-    ClientPoints pts(annAllocClientPoints(m, points, count));
-    if (!pts.p) return 0;
-    annSendDrawNotify(record, pts.p, count);
-    return annDashedPolyline(dc, pts.p, count);
+    AnnClientPoints pts(annAllocClientPoints(m, points, count));
+    if (!pts) return 0;
+    annSendDrawNotify(record, pts.get(), count);
+    return annDashedPolyline(dc, pts.get(), count);
 }
 
 int annDrawEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj) {
@@ -89,38 +79,33 @@ int annDrawEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyR
         return annDashedPolyBezier(dc, chain, 13);
     }
     uint32_t n = 0;
-    ClientPoints pts(annEllipseToPoints(m, r, &n));
-    if (!pts.p) return 0;
-    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.p, n);
-    return annDashedPolygon(dc, pts.p, n);
+    AnnClientPoints pts(annEllipseToPoints(m, r, &n));
+    if (!pts) return 0;
+    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.get(), n);
+    return annDashedPolygon(dc, pts.get(), n);
 }
 
 // --- regions ----------------------------------------------------------------------
 
 HRGN annCreatePolygonRgn(const AnnMatrix* m, const AnnPointD* points, uint32_t count) {
     if (!points || count == 0) return nullptr;
-    ClientPoints pts(annAllocClientPoints(m, points, count));
-    if (!pts.p) return nullptr;
-    return Z_KrnCreatePolygonRgn(pts.p, int(count), WINDING, __LINE__, __FILE__);
+    AnnClientPoints pts(annAllocClientPoints(m, points, count));
+    if (!pts) return nullptr;
+    return Z_KrnCreatePolygonRgn(pts.get(), int(count), WINDING, __LINE__, __FILE__);
 }
 
 HRGN annCreateCurveRgn(AnnObject* obj, const AnnMatrix* m, const RECT* clip, POINT** cache, uint32_t* cacheCount) {
     if (!obj) return nullptr;
-    HDC dc = Z_KrnGetDC(obj->window, __LINE__, __FILE__);
+    AnnWindowDC dc(obj->window);
     if (!dc) return nullptr;
-    HRGN rgn = nullptr;
-    {
-        AnnObjectDC set(dc, clip, obj, m);
-        // The path must be one continuous outline: plain GDI, not own dashes.
-        AnnGdiDashScope gdi;
-        BeginPath(dc);
-        annComputeCurveDoc(dc, m, obj->points, obj->points ? obj->pointCount : 0, 1, cache, cacheCount, nullptr,
-                           nullptr, nullptr);
-        EndPath(dc);
-        rgn = Z_KrnPathToRegion(dc, __LINE__, __FILE__);
-    }
-    Z_KrnReleaseDC(obj->window, dc);
-    return rgn;
+    AnnObjectDC set(dc.get(), clip, obj, m);
+    // The path must be one continuous outline: plain GDI, not own dashes.
+    AnnGdiDashScope gdi;
+    BeginPath(dc.get());
+    annComputeCurveDoc(dc.get(), m, obj->points, obj->points ? obj->pointCount : 0, 1, cache, cacheCount, nullptr,
+                       nullptr, nullptr);
+    EndPath(dc.get());
+    return Z_KrnPathToRegion(dc.get(), __LINE__, __FILE__);
 }
 
 HRGN annCreateEllipseRgn(AnnObject* obj, const AnnMatrix* m, const AnnRect3* r, int ring, double lineWidth) {
@@ -156,9 +141,9 @@ HRGN annCreateEllipseRgn(AnnObject* obj, const AnnMatrix* m, const AnnRect3* r, 
         annScaleMatrix(&scale, &centre, sx, sy);
         annCombineMatrix(&through, m, &scale);
         uint32_t n = 0;
-        ClientPoints pts(annEllipseToPoints(&through, r, &n));
-        if (!pts.p || n == 0) return nullptr;
-        return Z_KrnCreatePolygonRgn(pts.p, int(n), WINDING, __LINE__, __FILE__);
+        AnnClientPoints pts(annEllipseToPoints(&through, r, &n));
+        if (!pts || n == 0) return nullptr;
+        return Z_KrnCreatePolygonRgn(pts.get(), int(n), WINDING, __LINE__, __FILE__);
     };
     HRGN outer = scaledPolygon(w > 0 ? (w + band) / w : 1.0, h > 0 ? (h + band) / h : 1.0);
     if (!outer || !ring) return outer;

@@ -18,10 +18,10 @@ namespace {
 
 bool hasImage(const AnnBitmap& b) { return (b.flags & ZWKRN_BMF_HASDATA) != 0; }
 
-// The object's text is shown: always without ANN_OPT_TEXT_OPTIONS, else as
-// textShowText says.
-bool showsText(const AnnObject* obj) {
-    return obj->text && (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS) || obj->textShowText);
+// The text is shown: always without ANN_OPT_TEXT_OPTIONS, else as the
+// object's textShowText says.
+bool showsText(const AnnObject* obj, const wchar_t* text) {
+    return text && (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS) || obj->textShowText);
 }
 
 // The client rectangle of an object whose rect3 stays upright.
@@ -53,26 +53,6 @@ private:
     wchar_t* copy_ = nullptr;
 };
 
-// The DC's clip region, put back at the end (none when there was none).
-class SavedClip {
-public:
-    explicit SavedClip(HDC dc) : dc_(dc), rgn_(Z_KrnCreateRectRgn(0, 0, 0, 0, __LINE__, __FILE__)) {
-        if (rgn_ && GetClipRgn(dc, rgn_) != 1) {
-            Z_KrnDeleteObject(rgn_);
-            rgn_ = nullptr;
-        }
-    }
-    ~SavedClip() {
-        SelectClipRgn(dc_, rgn_);
-        if (rgn_) Z_KrnDeleteObject(rgn_);
-    }
-    SavedClip(const SavedClip&) = delete;
-    SavedClip& operator=(const SavedClip&) = delete;
-
-private:
-    HDC dc_;
-    HRGN rgn_;
-};
 
 }  // namespace
 
@@ -101,7 +81,7 @@ int annDrawPoint(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip, A
     return Ellipse(dc, c.x - rx, c.y - ry, c.x + rx + 1, c.y + ry + 1) ? 1 : 0;
 }
 
-int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip) {
+int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip, const wchar_t* text) {
     if (!obj) return 0;
     const bool open = obj->userMode == ANN_USERMODE_DESIGN || obj->activeState == 1;
     const RECT r = clientRect(m, obj);
@@ -136,38 +116,38 @@ int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip)
         pic.bottom += 1;
     }
 
-    if (open && obj->text && (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS) || obj->textShowText)) {
+    if (open && text && (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS) || obj->textShowText)) {
         AnnGdiOwner<HFONT> font(annCreateObjectFont(m, obj, 0));
         AnnSelectGuard selected(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
         // Beside the picture, then on below it where the first box stopped.
-        const wchar_t* text = obj->text;
-        int length = int(std::wcslen(text));
+        const wchar_t* rest = text;
+        int length = int(std::wcslen(rest));
         RECT beside{pic.right, inner.top, inner.right, pic.bottom};
-        annDrawTextLines(dc, font.get(), &text, &length, &beside, obj, 0);
+        annDrawTextLines(dc, font.get(), &rest, &length, &beside, obj, 0);
         RECT below{inner.left, beside.bottom, inner.right, inner.bottom};
-        annDrawTextLines(dc, font.get(), &text, &length, &below, obj, 0);
+        annDrawTextLines(dc, font.get(), &rest, &length, &below, obj, 0);
     }
     return 1;
 }
 
-int annDrawButton(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
+int annDrawButton(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, const wchar_t* text) {
     if (!obj) return 0;
     AnnObjectDC set(dc, paint, obj, m);
     const RECT r = clientRect(m, obj);
     const int pressed = obj->activeState == 1 ? 1 : 0;
     annDrawBevel(dc, obj, &r, pressed);
-    if (showsText(obj)) {
+    if (showsText(obj, text)) {
         AnnGdiOwner<HFONT> font(annCreateObjectFont(m, obj, 0));
         AnnSelectGuard selected(dc, font.get());
-        const int len = int(std::wcslen(obj->text));
+        const int len = int(std::wcslen(text));
         SIZE ext{0, 0};
-        annGetTextExtentSafe(dc, font.get(), obj->text, len, &ext);
+        annGetTextExtentSafe(dc, font.get(), text, len, &ext);
         SetTextAlign(dc, 0);
         // Centred; a pressed button shows its text one pixel right and down.
         const int x = (r.right - ext.cx - r.left - 3) / 2 + pressed + r.left;
         const int y = (r.bottom - ext.cy - r.top - 2) / 2 + pressed + r.top;
-        ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, obj->text, UINT(len), nullptr);
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, text, UINT(len), nullptr);
     }
     return 1;
 }
@@ -186,12 +166,12 @@ int annDrawNote(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     }
     annFillShadow(dc, r.left + s, r.bottom - s, w - s, s);
     annFillShadow(dc, r.right - s, r.top + s, s, h - s);
-    if (showsText(obj)) {
+    if (showsText(obj, obj->text)) {
         AnnGdiOwner<HFONT> font(annCreateObjectFont(m, obj, int(obj->textRotate) * 10));
         AnnSelectGuard selected(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
         RECT box{r.left + 5, r.top + 5, r.right - s - 5, r.bottom - s - 5};
-        SavedClip saved(dc);
+        AnnSavedClip saved(dc);
         IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
         ShownText text(obj, obj->textExpandTokens != 0);
         const wchar_t* shown = text.get();

@@ -315,11 +315,11 @@ const wchar_t* nextLine(const wchar_t* end) {
 }
 
 // The text path, on a prepared DC.
-int drawTextStamp(HDC dc, AnnObject* obj, const AnnMatrix* m) {
+int drawTextStamp(HDC dc, AnnObject* obj, const AnnMatrix* m, const wchar_t* text) {
     const bool options = (annGetOptions() & ANN_OPT_TEXT_OPTIONS) != 0;
     // The frame comes first, with the object's brush inside it.
     if (!options || obj->textShowBorder) annDrawRect3(dc, m, &obj->rect3, nullptr, obj, 1);
-    if (!obj->text || (options && !obj->textShowText)) return 1;
+    if (!text || (options && !obj->textShowText)) return 1;
     if (!isMetafileDC(dc)) {
         AnnGdiOwner<HRGN> clip(annCreateRect3Rgn(m, &obj->rect3));
         annIntersectClipRgn(dc, clip.get());
@@ -332,12 +332,12 @@ int drawTextStamp(HDC dc, AnnObject* obj, const AnnMatrix* m) {
 
     const int step = annGetLineHeight(dc);
     int lines = 0;
-    for (const wchar_t* s = obj->text; s; s = nextLine(lineEnd(s))) ++lines;
+    for (const wchar_t* s = text; s; s = nextLine(lineEnd(s))) ++lines;
     const double base = distance(f.baseStart, f.baseEnd), side = distance(f.baseStart, f.origin);
     const double v = (side - double(lines) * step) / 2;
     const double nx = std::cos(f.angle - kPi / 2), ny = std::sin(f.angle - kPi / 2);
     AnnPointD at{f.origin.x - v * nx, f.origin.y - v * ny};
-    for (const wchar_t* s = obj->text; s; s = nextLine(lineEnd(s))) {
+    for (const wchar_t* s = text; s; s = nextLine(lineEnd(s))) {
         const int n = int(lineEnd(s) - s);
         SIZE ext{0, 0};
         if (n) annGetTextExtentSafe(dc, font.get(), s, n, &ext);
@@ -375,7 +375,7 @@ HRGN annCreateStampClipRgn(const AnnMatrix* m, AnnObject* obj) {
     return Z_KrnCreatePolygonRgn(pts, 4, WINDING, __LINE__, __FILE__);
 }
 
-int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
+int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, const wchar_t* text) {
     if (!obj) return 0;
     // Too small or collapsed: only the outline.
     RECT rc;
@@ -390,7 +390,7 @@ int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) 
     }
     AnnObjectDC set(dc, paint, obj, m);
     const bool picture = hasImage(obj->bitmap) || obj->metafile.metafile;
-    if (!picture) return drawTextStamp(dc, obj, m);
+    if (!picture) return drawTextStamp(dc, obj, m, text);
     if (!isMetafileDC(dc)) {
         AnnGdiOwner<HRGN> clip(annCreateStampClipRgn(m, obj));
         annIntersectClipRgn(dc, clip.get());
@@ -398,4 +398,8 @@ int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) 
     if (paint) IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
     if (hasImage(obj->bitmap)) return drawBitmapStamp(dc, paint, obj, m);
     return drawMetafileStamp(dc, paint, obj, m);
+}
+
+int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
+    return annDrawStamp(dc, paint, obj, m, obj ? obj->text : nullptr);
 }

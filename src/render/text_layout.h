@@ -58,6 +58,8 @@ void annDrawTextLines(HDC dc, HFONT font, const wchar_t** text, int* length, REC
 // The text object (type 15) through its matrix: frame (with the text
 // options), clip to its rectangle, text at the rectangle's angle, never
 // mirrored. Prepares the DC itself. Always 1.
+int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, const wchar_t* text);
+// The same with the object's own text.
 int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
 
 // --- three-corner rectangles ---------------------------------------------------------

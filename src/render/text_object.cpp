@@ -63,12 +63,12 @@ private:
 
 }  // namespace
 
-int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
+int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, const wchar_t* text) {
     if (!obj) return 1;
     AnnObjectDC set(dc, paint, obj, m);
     const bool options = (annGetOptions() & ANN_OPT_TEXT_OPTIONS) != 0;
     if (options) annDrawRect3(dc, m, &obj->rect3, nullptr, obj, int(obj->textShowBorder));
-    if (!obj->text || (options && !obj->textShowText)) return 1;
+    if (!text || (options && !obj->textShowText)) return 1;
 
     // Clip to the rectangle (not on a metafile, whose clip would be recorded
     // in device units of no device), then to the paint rectangle.
@@ -115,8 +115,12 @@ int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix
 
     SetBkMode(dc, TRANSPARENT);
     TurnedSink sink(dc, origin, C, L);
-    const int n = int(std::wcslen(obj->text));
-    annLayoutParagraphs(obj->text, n, measure, W, obj->textAlign, sink);
+    const int n = int(std::wcslen(text));
+    annLayoutParagraphs(text, n, measure, W, obj->textAlign, sink);
     measure.end();
     return 1;
+}
+
+int annDrawTextObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
+    return annDrawTextObject(dc, paint, obj, m, obj ? obj->text : nullptr);
 }

@@ -4,8 +4,11 @@
 
 #include "canvas.h"
 #include "draw_fixture.h"
+#include "host_window.h"
 #include "krn_guard.h"
+#include "render/draw.h"
 #include "render/drawing_state.h"
+#include "zwann/notify.h"
 #include "zwkrn.h"
 
 using namespace drawtest;
@@ -93,6 +96,57 @@ TEST_F(DrawStateSetup, PointUsesItsOwnColoursAndFixedSize) {
     EXPECT_EQ(selectedPen(canvas.dc()).lopnWidth.x, 6);
 }
 
+TEST_F(DrawStateSetup, HostReadingAPointWhileItIsDrawnSeesItsOwnFields) {
+    // The circle form draws in the point's border and fill colours. A host
+    // that reads the point's record from the draw notification, in the middle
+    // of the drawing, reads the colours and fill mode it set, not those (the
+    // getters refuse a point's colours, so the record is read).
+    HANDLE h = tree.add(ANN_TYPE_POINT);
+    AnnObject* point = lock(h);
+    const AnnPointD at{50, 30};
+    ASSERT_EQ(Z_AnnSetPoints(h, &at, 1), ANN_SUCCESS);
+    point->pointUseBitmap = 0;
+    point->pointRadius = 8;
+    point->pointFixedSize = 1;
+    point->pointBorderColor = kRed;
+    point->pointFillColor = kBlue;
+    point->pointTransparentFill = 0;
+    point->foreColor = kGreen;
+    point->backColor = kBlack;
+    point->fillMode = 0;
+    point->lineWidth = 1;
+    tree.recalc();
+
+    HostWindow host;
+    struct Seen {
+        int draws = 0;
+        COLORREF fore = CLR_INVALID, back = CLR_INVALID;
+        uint32_t fill = 99;
+    } seen;
+    host.onNotify([&](uint32_t code, LPARAM) {
+        if (code != ANN_NOTIFY_DRAW) return;
+        ++seen.draws;
+        const AnnObject* now = lock(h);
+        seen.fore = now->foreColor;
+        seen.back = now->backColor;
+        seen.fill = now->fillMode;
+    });
+    AnnDrawNotifyRecord rec{sizeof(AnnDrawNotifyRecord), nullptr, 0, 0, nullptr, host.hwnd(), 0};
+    {
+        KrnGuard guard;
+        AnnObjectDC set(canvas.dc(), nullptr, point, &point->toClient);
+        EXPECT_EQ(annDrawPoint(canvas.dc(), &point->toClient, point, nullptr, &rec), 1);
+    }
+    EXPECT_EQ(seen.draws, 1);
+    EXPECT_EQ(seen.fore, kGreen);
+    EXPECT_EQ(seen.back, kBlack);
+    EXPECT_EQ(seen.fill, 0u);
+    // Drawn in the point's own colours all the same.
+    EXPECT_EQ(canvas.pixel(50, 30), kBlue);
+    EXPECT_EQ(canvas.pixel(42, 30), kRed);
+    EXPECT_EQ(canvas.count(kGreen), 0);
+}
+
 TEST_F(DrawStateSetup, BrushAndModesFollowTheFields) {
     struct Case {
         uint32_t pattern, fillMode, rop2, polyFill;
@@ -120,8 +174,12 @@ TEST_F(DrawStateSetup, BrushAndModesFollowTheFields) {
         const LOGBRUSH b = selectedBrush(dc);
         const std::string what = "pattern " + std::to_string(c.pattern) + " mode " + std::to_string(c.fillMode);
         EXPECT_EQ(b.lbStyle, c.brushStyle) << what;
-        if (c.brushStyle != BS_NULL) EXPECT_EQ(b.lbColor, c.brushColor) << what;
-        if (c.brushStyle == BS_HATCHED) EXPECT_EQ(b.lbHatch, c.hatch) << what;
+        if (c.brushStyle != BS_NULL) {
+            EXPECT_EQ(b.lbColor, c.brushColor) << what;
+        }
+        if (c.brushStyle == BS_HATCHED) {
+            EXPECT_EQ(b.lbHatch, c.hatch) << what;
+        }
         EXPECT_EQ(GetBkMode(dc), c.bkMode) << what;
         EXPECT_EQ(GetROP2(dc), c.rop) << what;
         EXPECT_EQ(GetPolyFillMode(dc), c.polyMode) << what;

@@ -202,7 +202,7 @@ TEST_F(StampTest, TextFrameRule) {
     } cases[] = {{0, 0, true}, {ANN_OPT_TEXT_OPTIONS, 0, false}, {ANN_OPT_TEXT_OPTIONS, 1, true}};
     place(rect3(10, 10, 150, 60));
     for (const Case& k : cases) {
-        Options opt(ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_TEXT_OPTIONS) | k.options);
+        Options opt((ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_TEXT_OPTIONS)) | k.options);
         stamp->textShowBorder = k.showBorder;
         stamp->textShowText = 1;
         Canvas c(200, 100);

@@ -66,6 +66,7 @@ void HostWindow::record(WPARAM wParam, LPARAM lParam) {
         }
     }
     messages_.push_back(m);
+    if (handler_) handler_(m.code, lParam);
 }
 
 std::vector<HostWindow::Message> HostWindow::withCode(uint32_t code) const {

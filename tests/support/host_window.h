@@ -9,10 +9,15 @@
 //
 // A vetoed event gets the veto result (0 by default) stored into its record in
 // phase 0; the recorded copy is the record as the library sent it.
+//
+// A handler set with onNotify runs on every notification once it is recorded,
+// while the library waits for the answer: a host that reads or calls into the
+// library from inside a notification.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 #include "zwann.h"
@@ -38,6 +43,9 @@ public:
     // storing `result` into the record.
     void veto(uint32_t id, HANDLE object = nullptr, int32_t result = 0);
     void clearVetoes() { vetoes_.clear(); }
+    // Runs on every ANN_MSG_NOTIFY (wParam, lParam) after it is recorded; an
+    // empty function runs nothing.
+    void onNotify(std::function<void(uint32_t code, LPARAM lParam)> handler) { handler_ = std::move(handler); }
 
     const std::vector<Message>& messages() const { return messages_; }
     void clear() { messages_.clear(); }
@@ -62,4 +70,5 @@ private:
     HWND hwnd_ = nullptr;
     std::vector<Message> messages_;
     std::vector<Veto> vetoes_;
+    std::function<void(uint32_t, LPARAM)> handler_;
 };
