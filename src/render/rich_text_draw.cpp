@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/bounds.h"
+#include "core/gdi.h"
 #include "core/geometry.h"
 #include "core/rich_edit.h"
 #include "render/draw.h"
@@ -56,10 +57,9 @@ private:
 double zoomOf(const AnnMatrix* m) {
     const double m11 = m ? m->m11 : 1.0;
     double dpi = 96;
-    if (HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__)) {
-        const int x = GetDeviceCaps(screen, LOGPIXELSX);
+    if (AnnWindowDC screen{nullptr}) {
+        const int x = GetDeviceCaps(screen.get(), LOGPIXELSX);
         if (x > 0) dpi = x;
-        Z_KrnReleaseDC(nullptr, screen);
     }
     return std::fabs(m11) * 100.0 / dpi;
 }
