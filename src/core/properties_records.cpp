@@ -9,7 +9,6 @@
 #include "zwkrn.h"
 
 namespace {
-enum { kMenuFill = 41, kMenuText = 46, kMenuNodes = 65 };
 enum { kBitmapRecordSize = 216 };
 
 int lock(HANDLE h, AnnObject** o) {
@@ -100,18 +99,19 @@ extern "C" int ZWANN_API Z_AnnGetFillMode(HANDLE h, uint32_t* mode, int32_t* alp
     if (rc != ANN_SUCCESS) return rc;
     AnnObject* o;
     lock(h, &o);
-    if (alpha && *mode == 3) *alpha = o->fillAlpha;
+    if (alpha && *mode == ANN_FILLMODE_ALPHA) *alpha = o->fillAlpha;
     return ANN_SUCCESS;
 }
 
 extern "C" int ZWANN_API Z_AnnSetFillMode(HANDLE h, uint32_t mode, int32_t alpha, uint32_t flags) {
-    if (mode <= 2)
-        return annSetProperty(h, ANN_TYPES_FILLMODE, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, kMenuFill);
-    if (mode != 3 || alpha < -1 || alpha > 255) return ANN_ERR_INVALID_PARAMETER;
-    int rc = annSetProperty(h, ANN_TYPES_ALPHA, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, kMenuFill);
-    if (rc != ANN_SUCCESS || alpha == -1) return rc;
+    if (mode <= ANN_FILLMODE_OPAQUE)
+        return annSetProperty(h, ANN_TYPES_FILLMODE, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
+    if (mode != ANN_FILLMODE_ALPHA || alpha < ANN_FILLALPHA_KEEP || alpha > 255)
+        return ANN_ERR_INVALID_PARAMETER;
+    int rc = annSetProperty(h, ANN_TYPES_ALPHA, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
+    if (rc != ANN_SUCCESS || alpha == ANN_FILLALPHA_KEEP) return rc;
     return annSetProperty(h, ANN_TYPES_ALPHA, ANN_FIELD_OF(fillAlpha), uint32_t(alpha), ANN_FIELD_ENUM, flags,
-                          kMenuFill);
+                          ANN_MENU_FILL);
 }
 
 extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) {
@@ -124,9 +124,9 @@ extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) 
 }
 
 extern "C" int ZWANN_API Z_AnnSetNodes(HANDLE h, uint32_t show, uint32_t gap, uint32_t flags) {
-    int rc = annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(showNodes), show, ANN_FIELD_FLAG, flags, kMenuNodes);
+    int rc = annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(showNodes), show, ANN_FIELD_FLAG, flags, ANN_MENU_NODES);
     if (rc != ANN_SUCCESS || !show) return rc;
-    return annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, flags, kMenuNodes);
+    return annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, flags, ANN_MENU_NODES);
 }
 
 extern "C" int ZWANN_API Z_AnnGetLocked(HANDLE h, uint32_t* out) {
@@ -188,10 +188,10 @@ extern "C" int ZWANN_API Z_AnnSetPointerOptions(HANDLE h, const AnnPointerOption
     AnnObject* o;
     if (options->reserved != 0 || lock(h, &o) != ANN_SUCCESS || !(options->mask & 1)) return ANN_ERR_INVALID_PARAMETER;
     int rc = annSetField(o, ANN_TYPES_POINTER_OPTIONS, ANN_FIELD_OF(pointerArrowFactor), uint32_t(options->factor),
-                         ANN_FIELD_VALUE, flags, 0, kMenuText, nullptr, 0);
+                         ANN_FIELD_VALUE, flags, 0, ANN_MENU_TEXT, nullptr, 0);
     if (rc != ANN_SUCCESS) return rc;
     return annSetField(o, ANN_TYPES_POINTER_OPTIONS, ANN_FIELD_OF(pointerArrowOffset), uint32_t(options->offset),
-                       ANN_FIELD_VALUE, flags, 0, kMenuText, nullptr, 0);
+                       ANN_FIELD_VALUE, flags, 0, ANN_MENU_TEXT, nullptr, 0);
 }
 
 // --- extended properties ------------------------------------------------------------------

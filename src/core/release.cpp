@@ -8,6 +8,7 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "core/text_tokens.h"
+#include "core/walk.h"
 #include "zwkrn.h"
 
 namespace {
@@ -63,7 +64,7 @@ void freeAutomation(AnnObject* obj) {
     freeDrawing(a->decryptMetafile);
     if (a->undoArray) {
         for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i)
-            Z_AnnDestroy(a->undoArray[i], ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | 0x8000);
+            Z_AnnDestroy(a->undoArray[i], ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | ANN_FLAG_SILENT);
         freeBlock(a->undoArray);
     }
     for (auto& t : a->autoText) freeBlock(t);

@@ -51,7 +51,7 @@ int annEnumObjects(AnnObject* obj, AnnEnumCallback callback, void* context, uint
         // object it is given without the walk reading the freed record.
         AnnObject* next = obj->nextSibling;
         AnnObject* child = obj->firstChild;
-        if (annPassesWalkFilters(obj, filters, -1, userList)) {
+        if (annPassesWalkFilters(obj, filters, ANN_MENU_NONE, userList)) {
             const HANDLE self = annObjectHandle(obj);
             int rc = callback(obj, context);
             if (rc != ANN_SUCCESS) return rc;

@@ -40,11 +40,11 @@ void beginCommon(HDC dc, const RECT* paint, AnnObject* obj, AnnDrawState* state,
 
 int annPenStyleOf(uint32_t lineStyle) {
     switch (lineStyle) {
-    case 1: return PS_DASH;
-    case 2: return PS_DOT;
-    case 3: return PS_DASHDOT;
-    case 4: return PS_DASHDOTDOT;
-    case 5: return PS_NULL;
+    case ANN_LINESTYLE_DASH: return PS_DASH;
+    case ANN_LINESTYLE_DOT: return PS_DOT;
+    case ANN_LINESTYLE_DASHDOT: return PS_DASHDOT;
+    case ANN_LINESTYLE_DASHDOTDOT: return PS_DASHDOTDOT;
+    case ANN_LINESTYLE_NONE: return PS_NULL;
     default: return PS_SOLID;
     }
 }
@@ -79,7 +79,7 @@ int annBkModeOf(uint32_t fillMode) {
     }
 }
 
-int annPolyFillModeOf(uint32_t polyFillMode) { return polyFillMode == 0 ? WINDING : ALTERNATE; }
+int annPolyFillModeOf(uint32_t polyFillMode) { return polyFillMode == ANN_POLYFILL_WINDING ? WINDING : ALTERNATE; }
 
 // --- pens and brushes ---------------------------------------------------------------------
 

@@ -43,7 +43,9 @@ bool regionHit(HRGN region, POINT p) {
     return hit;
 }
 
-bool isFilled(const AnnObject* obj) { return obj->fillMode != 0 || obj->fillPattern != 0; }
+bool isFilled(const AnnObject* obj) {
+    return obj->fillMode != ANN_FILLMODE_TRANSPARENT || obj->fillPattern != ANN_FILLPATTERN_NONE;
+}
 
 int scaledLineWidth(const AnnObject* obj) { return annRound(annScaleLength(obj, &obj->toClient, obj->lineWidth)); }
 
@@ -74,7 +76,7 @@ bool hitAudio(AnnObject* obj, POINT p) {
 }
 
 bool hitEllipse(AnnObject* obj, POINT p) {
-    const int ring = obj->fillMode == 0 && obj->fillPattern == 0;
+    const int ring = obj->fillMode == ANN_FILLMODE_TRANSPARENT && obj->fillPattern == ANN_FILLPATTERN_NONE;
     return regionHit(annCreateEllipseRgn(obj, &obj->toClient, &obj->rect3, ring, obj->lineWidth), p);
 }
 
@@ -88,7 +90,7 @@ bool hitPolygon(AnnObject* obj, POINT p) {
 
 bool hitStamp(AnnObject* obj, POINT p) {
     const bool hasPicture = (obj->bitmap.flags & ZWKRN_BMF_HASDATA) || obj->metafile.metafile;
-    if (obj->lineStyle != 5 && (obj->showStampBorder || !hasPicture) &&
+    if (obj->lineStyle != ANN_LINESTYLE_NONE && (obj->showStampBorder || !hasPicture) &&
         annHitTestRectBorder(obj, &obj->toClient, &obj->rect3, p, obj->lineWidth))
         return true;
     return regionHit(annHitRect3Region(&obj->toClient, &obj->rect3), p);
