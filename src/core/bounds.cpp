@@ -27,7 +27,7 @@ void cornersClientRect(const AnnMatrix* m, const AnnRect3& r, RECT* out) {
 void inflateByOwnWidth(const AnnObject* obj, RECT* r) {
     double w = obj->lineWidth;
     if (!obj->lineFixedWidth && !annIsIdentityMatrix(&obj->toClient))
-        w *= std::sqrt(std::fabs(obj->toClient.m11 * obj->toClient.m22));
+        w *= annMatrixScale(&obj->toClient);
     int iw = annRound(w);
     if (obj->lineStyle != ANN_LINESTYLE_NONE && iw < 1) iw = 1;
     const int half = (iw + 1) / 2;

@@ -7,6 +7,7 @@
 #include "core/fields.h"
 #include "core/multiselect.h"
 #include "core/properties.h"
+#include "core/tree.h"
 
 namespace {
 int getU32(HANDLE h, void* out, AnnTypeList list, AnnFieldId field) {
@@ -227,8 +228,8 @@ extern "C" int ZWANN_API Z_AnnSetLineFixedWidth(HANDLE h, uint32_t fixedWidth, u
 extern "C" int ZWANN_API Z_AnnSetWnd(HANDLE h, HWND window) {
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annSetField(annRootOf(o), ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window), ANN_FIELD_HANDLE,
-                       ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
+    return annSetField(annGetRootContainer(o), ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window),
+                       ANN_FIELD_HANDLE, ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
 }
 
 extern "C" int ZWANN_API Z_AnnSetUserMode(HANDLE h, uint32_t mode) {
@@ -236,8 +237,8 @@ extern "C" int ZWANN_API Z_AnnSetUserMode(HANDLE h, uint32_t mode) {
     if (annLockObject(h, &o) != ANN_SUCCESS || mode > ANN_USERMODE_RUN) return ANN_ERR_INVALID_PARAMETER;
     // Back in design mode nothing of the tree goes on playing.
     if (mode == ANN_USERMODE_DESIGN) annStopAudio(o, 1);
-    return annSetField(annRootOf(o), ANN_TYPES_ALL, ANN_FIELD_OF(userMode), mode, ANN_FIELD_ENUM, ANN_FLAG_RECURSE, 0,
-                       ANN_MENU_NONE, nullptr, 0);
+    return annSetField(annGetRootContainer(o), ANN_TYPES_ALL, ANN_FIELD_OF(userMode), mode, ANN_FIELD_ENUM,
+                       ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
 }
 
 // --- font ------------------------------------------------------------------------------

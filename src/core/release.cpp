@@ -8,6 +8,7 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "core/text_tokens.h"
+#include "core/tree.h"
 #include "core/walk.h"
 #include "zwkrn.h"
 
@@ -141,7 +142,7 @@ void annFreeObject(AnnObject* obj) {
     case ANN_TYPE_AUDIO: {
         // A playing audio object takes its device with it, and its root
         // container no longer points at it.
-        AnnObject* root = annRootOf(obj);
+        AnnObject* root = annGetRootContainer(obj);
         if (root != obj && root->type == ANN_TYPE_CONTAINER && root->cont.playingAudio == obj)
             annStopAudio(root, 2);
         break;

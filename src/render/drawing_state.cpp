@@ -2,18 +2,11 @@
 // that follow from an object's fields.
 #include "render/drawing_state.h"
 
-#include <cmath>
-
 #include "core/geometry.h"
 #include "core/library.h"
 #include "zwkrn.h"
 
 namespace {
-
-double viewScale(const AnnMatrix* m) {
-    if (annIsIdentityMatrix(m)) return 1.0;
-    return std::sqrt(std::fabs(m->m11 * m->m22));
-}
 
 // Steps shared by the object and point variants, after the colours and fill
 // mode the pen and brush are made from are in place.
@@ -85,7 +78,7 @@ int annPolyFillModeOf(uint32_t polyFillMode) { return polyFillMode == ANN_POLYFI
 
 double annObjectPenWidthExact(const AnnObject* obj, const AnnMatrix* m) {
     if (obj->lineFixedWidth) return obj->lineWidth;
-    return obj->lineWidth * viewScale(m);
+    return obj->lineWidth * annMatrixScale(m);
 }
 
 int annObjectPenWidth(const AnnObject* obj, const AnnMatrix* m) { return annRound(annObjectPenWidthExact(obj, m)); }
