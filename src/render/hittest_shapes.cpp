@@ -1,10 +1,10 @@
 // The shape test of each object type.
 #include <cmath>
-#include <initializer_list>
 
 #include "core/bounds.h"
 #include "core/geometry.h"
 #include "core/library.h"
+#include "core/picture_cache.h"
 #include "render/draw.h"
 #include "render/hittest.h"
 #include "render/pointer.h"
@@ -16,23 +16,26 @@ constexpr int kAudioMaskId = 26172;
 constexpr int kVideoMaskId = 26175;
 constexpr double kBezierStep = 0.05;
 
-AnnBitmap g_audioMask{};
-AnnBitmap g_videoMask{};
-
-void freeMasks() {
-    for (AnnBitmap* mask : {&g_audioMask, &g_videoMask}) {
-        auto* bmp = reinterpret_cast<ZwBitmap*>(mask);
-        if (bmp->flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(bmp, sizeof *bmp);
-        Z_KrnInitBitmap(bmp, sizeof *bmp);
-    }
+int loadMask(int id, AnnBitmap* mask) {
+    const int rc = annLoadResBitmap(id, mask);
+    if (rc != ANN_SUCCESS) return rc;
+    return (mask->flags & ZWKRN_BMF_HASDATA) ? ANN_SUCCESS : ANN_ERR_NO_IMAGE;
 }
 
-const AnnBitmap* loadMask(AnnBitmap* mask, int id) {
-    if (!(mask->flags & ZWKRN_BMF_HASDATA)) {
-        if (annLoadResBitmap(id, mask) == ANN_SUCCESS && (mask->flags & ZWKRN_BMF_HASDATA))
-            annRegisterLibraryHook(ANN_HOOK_SHUTDOWN, &freeMasks);
-    }
-    return mask;
+// A released mask is an empty bitmap record, as the kernel library makes one.
+void releaseMask(AnnBitmap* mask, bool) {
+    auto* bmp = reinterpret_cast<ZwBitmap*>(mask);
+    if (bmp->flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(bmp, sizeof *bmp);
+    Z_KrnInitBitmap(bmp, sizeof *bmp);
+}
+
+constinit AnnPictureCache<AnnBitmap, 2> g_masks({kAudioMaskId, kVideoMaskId}, loadMask, releaseMask);
+
+// The mask, or the empty record of one that could not be loaded (the pixel
+// test then finds nothing).
+const AnnBitmap* maskOf(int id) {
+    const AnnBitmap* mask = g_masks.get(id);
+    return mask ? mask : g_masks.record(id);
 }
 
 // Hit when the region holds the point; the region is deleted. No region: no hit.
@@ -165,8 +168,8 @@ bool hitTextPointer(AnnObject* obj, POINT p) {
 
 }  // namespace
 
-const AnnBitmap* annAudioHitMask() { return loadMask(&g_audioMask, kAudioMaskId); }
-const AnnBitmap* annVideoHitMask() { return loadMask(&g_videoMask, kVideoMaskId); }
+const AnnBitmap* annAudioHitMask() { return maskOf(kAudioMaskId); }
+const AnnBitmap* annVideoHitMask() { return maskOf(kVideoMaskId); }
 
 HRGN annHitRect3Region(const AnnMatrix* m, const AnnRect3* r) {
     if (!r) return nullptr;
