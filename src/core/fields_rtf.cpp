@@ -49,7 +49,8 @@ HWND hiddenRichEdit() {
     HWND wnd = annHiddenRichEditWindow();
     if (wnd && IsWindow(wnd)) return wnd;
     if (!annLoadRichEdit()) return nullptr;
-    wnd = Z_KrnCreateWindowEx(WS_EX_TRANSPARENT, L"RichEdit20W", L"", 0x80808144, 0, 0, 100, 100, nullptr, nullptr,
+    const DWORD style = WS_POPUP | WS_BORDER | ES_SAVESEL | ES_NOHIDESEL | ES_AUTOVSCROLL | ES_MULTILINE;
+    wnd = Z_KrnCreateWindowEx(WS_EX_TRANSPARENT, L"RichEdit20W", L"", style, 0, 0, 100, 100, nullptr, nullptr,
                               annModuleInstance(), nullptr, __LINE__, __FILE__);
     annSetHiddenRichEditWindow(wnd);
     return wnd;
@@ -61,7 +62,7 @@ bool streamIn(HWND wnd, UINT format, const void* data, uint32_t size) {
     es.dwCookie = DWORD_PTR(&cookie);
     es.pfnCallback = streamInCb;
     const LRESULT r = SendMessageW(wnd, EM_STREAMIN, format, LPARAM(&es));
-    return LRESULT(r) != LRESULT(0x80070057) && es.dwError == 0;
+    return LRESULT(r) != LRESULT(E_INVALIDARG) && es.dwError == 0;
 }
 
 // The control's content as RTF in a new tracked block.
