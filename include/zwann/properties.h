@@ -13,11 +13,14 @@
 extern "C" {
 #endif
 
+// The mask bit of AnnPointerOptions that selects factor and offset (it must be set).
+enum { ANN_POINTER_ARROW = 1 };
+
 #pragma pack(push, 4)
 // Arrow size of pointers: length = trunc(factor * scaled line width + offset) (20 bytes).
 typedef struct AnnPointerOptions {
     uint32_t size;            // 20
-    uint32_t mask;            // bit 1 selects factor and offset and must be set
+    uint32_t mask;            // ANN_POINTER_ARROW
     int32_t factor;
     int32_t offset;
     uint32_t reserved;        // 0
@@ -68,6 +71,10 @@ enum { ANN_POLYFILL_WINDING = 0, ANN_POLYFILL_ALTERNATE = 1 };
 
 // Raster operations (rop2, Z_AnnSetROP2): copy, AND (highlighting), XOR.
 enum { ANN_ROP2_COPY = 0, ANN_ROP2_AND = 1, ANN_ROP2_XOR = 2 };
+
+// What a measurement object shows (showFlags): its length label, gauge bars
+// and tic marks; other bits are kept as they are.
+enum { ANN_RULERSHOW_LENGTH = 1, ANN_RULERSHOW_GAUGE = 2, ANN_RULERSHOW_TICMARKS = 4 };
 
 enum { ANN_EXTRA_RESTORE_RECT = 2 };           // kind of Z_AnnExtraData
 enum { ANN_DEFINE2_CORNER_MOVE = 11, ANN_DEFINE2_ANCHOR = 13 };  // states of Z_AnnDefine2

@@ -121,7 +121,7 @@ int initDefaults(AnnObject* obj) {
     obj->protractorAcute = 1;
     obj->protractorPrecision = 2;
     obj->protractorRadius = 30.0;
-    obj->showFlags = 5;
+    obj->showFlags = ANN_RULERSHOW_LENGTH | ANN_RULERSHOW_TICMARKS;
     obj->showName = 1;
     obj->nameAutoAdjust = 1;
     obj->nameForeColor = 0x000000;
