@@ -53,10 +53,13 @@ typedef struct AnnHandleInfo {
     uint32_t reserved;        // 0
 } AnnHandleInfo;
 
+// Mask bits of AnnRotateOptions: the show field; (set only) rebuild the handles.
+enum { ANN_ROTATE_SHOW = 1, ANN_ROTATE_REBUILD = 2 };
+
 // Rotate handle options (16 bytes).
 typedef struct AnnRotateOptions {
     uint32_t size;            // 16
-    uint32_t mask;            // 1 show; 2 (set only) rebuild the handles
+    uint32_t mask;            // ANN_ROTATE_SHOW, ANN_ROTATE_REBUILD
     uint32_t show;
     uint32_t reserved;        // 0
 } AnnRotateOptions;

@@ -13,11 +13,14 @@
 extern "C" {
 #endif
 
+// The mask bit of AnnPointerOptions that selects factor and offset (it must be set).
+enum { ANN_POINTER_ARROW = 1 };
+
 #pragma pack(push, 4)
 // Arrow size of pointers: length = trunc(factor * scaled line width + offset) (20 bytes).
 typedef struct AnnPointerOptions {
     uint32_t size;            // 20
-    uint32_t mask;            // bit 1 selects factor and offset and must be set
+    uint32_t mask;            // ANN_POINTER_ARROW
     int32_t factor;
     int32_t offset;
     uint32_t reserved;        // 0
@@ -28,6 +31,50 @@ static_assert(sizeof(AnnPointerOptions) == 20, "AnnPointerOptions is 20 bytes");
 static_assert(sizeof(AnnExtProperties) == 212, "AnnExtProperties is 212 bytes");
 static_assert(offsetof(AnnExtProperties, extRulerShowAngle) == 200, "ruler group at 200");
 #endif
+
+// Line styles (lineStyle, Z_AnnSetLineStyle), each drawn with the pen style of
+// the same name; ANN_LINESTYLE_NONE draws no outline.
+enum {
+    ANN_LINESTYLE_SOLID = 0,
+    ANN_LINESTYLE_DASH = 1,
+    ANN_LINESTYLE_DOT = 2,
+    ANN_LINESTYLE_DASHDOT = 3,
+    ANN_LINESTYLE_DASHDOTDOT = 4,
+    ANN_LINESTYLE_NONE = 5
+};
+
+// Fill patterns (fillPattern, Z_AnnSetFillPattern): none, or a hatch in the
+// fore colour.
+enum {
+    ANN_FILLPATTERN_NONE = 0,
+    ANN_FILLPATTERN_BDIAGONAL = 1,
+    ANN_FILLPATTERN_CROSS = 2,
+    ANN_FILLPATTERN_DIAGCROSS = 3,
+    ANN_FILLPATTERN_FDIAGONAL = 4,
+    ANN_FILLPATTERN_HORIZONTAL = 5,
+    ANN_FILLPATTERN_VERTICAL = 6
+};
+
+// Fill modes (fillMode, Z_AnnSetFillMode): translucent fills with the back
+// colour through ANN_ROP2_AND; alpha blends the back colour at fillAlpha.
+enum {
+    ANN_FILLMODE_TRANSPARENT = 0,
+    ANN_FILLMODE_TRANSLUCENT = 1,
+    ANN_FILLMODE_OPAQUE = 2,
+    ANN_FILLMODE_ALPHA = 3
+};
+// The alpha of Z_AnnSetFillMode that keeps the object's fillAlpha.
+enum { ANN_FILLALPHA_KEEP = -1 };
+
+// Polygon fill rules (polyFillMode, Z_AnnSetPolyFillMode).
+enum { ANN_POLYFILL_WINDING = 0, ANN_POLYFILL_ALTERNATE = 1 };
+
+// Raster operations (rop2, Z_AnnSetROP2): copy, AND (highlighting), XOR.
+enum { ANN_ROP2_COPY = 0, ANN_ROP2_AND = 1, ANN_ROP2_XOR = 2 };
+
+// What a measurement object shows (showFlags): its length label, gauge bars
+// and tic marks; other bits are kept as they are.
+enum { ANN_RULERSHOW_LENGTH = 1, ANN_RULERSHOW_GAUGE = 2, ANN_RULERSHOW_TICMARKS = 4 };
 
 enum { ANN_EXTRA_RESTORE_RECT = 2 };           // kind of Z_AnnExtraData
 enum { ANN_DEFINE2_CORNER_MOVE = 11, ANN_DEFINE2_ANCHOR = 13 };  // states of Z_AnnDefine2
@@ -65,7 +112,7 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGetShowStampBorder(HANDLE object, uint32_t* out)
 ZWANN_IMPORT int ZWANN_API Z_AnnGetFixed(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetTextFixedSize(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetLineFixedWidth(HANDLE object, uint32_t* out);
-// The fill mode; with an alpha pointer and mode 3 also the alpha.
+// The fill mode; with an alpha pointer and ANN_FILLMODE_ALPHA also the alpha.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetFillMode(HANDLE object, uint32_t* mode, int32_t* alpha);
 // Show-nodes flag, then the gap (-13 for a null gap pointer after the flag was written).
 ZWANN_IMPORT int ZWANN_API Z_AnnGetNodes(HANDLE object, uint32_t* show, uint32_t* gap);
@@ -100,9 +147,9 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSetFontName(HANDLE object, const wchar_t* face, 
 ZWANN_IMPORT int ZWANN_API Z_AnnSetForeColor(HANDLE object, COLORREF color, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetBackColor(HANDLE object, COLORREF color, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetLineWidth(HANDLE object, double width, uint32_t flags);
-ZWANN_IMPORT int ZWANN_API Z_AnnSetLineStyle(HANDLE object, uint32_t style, uint32_t flags);        // 0..5
-ZWANN_IMPORT int ZWANN_API Z_AnnSetFillPattern(HANDLE object, uint32_t pattern, uint32_t flags);    // 0..6
-ZWANN_IMPORT int ZWANN_API Z_AnnSetPolyFillMode(HANDLE object, uint32_t mode, uint32_t flags);      // 0..1
+ZWANN_IMPORT int ZWANN_API Z_AnnSetLineStyle(HANDLE object, uint32_t style, uint32_t flags);        // ANN_LINESTYLE_
+ZWANN_IMPORT int ZWANN_API Z_AnnSetFillPattern(HANDLE object, uint32_t pattern, uint32_t flags);    // ANN_FILLPATTERN_
+ZWANN_IMPORT int ZWANN_API Z_AnnSetPolyFillMode(HANDLE object, uint32_t mode, uint32_t flags);      // ANN_POLYFILL_
 ZWANN_IMPORT int ZWANN_API Z_AnnSetROP2(HANDLE object, uint32_t rop2, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetTransparent(HANDLE object, uint32_t transparent, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetTransparentColor(HANDLE object, COLORREF color, uint32_t flags);
@@ -123,7 +170,8 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSetLineFixedWidth(HANDLE object, uint32_t fixedW
 ZWANN_IMPORT int ZWANN_API Z_AnnSetWnd(HANDLE object, HWND window);
 // 0 design, 1 run, for the whole tree of the object.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetUserMode(HANDLE object, uint32_t mode);
-// Modes 0..2, or 3 (translucent) with an alpha of -1 (keep) or 0..255.
+// ANN_FILLMODE_TRANSPARENT, _TRANSLUCENT or _OPAQUE, or ANN_FILLMODE_ALPHA
+// with an alpha of ANN_FILLALPHA_KEEP or 0..255.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetFillMode(HANDLE object, uint32_t mode, int32_t alpha, uint32_t flags);
 // The show-nodes flag; with show non-zero also the gap.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetNodes(HANDLE object, uint32_t show, uint32_t gap, uint32_t flags);

@@ -183,10 +183,21 @@ typedef struct AnnMeasurement {
     uint32_t valueUnit;
 } AnnMeasurement;
 
+// Groups of AnnExtProperties (extMask): brush, pen, name alphas, text,
+// location and the last group (the ruler's angle).
+enum {
+    ANN_EXT_BRUSH = 1,
+    ANN_EXT_PEN = 2,
+    ANN_EXT_NAME_ALPHA = 4,
+    ANN_EXT_TEXT = 8,
+    ANN_EXT_LOCATION = 16,
+    ANN_EXT_RULER = 32
+};
+
 // Extended display properties (212 bytes).
 typedef struct AnnExtProperties {
     uint32_t size;            // 212
-    uint32_t extMask;         // 1 brush, 2 pen, 4 name alphas, 8 text, 16 location, 32 last group
+    uint32_t extMask;         // ANN_EXT_ groups
     uint32_t extPenUse;
     double extPenWidth;
     uint32_t extPenUnit;

@@ -7,7 +7,7 @@
 #include "core/tree.h"
 
 int annStopAudio(AnnObject* obj, int options) {
-    AnnObject* root = annRootOf(obj);
+    AnnObject* root = annGetRootContainer(obj);
     if (!root || root->type != ANN_TYPE_CONTAINER) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* playing = root->cont.playingAudio;
     if (!(options & 2) && playing && annIsLiveObject(playing)) {

@@ -27,9 +27,9 @@ void cornersClientRect(const AnnMatrix* m, const AnnRect3& r, RECT* out) {
 void inflateByOwnWidth(const AnnObject* obj, RECT* r) {
     double w = obj->lineWidth;
     if (!obj->lineFixedWidth && !annIsIdentityMatrix(&obj->toClient))
-        w *= std::sqrt(std::fabs(obj->toClient.m11 * obj->toClient.m22));
+        w *= annMatrixScale(&obj->toClient);
     int iw = annRound(w);
-    if (obj->lineStyle != PS_NULL && iw < 1) iw = 1;
+    if (obj->lineStyle != ANN_LINESTYLE_NONE && iw < 1) iw = 1;
     const int half = (iw + 1) / 2;
     InflateRect(r, half, half);
 }
@@ -123,7 +123,7 @@ void annInflateByLineWidth(const AnnObject* obj, RECT* r) {
     }
     int w = annRound(annScaleLength(obj, &obj->toClient, obj->lineWidth));
     if (obj->selected && obj->showNodes && w < 7) w = 7;
-    if (obj->lineStyle != PS_NULL && w < 1) w = 1;
+    if (obj->lineStyle != ANN_LINESTYLE_NONE && w < 1) w = 1;
     const int half = (w + 1) / 2;
     InflateRect(r, half, half);
 }

@@ -125,7 +125,7 @@ void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* 
     if (labelRect) *labelRect = RECT{0, 0, 0, 0};
     if (!points || count < 2) return;
     POINT seg[2];
-    if (obj->gaugeLength >= 1.0 && (obj->showFlags & 2)) {
+    if (obj->gaugeLength >= 1.0 && (obj->showFlags & ANN_RULERSHOW_GAUGE)) {
         POINT g[6];
         rulerGauge(m, points[0], points[1], annRound(annScaleLength(obj, m, obj->gaugeLength)), g);
         boundsPlusOne(g, 6, out);
@@ -141,7 +141,7 @@ void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* 
     else if (flags & ANN_BOUNDS_LABEL_AT_FIRST) reverse = true;
     else reverse = seg[0].x > seg[1].x || (seg[0].x == seg[1].x && seg[0].y > seg[1].y);
     if (reverse) std::swap(seg[0], seg[1]);
-    if (!(flags & ANN_BOUNDS_NO_LABELS) && labelText && (obj->showFlags & 1)) {
+    if (!(flags & ANN_BOUNDS_NO_LABELS) && labelText && (obj->showFlags & ANN_RULERSHOW_LENGTH)) {
         SIZE extent;
         annGetObjectTextExtent(m, obj, labelText, &extent);
         RECT local;
@@ -149,7 +149,7 @@ void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* 
         annPlaceLabelRect(m, seg, extent, obj, label, scaledLineWidth(obj, m), nullptr);
         annUnionRect(out, label);
     }
-    if (obj->ticMarkLength >= 1.0 && (obj->showFlags & 4)) {
+    if (obj->ticMarkLength >= 1.0 && (obj->showFlags & ANN_RULERSHOW_TICMARKS)) {
         // The tic marks stand at right angles to the line, at most their
         // length to either side of it.
         const double tl = annScaleLength(obj, m, obj->ticMarkLength);

@@ -1,6 +1,4 @@
 // Scaled lengths and the text extents that label rectangles are sized by.
-#include <cmath>
-
 #include "core/bounds.h"
 #include "core/gdi.h"
 #include "core/geometry.h"
@@ -8,11 +6,6 @@
 #include "zwkrn.h"
 
 namespace {
-
-double matrixScale(const AnnMatrix* m) {
-    if (annIsIdentityMatrix(m)) return 1.0;
-    return std::sqrt(std::fabs(m->m11 * m->m22));
-}
 
 LOGFONTW fontRecord(const AnnFont& font, int height) {
     LOGFONTW lf = {};
@@ -39,14 +32,14 @@ void measure(const LOGFONTW& lf, const wchar_t* text, SIZE* out) {
 
 double annScaleLength(const AnnObject* obj, const AnnMatrix* m, double length) {
     if (annIsIdentityMatrix(m) || (obj && obj->lineFixedWidth)) return length;
-    return length * matrixScale(m);
+    return length * annMatrixScale(m);
 }
 
 void annGetObjectTextExtent(const AnnMatrix* m, const AnnObject* obj, const wchar_t* text, SIZE* out) {
     *out = SIZE{0, 0};
     if (!obj || !text) return;
     const double s = obj->font.fontSize;
-    int h = obj->textFixedSize ? annRound(s) : annRound(s * matrixScale(m));
+    int h = obj->textFixedSize ? annRound(s) : annRound(s * annMatrixScale(m));
     if (h <= 1) h = 1;
     int height = -h;
     if (obj->textScaleWithDpi && obj->parent && annIsTypeInList(obj->parent, ANN_TYPES_DPI))
@@ -57,7 +50,7 @@ void annGetObjectTextExtent(const AnnMatrix* m, const AnnObject* obj, const wcha
 void annGetNameTextExtent(const AnnMatrix* m, const AnnObject* obj, const wchar_t* text, SIZE* out) {
     *out = SIZE{0, 0};
     if (!obj || !text) return;
-    int h = annRound(obj->nameFont.fontSize * matrixScale(m));
+    int h = annRound(obj->nameFont.fontSize * annMatrixScale(m));
     if (h < 1) h = 1;
     measure(fontRecord(obj->nameFont, -h), text, out);
 }

@@ -228,7 +228,7 @@ int annMapUserHandles(AnnObject* obj, AnnUserHandleList* list) {
     if (list->count <= 0 || !list->handles || !list->points) return ANN_SUCCESS;
     for (int i = 0; i < list->count; ++i) {
         AnnHandle& h = list->handles[i];
-        if (h.flags & 4) {
+        if (h.flags & ANN_HANDLE_DOCUMENT) {
             const AnnPointD doc{h.x, h.y};
             annPointsToClient(&obj->toClient, &doc, &list->points[i], 1);
         } else {
@@ -238,7 +238,7 @@ int annMapUserHandles(AnnObject* obj, AnnUserHandleList* list) {
             h.x = doc.x;
             h.y = doc.y;
         }
-        h.flags = 4;
+        h.flags = ANN_HANDLE_DOCUMENT;
     }
     return ANN_SUCCESS;
 }

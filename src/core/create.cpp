@@ -121,7 +121,7 @@ int initDefaults(AnnObject* obj) {
     obj->protractorAcute = 1;
     obj->protractorPrecision = 2;
     obj->protractorRadius = 30.0;
-    obj->showFlags = 5;
+    obj->showFlags = ANN_RULERSHOW_LENGTH | ANN_RULERSHOW_TICMARKS;
     obj->showName = 1;
     obj->nameAutoAdjust = 1;
     obj->nameForeColor = 0x000000;
@@ -170,7 +170,7 @@ int initDefaults(AnnObject* obj) {
 
     switch (type) {
     case ANN_TYPE_CONTAINER:
-        obj->lineStyle = 5;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
         obj->lineWidth = 0.0;
         obj->cont.multiSelShowRotate = rotateBit;
         break;
@@ -184,21 +184,21 @@ int initDefaults(AnnObject* obj) {
         break;
     case ANN_TYPE_HILITE:
         obj->backColor = 0x00FFFF;
-        obj->fillMode = 1;
-        obj->lineStyle = 5;
-        obj->rop2 = 1;
+        obj->fillMode = ANN_FILLMODE_TRANSLUCENT;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
+        obj->rop2 = ANN_ROP2_AND;
         break;
     case ANN_TYPE_NOTE:
         setFace(obj->font, L"Arial");
         obj->backColor = 0x00FFFF;
-        obj->fillMode = 2;
-        obj->lineStyle = 5;
+        obj->fillMode = ANN_FILLMODE_OPAQUE;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
         break;
     case ANN_TYPE_REDACT:
         obj->backColor = 0x000000;
         obj->foreColor = 0xFFFFFF;
-        obj->fillMode = 2;
-        obj->lineStyle = 5;
+        obj->fillMode = ANN_FILLMODE_OPAQUE;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
         break;
     case ANN_TYPE_TEXT:
         setFace(obj->font, L"Arial");
@@ -230,8 +230,8 @@ int initDefaults(AnnObject* obj) {
         obj->transparent = 1;
         setFace(obj->font, L"Arial");
         obj->backColor = 0x00FFFF;
-        obj->fillMode = 2;
-        obj->lineStyle = 5;
+        obj->fillMode = ANN_FILLMODE_OPAQUE;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
         break;
     default:
         break;

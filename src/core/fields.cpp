@@ -38,16 +38,16 @@ struct Coupling {
 Coupling couplingFor(AnnObject* o, const SetArgs& a) {
     Coupling c;
     if (a.field == ANN_FIELD_OF(rop2) && annIsTypeInList(o, ANN_TYPES_FILLMODE) &&
-        (o->fillMode == 1 || o->fillMode == 2)) {
+        (o->fillMode == ANN_FILLMODE_TRANSLUCENT || o->fillMode == ANN_FILLMODE_OPAQUE)) {
         c.field = &o->fillMode;
-        c.value = uint32_t(a.value) == 1 ? 1 : 2;
+        c.value = uint32_t(a.value) == ANN_ROP2_AND ? ANN_FILLMODE_TRANSLUCENT : ANN_FILLMODE_OPAQUE;
     } else if (a.field == ANN_FIELD_OF(fillMode) && annIsTypeInList(o, ANN_TYPES_ROP2)) {
-        if (uint32_t(a.value) == 1) {
+        if (uint32_t(a.value) == ANN_FILLMODE_TRANSLUCENT) {
             c.field = &o->rop2;
-            c.value = 1;
-        } else if (uint32_t(a.value) == 2 && o->rop2 == 1) {
+            c.value = ANN_ROP2_AND;
+        } else if (uint32_t(a.value) == ANN_FILLMODE_OPAQUE && o->rop2 == ANN_ROP2_AND) {
             c.field = &o->rop2;
-            c.value = 0;
+            c.value = ANN_ROP2_COPY;
         }
     }
     return c;

@@ -8,6 +8,7 @@
 
 #include "core/object.h"
 #include "core/type_lists.h"
+#include "core/walk.h"
 
 // A field is named by its byte offset in AnnObject, or, with ANN_FIELD_AUTO_BIT,
 // by its offset in the automation's own block (obj->autoData).
@@ -41,8 +42,6 @@ enum {
 
 // Besides the public walk flags annSetField honours ANN_FLAG_KEEP_MATRIX
 // (0x2000, core/walk.h): no spread of a selection over a grouping container.
-
-enum { ANN_MENU_NONE = -1 };
 
 // Generic setter. value is a u32, a handle or a pointer according to the kind;
 // nested is 0 for a call from outside; menuItem is the text-table index of the

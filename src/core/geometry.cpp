@@ -107,6 +107,11 @@ void annSetIdentityMatrix(AnnMatrix* out) {
     if (out) *out = kIdentity;
 }
 
+double annMatrixScale(const AnnMatrix* m) {
+    if (annIsIdentityMatrix(m)) return 1.0;
+    return std::sqrt(std::fabs(m->m11 * m->m22));
+}
+
 int annRound(double v) {
     return v >= 0.0 ? truncToInt(v + 0.5) : truncToInt(v - 0.5);
 }

@@ -35,6 +35,9 @@ constexpr int ANN_LABEL_LIMIT = 32000;
 bool annIsIdentityMatrix(const AnnMatrix* m);
 // Stores the identity.
 void annSetIdentityMatrix(AnnMatrix* out);
+// sqrt(|m11 m22|): how much the matrix scales line widths and font sizes;
+// exactly 1 for a null or identity matrix.
+double annMatrixScale(const AnnMatrix* m);
 
 // Half away from zero: v + 0.5 truncated when v >= 0, else v - 0.5 truncated.
 int annRound(double v);

@@ -26,7 +26,7 @@ void removeEmpty(AnnObject* container, bool isTop) {
         if (c->type == ANN_TYPE_CONTAINER) removeEmpty(c, false);
         c = next;
     }
-    if (!isTop && container->grouping && !container->firstChild) annDestroyObjects(container, 0, 0, -1);
+    if (!isTop && container->grouping && !container->firstChild) annDestroyObjects(container, 0, 0, ANN_MENU_NONE);
 }
 }  // namespace
 
@@ -44,14 +44,16 @@ int annGroupObjects(AnnObject* container, uint32_t flags, const wchar_t* userLis
     const HANDLE groupHandle = annObjectHandle(group);
     rc = annInsertObject(group, container, move, ANN_MENU_GROUP, userList);
     if (rc == ANN_SUCCESS)
-        rc = annInsertObject(container, group, ANN_FLAG_KEEP_MATRIX | ANN_FLAG_NOREPAINT, -1, nullptr);
+        rc = annInsertObject(container, group, ANN_FLAG_KEEP_MATRIX | ANN_FLAG_NOREPAINT, ANN_MENU_NONE, nullptr);
     if (rc != ANN_SUCCESS) {
         // Whatever was gathered goes back where it came from.
-        annInsertObject(container, group, ANN_FLAG_NOCONTAINER | ANN_FLAG_KEEP_MATRIX | ANN_FLAG_SILENT, -1, nullptr);
-        if (annIsSameLiveObject(groupHandle, group) && !group->parent) annDestroyObjects(group, ANN_FLAG_SILENT, 0, -1);
+        annInsertObject(container, group, ANN_FLAG_NOCONTAINER | ANN_FLAG_KEEP_MATRIX | ANN_FLAG_SILENT, ANN_MENU_NONE,
+                        nullptr);
+        if (annIsSameLiveObject(groupHandle, group) && !group->parent)
+            annDestroyObjects(group, ANN_FLAG_SILENT, 0, ANN_MENU_NONE);
         return rc;
     }
-    annSetField(group, ANN_TYPES_CONTAINER, ANN_FIELD_OF(grouping), 1, ANN_FIELD_FLAG, 0, 0, -1, nullptr, 0);
+    annSetField(group, ANN_TYPES_CONTAINER, ANN_FIELD_OF(grouping), 1, ANN_FIELD_FLAG, 0, 0, ANN_MENU_NONE, nullptr, 0);
     annRemoveEmptyContainers(container);
     return ANN_SUCCESS;
 }
@@ -68,10 +70,10 @@ int annUngroupObjects(AnnObject* container, uint32_t flags, const wchar_t* userL
     // Every annotation, at any depth, becomes a direct child of the container;
     // the emptied groups stay behind in the working container.
     if (rc == ANN_SUCCESS)
-        rc = annInsertObject(container, work, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE | ANN_FLAG_NOREPAINT, -1,
-                             nullptr);
+        rc = annInsertObject(container, work, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE | ANN_FLAG_NOREPAINT,
+                             ANN_MENU_NONE, nullptr);
     annRemoveEmptyContainers(container);
-    if (annIsSameLiveObject(workHandle, work)) annDestroyObjects(work, ANN_FLAG_NOREPAINT, 0, -1);
+    if (annIsSameLiveObject(workHandle, work)) annDestroyObjects(work, ANN_FLAG_NOREPAINT, 0, ANN_MENU_NONE);
     return rc;
 }
 

@@ -5,9 +5,6 @@
 
 #include "core/object.h"
 
-// Menu items that guard grouping and ungrouping with ANN_FLAG_MENU_ENABLED.
-enum { ANN_MENU_GROUP = 63, ANN_MENU_UNGROUP = 64 };
-
 // Gathers the container's children that the walk flags select (SELECTED,
 // CHILDREN is implied, RECURSE, MENU_ENABLED with item 63, USER_LIST) into a
 // new group appended to the container, keeping their order and their place

@@ -62,22 +62,22 @@ int annHandleListAppend(AnnUserHandleList* list, const AnnHandle* handle, const 
     }
     AnnHandle& h = list->handles[list->count];
     annInitHandles(&h, 1);
-    if (mask & 1) h.id = handle->id;
-    if (mask & 2) {
-        if (mask & 4) {
+    if (mask & ANN_HANDLE_ID) h.id = handle->id;
+    if (mask & ANN_HANDLE_POSITION) {
+        if (mask & ANN_HANDLE_DOCUMENT) {
             h.x = handle->x;
             h.y = handle->y;
-            h.flags = 4;
+            h.flags = ANN_HANDLE_DOCUMENT;
         } else {
             h.flags = 0;
         }
         h.clientX = handle->clientX;
         h.clientY = handle->clientY;
     }
-    if (mask & 8) h.visible = handle->visible;
-    if (mask & 16) h.pen = handle->pen;
-    if (mask & 32) h.fill = handle->fill;
-    if (mask & 64) h.shape = handle->shape;
+    if (mask & ANN_HANDLE_VISIBLE) h.visible = handle->visible;
+    if (mask & ANN_HANDLE_PEN) h.pen = handle->pen;
+    if (mask & ANN_HANDLE_FILL) h.fill = handle->fill;
+    if (mask & ANN_HANDLE_SHAPE) h.shape = handle->shape;
     h.cursor = handle->cursor;
     list->points[list->count] = clientPoint ? *clientPoint : POINT{0, 0};
     ++list->count;
@@ -89,8 +89,9 @@ int annHandleListCopy(AnnUserHandleList* dst, const AnnUserHandleList* src) {
     annHandleListClear(dst);
     for (int i = 0; i < src->count; ++i) {
         AnnHandle h = src->handles[i];
-        // Keep the stored form exactly: document position valid (4) or pixels only.
-        uint32_t mask = (h.flags == 4) ? 127 : (127 & ~4u);
+        // Keep the stored form exactly: document position valid or pixels only.
+        const uint32_t mask =
+            h.flags == ANN_HANDLE_DOCUMENT ? ANN_HANDLE_ALL : ANN_HANDLE_ALL & ~uint32_t(ANN_HANDLE_DOCUMENT);
         int rc = annHandleListAppend(dst, &h, &src->points[i], mask);
         if (rc != ANN_SUCCESS) return rc;
         dst->handles[i] = h;

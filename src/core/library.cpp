@@ -74,7 +74,6 @@ void annFreeLibraryResources() {
         }
         icon = nullptr;
     }
-    annFreeCachedPictures();
     for (HBITMAP& strip : g_strips) {
         if (strip) Z_KrnDeleteObject(strip);
         strip = nullptr;
@@ -82,7 +81,8 @@ void annFreeLibraryResources() {
     annFreeAutoCursors();
     if (g_atom) GlobalDeleteAtom(g_atom);
     g_atom = 0;
-    // The cached drawing records, the predefined stamps and the default pictures.
+    // The picture caches (core/picture_cache.h), the predefined stamps and the
+    // default pictures.
     annRunLibraryHooks(ANN_HOOK_SHUTDOWN);
     if (g_hiddenRichEdit) {
         if (IsWindow(g_hiddenRichEdit)) {

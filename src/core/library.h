@@ -90,6 +90,7 @@ void annRunLibraryHooks(uint32_t when);
 const AnnBitmap* annGetPointPicture();
 const AnnBitmap* annGetPinOpenPicture();
 const AnnBitmap* annGetPinClosedPicture();
+// Releases those three at once (start-up does, so that it begins without them).
 void annFreeCachedPictures();
 
 // --- resource loaders (resource_loaders.cpp) --------------------------------------

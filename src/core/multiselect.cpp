@@ -13,6 +13,7 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/rotate_handles.h"
+#include "core/tree.h"
 
 namespace {
 
@@ -50,16 +51,6 @@ void invalidateFrame(AnnObject* root) {
     annInvalidateUserHandles(root, &root->cont.multiSelRotateHandles);
 }
 
-bool isRectBased(uint32_t type) {
-    switch (type) {
-    case 0: case 2: case 3: case 4: case 6: case 7: case 9: case 12: case 13: case 14: case 15:
-    case 21: case 22: case 26: case 29:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct Extent {
     bool first = true;
     AnnRectD r{0, 0, 0, 0};
@@ -83,7 +74,7 @@ void selectionExtent(const AnnObject* obj, Extent* e) {
     for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling) {
         if (c->selected && c->type != ANN_TYPE_CONTAINER) {
             AnnPointD q[5];
-            if (isRectBased(c->type)) {
+            if (annIsRectBasedType(c->type)) {
                 annRectToQuad(nullptr, &c->rect3, q);
                 e->take(q, 4);
             } else if (c->type == ANN_TYPE_TEXTPOINTER) {
@@ -164,7 +155,7 @@ int copyList(AnnUserHandleList* dst, const AnnUserHandleList* src) {
 int annMultiSelUpdate(AnnObject* obj, int mode) {
     if (!(annGetOptions() & ANN_OPT_MULTISELECT)) return ANN_SUCCESS;
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    AnnObject* root = annRootOf(obj);
+    AnnObject* root = annGetRootContainer(obj);
     if (!isContainer(root)) return ANN_ERR_INVALID_PARAMETER;
     const bool repaint = (mode & (ANN_MULTISEL_REPAINT | ANN_MULTISEL_HANDLES)) != 0;
     if (root->cont.multiSelShown) {

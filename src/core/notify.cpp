@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "core/services.h"
+#include "core/tree.h"
 
 namespace {
 // How the current value of a field is compared with a new one in phase 0.
@@ -165,7 +166,7 @@ int sendRecord(HWND window, AnnNotifyRecord& r) {
 
 // The automation of an object whose events are on, or null.
 AnnObject* enabledAutomation(AnnObject* obj) {
-    AnnObject* a = annEventAutomation(obj);
+    AnnObject* a = annGetAutomation(obj);
     return a && a->autoData && a->autoData->eventsEnabled ? a : nullptr;
 }
 
@@ -208,15 +209,6 @@ LRESULT annSendNotify(HWND window, uint32_t code, LPARAM lParam) {
 LRESULT annNotifyObject(AnnObject* obj, uint32_t code) {
     if (!obj || !obj->window) return 0;
     return annSendNotify(obj->window, code, LPARAM(annObjectHandle(obj)));
-}
-
-AnnObject* annEventAutomation(AnnObject* obj) {
-    if (!obj) return nullptr;
-    if (obj->type == ANN_TYPE_AUTOMATION) return obj;
-    AnnObject* root = annRootOf(obj);
-    AnnObject* a = nullptr;
-    if (!root->automation || annLockObject(root->automation, &a) != ANN_SUCCESS) return nullptr;
-    return a && a->type == ANN_TYPE_AUTOMATION ? a : nullptr;
 }
 
 HWND annEventWindow(AnnObject* obj) {
@@ -282,7 +274,7 @@ uint32_t annCommandBusyBit(uint32_t id) {
 }
 
 void annClearCommandBusy(AnnObject* obj, uint32_t id) {
-    AnnObject* automation = annEventAutomation(obj);
+    AnnObject* automation = annGetAutomation(obj);
     if (automation && automation->autoData) automation->autoData->commandsBusy &= ~annCommandBusyBit(id);
 }
 
@@ -402,7 +394,7 @@ int annNotifyTransformEvent(AnnObject* obj, uint32_t id, const AnnMatrix* matrix
 }
 
 void annNotifyChanged(AnnObject* obj) {
-    AnnObject* automation = annEventAutomation(obj);
+    AnnObject* automation = annGetAutomation(obj);
     if (!automation || !automation->autoData) return;
     annSendNotify(annEventWindow(obj), ANN_NOTIFY_CHANGES_DONE, LPARAM(automation->autoData->container));
 }

@@ -27,10 +27,8 @@ LRESULT annSendNotify(HWND window, uint32_t code, LPARAM lParam);
 LRESULT annNotifyObject(AnnObject* obj, uint32_t code);
 
 // --- the automation behind an object ---------------------------------------------
-// The automation that decides on the object's events: the object itself when
-// it is an automation, else the automation whose handle the root container
-// holds; null when none or the handle is not a live automation.
-AnnObject* annEventAutomation(AnnObject* obj);
+// The automation that decides on the object's events is annGetAutomation
+// (core/tree.h).
 // The window events of the object go to: the automation's container's window
 // when the object is the automation, else the object's own window.
 HWND annEventWindow(AnnObject* obj);

@@ -428,9 +428,6 @@ void annDestroyTree(AnnObject* obj);
 int annCloneObject(const AnnObject* src, AnnObject** out);
 int annCloneObjects(const AnnObject* src, AnnObject** out, uint32_t withSiblings);
 
-// The root container of an object (the object itself when it has no parent).
-AnnObject* annRootOf(AnnObject* obj);
-
 // An owned wide copy of a string (null for null or empty); false when out of memory.
 bool annDupString(const wchar_t* src, wchar_t** out);
 void annFreeString(wchar_t** s);

@@ -23,8 +23,8 @@ void annResetOptions() {
 }
 
 void annRefreshAfterOptions(AnnObject*) {
-    // Later work: annUpdateObject(container, mode 1) and, with ANN_OPT_MULTISELECT
-    // and a shown frame, annMultiSelUpdate(root, 8).
+    // Later work: annUpdateObject(container, ANN_UPDATE_REPAINT) and, with
+    // ANN_OPT_MULTISELECT and a shown frame, annMultiSelUpdate(root, ANN_MULTISEL_REBUILD).
 }
 
 extern "C" int ZWANN_API Z_AnnSetOptions(HANDLE automation, uint32_t options) {

@@ -1,52 +1,39 @@
 // The pictures that objects copy at creation, loaded on first use:
 // the point picture and the pushpin's open and closed pictures.
-#include <cstring>
-
 #include "core/library.h"
+#include "core/picture_cache.h"
 #include "resource_ids.h"
 #include "zwkrn.h"
 
 namespace {
-struct Picture {
-    int id;
-    int convertTo;  // bits per pixel to convert to, 0 to keep
-    AnnBitmap bitmap;
-    bool loaded;
-};
-Picture g_pictures[] = {
-    {IDR_POINT, 0, {}, false},
-    {IDR_PIN_OPEN, 24, {}, false},
-    {IDR_PIN_CLOSED, 24, {}, false},
-};
-
-ZwBitmap* zw(AnnBitmap* b) { return reinterpret_cast<ZwBitmap*>(b); }
-
-const AnnBitmap* get(Picture& p) {
-    if (p.loaded) return &p.bitmap;
-    if (annLoadResBitmap(p.id, &p.bitmap) == ANN_SUCCESS && (p.bitmap.flags & ZWKRN_BMF_HASDATA)) {
-        if (p.convertTo && p.bitmap.bitsPerPixel != p.convertTo &&
-            Z_KrnChangeBitmapColorRes(zw(&p.bitmap), sizeof(AnnBitmap), p.convertTo) != ANN_SUCCESS) {
-            Z_KrnFreeBitmap(zw(&p.bitmap), sizeof(AnnBitmap));
-            std::memset(&p.bitmap, 0, sizeof p.bitmap);
-            return nullptr;
-        }
-        p.loaded = true;
-        return &p.bitmap;
-    }
-    if (p.bitmap.flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(zw(&p.bitmap), sizeof(AnnBitmap));
-    std::memset(&p.bitmap, 0, sizeof p.bitmap);
-    return nullptr;
+// A picture resource with image data, in the depth it comes in.
+int loadBitmap(int id, AnnBitmap* out) {
+    const int rc = annLoadResBitmap(id, out);
+    if (rc != ANN_SUCCESS) return rc;
+    return (out->flags & ZWKRN_BMF_HASDATA) ? ANN_SUCCESS : ANN_ERR_NO_IMAGE;
 }
+
+// The same converted to 24 bits per pixel.
+int load24Bits(int id, AnnBitmap* out) {
+    const int rc = loadBitmap(id, out);
+    if (rc != ANN_SUCCESS) return rc;
+    if (out->bitsPerPixel != 24 &&
+        Z_KrnChangeBitmapColorRes(reinterpret_cast<ZwBitmap*>(out), sizeof(AnnBitmap), 24) != ANN_SUCCESS) {
+        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(out), sizeof(AnnBitmap));
+        return ANN_ERR_NO_MEMORY;
+    }
+    return ANN_SUCCESS;
+}
+
+constinit AnnPictureCache<AnnBitmap, 1> g_point({IDR_POINT}, loadBitmap, annReleaseBitmapPicture);
+constinit AnnPictureCache<AnnBitmap, 2> g_pins({IDR_PIN_OPEN, IDR_PIN_CLOSED}, load24Bits, annReleaseBitmapPicture);
 }  // namespace
 
-const AnnBitmap* annGetPointPicture() { return get(g_pictures[0]); }
-const AnnBitmap* annGetPinOpenPicture() { return get(g_pictures[1]); }
-const AnnBitmap* annGetPinClosedPicture() { return get(g_pictures[2]); }
+const AnnBitmap* annGetPointPicture() { return g_point.get(IDR_POINT); }
+const AnnBitmap* annGetPinOpenPicture() { return g_pins.get(IDR_PIN_OPEN); }
+const AnnBitmap* annGetPinClosedPicture() { return g_pins.get(IDR_PIN_CLOSED); }
 
 void annFreeCachedPictures() {
-    for (Picture& p : g_pictures) {
-        if (p.bitmap.flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(zw(&p.bitmap), sizeof(AnnBitmap));
-        std::memset(&p.bitmap, 0, sizeof p.bitmap);
-        p.loaded = false;
-    }
+    g_point.release();
+    g_pins.release();
 }

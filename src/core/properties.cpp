@@ -8,23 +8,9 @@
 #include "core/multiselect.h"
 #include "core/properties.h"
 #include "core/rich_text.h"
+#include "core/tree.h"
 
 namespace {
-// Context-menu items of the properties (text-table indices).
-enum {
-    kMenuLine = 40,
-    kMenuFill = 41,
-    kMenuForeColor = 42,
-    kMenuBackColor = 43,
-    kMenuFont = 44,
-    kMenuText = 46,
-    kMenuRop2 = 48,
-    kMenuTransparent = 49,
-    kMenuSecondaryBitmap = 72,
-    kMenuTransparentColor = 73,
-    kMenuStampBorder = 469
-};
-
 int getU32(HANDLE h, void* out, AnnTypeList list, AnnFieldId field) {
     AnnObject* o;
     if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
@@ -117,31 +103,31 @@ extern "C" int ZWANN_API Z_AnnSetTag(HANDLE h, uint32_t tag, uint32_t flags) {
 }
 
 extern "C" int ZWANN_API Z_AnnSetForeColor(HANDLE h, COLORREF color, uint32_t flags) {
-    return setU32(h, ANN_TYPES_FORECOLOR, ANN_FIELD_OF(foreColor), color, ANN_FIELD_VALUE, flags, kMenuForeColor);
+    return setU32(h, ANN_TYPES_FORECOLOR, ANN_FIELD_OF(foreColor), color, ANN_FIELD_VALUE, flags, ANN_MENU_FORE_COLOR);
 }
 
 extern "C" int ZWANN_API Z_AnnSetBackColor(HANDLE h, COLORREF color, uint32_t flags) {
-    return setU32(h, ANN_TYPES_BACKCOLOR, ANN_FIELD_OF(backColor), color, ANN_FIELD_VALUE, flags, kMenuBackColor);
+    return setU32(h, ANN_TYPES_BACKCOLOR, ANN_FIELD_OF(backColor), color, ANN_FIELD_VALUE, flags, ANN_MENU_BACK_COLOR);
 }
 
 extern "C" int ZWANN_API Z_AnnSetLineWidth(HANDLE h, double width, uint32_t flags) {
     if (width < 0) return ANN_ERR_INVALID_PARAMETER;
-    return setF64(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineWidth), width, flags, kMenuLine);
+    return setF64(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineWidth), width, flags, ANN_MENU_LINE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetLineStyle(HANDLE h, uint32_t style, uint32_t flags) {
-    if (style > 5) return ANN_ERR_INVALID_PARAMETER;
-    return setU32(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineStyle), style, ANN_FIELD_ENUM, flags, kMenuLine);
+    if (style > ANN_LINESTYLE_NONE) return ANN_ERR_INVALID_PARAMETER;
+    return setU32(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineStyle), style, ANN_FIELD_ENUM, flags, ANN_MENU_LINE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFillPattern(HANDLE h, uint32_t pattern, uint32_t flags) {
-    if (pattern > 6) return ANN_ERR_INVALID_PARAMETER;
-    return setU32(h, ANN_TYPES_FILLPATTERN, ANN_FIELD_OF(fillPattern), pattern, ANN_FIELD_ENUM, flags, kMenuFill);
+    if (pattern > ANN_FILLPATTERN_VERTICAL) return ANN_ERR_INVALID_PARAMETER;
+    return setU32(h, ANN_TYPES_FILLPATTERN, ANN_FIELD_OF(fillPattern), pattern, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
 }
 
 extern "C" int ZWANN_API Z_AnnSetPolyFillMode(HANDLE h, uint32_t mode, uint32_t flags) {
-    if (mode > 1) return ANN_ERR_INVALID_PARAMETER;
-    return setU32(h, ANN_TYPES_POLYFILLMODE, ANN_FIELD_OF(polyFillMode), mode, ANN_FIELD_ENUM, flags, kMenuFill);
+    if (mode > ANN_POLYFILL_ALTERNATE) return ANN_ERR_INVALID_PARAMETER;
+    return setU32(h, ANN_TYPES_POLYFILLMODE, ANN_FIELD_OF(polyFillMode), mode, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
 }
 
 extern "C" int ZWANN_API Z_AnnSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
@@ -149,17 +135,18 @@ extern "C" int ZWANN_API Z_AnnSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     // Hilites and redactions draw with their own raster operation.
     if (o->type == ANN_TYPE_HILITE || o->type == ANN_TYPE_REDACT) return ANN_ERR_INVALID_PARAMETER;
-    return annSetField(o, ANN_TYPES_ROP2, ANN_FIELD_OF(rop2), rop2, ANN_FIELD_ENUM, flags, 0, kMenuRop2, nullptr, 0);
+    return annSetField(o, ANN_TYPES_ROP2, ANN_FIELD_OF(rop2), rop2, ANN_FIELD_ENUM, flags, 0, ANN_MENU_ROP2, nullptr,
+                       0);
 }
 
 extern "C" int ZWANN_API Z_AnnSetTransparent(HANDLE h, uint32_t transparent, uint32_t flags) {
     return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparent), transparent, ANN_FIELD_FLAG, flags,
-                  kMenuTransparent);
+                  ANN_MENU_TRANSPARENT);
 }
 
 extern "C" int ZWANN_API Z_AnnSetTransparentColor(HANDLE h, COLORREF color, uint32_t flags) {
     return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparentColor), color, ANN_FIELD_VALUE, flags,
-                  kMenuTransparentColor);
+                  ANN_MENU_TRANSPARENT_COLOR);
 }
 
 extern "C" int ZWANN_API Z_AnnSetBitmap(HANDLE h, const AnnBitmap* bitmap, uint32_t flags) {
@@ -170,7 +157,7 @@ extern "C" int ZWANN_API Z_AnnSetBitmap(HANDLE h, const AnnBitmap* bitmap, uint3
 
 extern "C" int ZWANN_API Z_AnnSetSecondaryBitmap(HANDLE h, const AnnBitmap* bitmap, uint32_t flags) {
     return annSetProperty(h, ANN_TYPES_SECONDARY_BITMAP, ANN_FIELD_OF(secondaryBitmap), uintptr_t(bitmap),
-                          ANN_FIELD_BITMAP, flags, kMenuSecondaryBitmap);
+                          ANN_FIELD_BITMAP, flags, ANN_MENU_SECONDARY_BITMAP);
 }
 
 extern "C" int ZWANN_API Z_AnnSetScalarX(HANDLE h, double value, uint32_t flags) {
@@ -221,29 +208,29 @@ extern "C" int ZWANN_API Z_AnnSetRestrictToContainer(HANDLE h, uint32_t restrict
 
 extern "C" int ZWANN_API Z_AnnSetShowStampBorder(HANDLE h, uint32_t show, uint32_t flags) {
     return setU32(h, ANN_TYPES_STAMP_BORDER, ANN_FIELD_OF(showStampBorder), show, ANN_FIELD_FLAG, flags,
-                  kMenuStampBorder);
+                  ANN_MENU_SHOW_STAMP_BORDER);
 }
 
 extern "C" int ZWANN_API Z_AnnSetTextFixedSize(HANDLE h, uint32_t fixedSize, uint32_t flags) {
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS || fixedSize > 1) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(o, ANN_TYPES_TEXT_FIXED_SIZE, ANN_FIELD_OF(textFixedSize), fixedSize, ANN_FIELD_FLAG, flags, 0,
-                       kMenuText, nullptr, 0);
+                       ANN_MENU_TEXT, nullptr, 0);
 }
 
 extern "C" int ZWANN_API Z_AnnSetLineFixedWidth(HANDLE h, uint32_t fixedWidth, uint32_t flags) {
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS || fixedWidth > 1) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(o, ANN_TYPES_LINE, ANN_FIELD_OF(lineFixedWidth), fixedWidth, ANN_FIELD_FLAG, flags, 0,
-                       kMenuText, nullptr, 0);
+                       ANN_MENU_TEXT, nullptr, 0);
 }
 
 // --- the whole tree ------------------------------------------------------------------
 extern "C" int ZWANN_API Z_AnnSetWnd(HANDLE h, HWND window) {
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annSetField(annRootOf(o), ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window), ANN_FIELD_HANDLE,
-                       ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
+    return annSetField(annGetRootContainer(o), ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window),
+                       ANN_FIELD_HANDLE, ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
 }
 
 extern "C" int ZWANN_API Z_AnnSetUserMode(HANDLE h, uint32_t mode) {
@@ -251,8 +238,8 @@ extern "C" int ZWANN_API Z_AnnSetUserMode(HANDLE h, uint32_t mode) {
     if (annLockObject(h, &o) != ANN_SUCCESS || mode > ANN_USERMODE_RUN) return ANN_ERR_INVALID_PARAMETER;
     // Back in design mode nothing of the tree goes on playing.
     if (mode == ANN_USERMODE_DESIGN) annStopAudio(o, 1);
-    return annSetField(annRootOf(o), ANN_TYPES_ALL, ANN_FIELD_OF(userMode), mode, ANN_FIELD_ENUM, ANN_FLAG_RECURSE, 0,
-                       ANN_MENU_NONE, nullptr, 0);
+    return annSetField(annGetRootContainer(o), ANN_TYPES_ALL, ANN_FIELD_OF(userMode), mode, ANN_FIELD_ENUM,
+                       ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
 }
 
 // --- font ------------------------------------------------------------------------------
@@ -270,7 +257,7 @@ int setFontFlag(HANDLE h, AnnFieldId field, uint32_t mask, uint32_t value, uint3
     AnnFont font{};
     font.bold = font.italic = font.strikeOut = font.underline = value;
     reachRichText(h, mask, font, flags);
-    return setU32(h, ANN_TYPES_ALL, field, value, ANN_FIELD_FLAG, flags, kMenuFont);
+    return setU32(h, ANN_TYPES_ALL, field, value, ANN_FIELD_FLAG, flags, ANN_MENU_FONT);
 }
 }  // namespace
 
@@ -295,7 +282,7 @@ extern "C" int ZWANN_API Z_AnnSetFontSize(HANDLE h, double size, uint32_t flags)
     AnnFont font{};
     font.fontSize = size;
     reachRichText(h, ANN_FONTCHANGE_SIZE, font, flags);
-    return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.fontSize), size, flags, kMenuFont);
+    return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.fontSize), size, flags, ANN_MENU_FONT);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontName(HANDLE h, const wchar_t* face, uint32_t flags) {
@@ -305,7 +292,7 @@ extern "C" int ZWANN_API Z_AnnSetFontName(HANDLE h, const wchar_t* face, uint32_
         std::wcscpy(font.face, face);
         reachRichText(h, ANN_FONTCHANGE_FACE, font, flags);
     }
-    return annSetProperty(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.face), uintptr_t(face), ANN_FIELD_TEXT, flags, kMenuFont,
+    return annSetProperty(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.face), uintptr_t(face), ANN_FIELD_TEXT, flags, ANN_MENU_FONT,
                           nullptr, 32);
 }
 

@@ -9,7 +9,6 @@
 #include "zwkrn.h"
 
 namespace {
-enum { kMenuFill = 41, kMenuText = 46, kMenuNodes = 65 };
 enum { kBitmapRecordSize = 216 };
 
 int lock(HANDLE h, AnnObject** o) {
@@ -32,12 +31,12 @@ struct ExtGroup {
     size_t begin, end;
 };
 const ExtGroup kExtGroups[] = {
-    {1, offsetof(AnnExtProperties, extBrushUse), offsetof(AnnExtProperties, extNameForeAlpha)},
-    {2, offsetof(AnnExtProperties, extPenUse), offsetof(AnnExtProperties, extBrushUse)},
-    {4, offsetof(AnnExtProperties, extNameForeAlpha), offsetof(AnnExtProperties, extTextAlpha)},
-    {8, offsetof(AnnExtProperties, extTextAlpha), offsetof(AnnExtProperties, extLocationRect)},
-    {16, offsetof(AnnExtProperties, extLocationRect), offsetof(AnnExtProperties, extRulerShowAngle)},
-    {32, offsetof(AnnExtProperties, extRulerShowAngle), offsetof(AnnExtProperties, reserved)},
+    {ANN_EXT_BRUSH, offsetof(AnnExtProperties, extBrushUse), offsetof(AnnExtProperties, extNameForeAlpha)},
+    {ANN_EXT_PEN, offsetof(AnnExtProperties, extPenUse), offsetof(AnnExtProperties, extBrushUse)},
+    {ANN_EXT_NAME_ALPHA, offsetof(AnnExtProperties, extNameForeAlpha), offsetof(AnnExtProperties, extTextAlpha)},
+    {ANN_EXT_TEXT, offsetof(AnnExtProperties, extTextAlpha), offsetof(AnnExtProperties, extLocationRect)},
+    {ANN_EXT_LOCATION, offsetof(AnnExtProperties, extLocationRect), offsetof(AnnExtProperties, extRulerShowAngle)},
+    {ANN_EXT_RULER, offsetof(AnnExtProperties, extRulerShowAngle), offsetof(AnnExtProperties, reserved)},
 };
 
 bool extReservedClear(const AnnExtProperties& p) {
@@ -100,18 +99,20 @@ extern "C" int ZWANN_API Z_AnnGetFillMode(HANDLE h, uint32_t* mode, int32_t* alp
     if (rc != ANN_SUCCESS) return rc;
     AnnObject* o;
     lock(h, &o);
-    if (alpha && *mode == 3) *alpha = o->fillAlpha;
+    if (alpha && *mode == ANN_FILLMODE_ALPHA) *alpha = o->fillAlpha;
     return ANN_SUCCESS;
 }
 
 extern "C" int ZWANN_API Z_AnnSetFillMode(HANDLE h, uint32_t mode, int32_t alpha, uint32_t flags) {
-    if (mode <= 2)
-        return annSetProperty(h, ANN_TYPES_FILLMODE, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, kMenuFill);
-    if (mode != 3 || alpha < -1 || alpha > 255) return ANN_ERR_INVALID_PARAMETER;
-    int rc = annSetProperty(h, ANN_TYPES_ALPHA, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, kMenuFill);
-    if (rc != ANN_SUCCESS || alpha == -1) return rc;
+    if (mode <= ANN_FILLMODE_OPAQUE)
+        return annSetProperty(h, ANN_TYPES_FILLMODE, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags,
+                              ANN_MENU_FILL);
+    if (mode != ANN_FILLMODE_ALPHA || alpha < ANN_FILLALPHA_KEEP || alpha > 255)
+        return ANN_ERR_INVALID_PARAMETER;
+    int rc = annSetProperty(h, ANN_TYPES_ALPHA, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
+    if (rc != ANN_SUCCESS || alpha == ANN_FILLALPHA_KEEP) return rc;
     return annSetProperty(h, ANN_TYPES_ALPHA, ANN_FIELD_OF(fillAlpha), uint32_t(alpha), ANN_FIELD_ENUM, flags,
-                          kMenuFill);
+                          ANN_MENU_FILL);
 }
 
 extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) {
@@ -124,9 +125,9 @@ extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) 
 }
 
 extern "C" int ZWANN_API Z_AnnSetNodes(HANDLE h, uint32_t show, uint32_t gap, uint32_t flags) {
-    int rc = annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(showNodes), show, ANN_FIELD_FLAG, flags, kMenuNodes);
+    int rc = annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(showNodes), show, ANN_FIELD_FLAG, flags, ANN_MENU_NODES);
     if (rc != ANN_SUCCESS || !show) return rc;
-    return annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, flags, kMenuNodes);
+    return annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, flags, ANN_MENU_NODES);
 }
 
 extern "C" int ZWANN_API Z_AnnGetLocked(HANDLE h, uint32_t* out) {
@@ -175,7 +176,7 @@ extern "C" int ZWANN_API Z_AnnGetPointerOptions(HANDLE h, AnnPointerOptions* out
     out->size = sizeof(AnnPointerOptions);
     AnnObject* o;
     if (out->reserved != 0 || lock(h, &o) != ANN_SUCCESS || !annIsTypeInList(o, ANN_TYPES_POINTER_OPTIONS) ||
-        !(out->mask & 1))
+        !(out->mask & ANN_POINTER_ARROW))
         return ANN_ERR_INVALID_PARAMETER;
     out->factor = o->pointerArrowFactor;
     out->offset = o->pointerArrowOffset;
@@ -186,12 +187,13 @@ extern "C" int ZWANN_API Z_AnnSetPointerOptions(HANDLE h, const AnnPointerOption
     if (!options) return ANN_ERR_INVALID_PARAMETER;
     if (options->size != sizeof(AnnPointerOptions)) return ANN_ERR_STRUCT_SIZE;
     AnnObject* o;
-    if (options->reserved != 0 || lock(h, &o) != ANN_SUCCESS || !(options->mask & 1)) return ANN_ERR_INVALID_PARAMETER;
+    if (options->reserved != 0 || lock(h, &o) != ANN_SUCCESS || !(options->mask & ANN_POINTER_ARROW))
+        return ANN_ERR_INVALID_PARAMETER;
     int rc = annSetField(o, ANN_TYPES_POINTER_OPTIONS, ANN_FIELD_OF(pointerArrowFactor), uint32_t(options->factor),
-                         ANN_FIELD_VALUE, flags, 0, kMenuText, nullptr, 0);
+                         ANN_FIELD_VALUE, flags, 0, ANN_MENU_TEXT, nullptr, 0);
     if (rc != ANN_SUCCESS) return rc;
     return annSetField(o, ANN_TYPES_POINTER_OPTIONS, ANN_FIELD_OF(pointerArrowOffset), uint32_t(options->offset),
-                       ANN_FIELD_VALUE, flags, 0, kMenuText, nullptr, 0);
+                       ANN_FIELD_VALUE, flags, 0, ANN_MENU_TEXT, nullptr, 0);
 }
 
 // --- extended properties ------------------------------------------------------------------

@@ -45,11 +45,6 @@ int annLiveObjectCount() {
     return int(live().size());
 }
 
-AnnObject* annRootOf(AnnObject* obj) {
-    while (obj && obj->parent) obj = obj->parent;
-    return obj;
-}
-
 bool annDupString(const wchar_t* src, wchar_t** out) {
     *out = nullptr;
     if (!src || !*src) return true;

@@ -8,6 +8,8 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "core/text_tokens.h"
+#include "core/tree.h"
+#include "core/walk.h"
 #include "zwkrn.h"
 
 namespace {
@@ -63,7 +65,7 @@ void freeAutomation(AnnObject* obj) {
     freeDrawing(a->decryptMetafile);
     if (a->undoArray) {
         for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i)
-            Z_AnnDestroy(a->undoArray[i], ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | 0x8000);
+            Z_AnnDestroy(a->undoArray[i], ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | ANN_FLAG_SILENT);
         freeBlock(a->undoArray);
     }
     for (auto& t : a->autoText) freeBlock(t);
@@ -140,7 +142,7 @@ void annFreeObject(AnnObject* obj) {
     case ANN_TYPE_AUDIO: {
         // A playing audio object takes its device with it, and its root
         // container no longer points at it.
-        AnnObject* root = annRootOf(obj);
+        AnnObject* root = annGetRootContainer(obj);
         if (root != obj && root->type == ANN_TYPE_CONTAINER && root->cont.playingAudio == obj)
             annStopAudio(root, 2);
         break;

@@ -7,12 +7,12 @@
 int annApplyRotateOptions(AnnObject* obj, const AnnRotateOptions* options, uint32_t flags) {
     if (!obj || !options) return ANN_ERR_INVALID_PARAMETER;
     int rc = ANN_SUCCESS;
-    if (options->mask & 1) {
+    if (options->mask & ANN_ROTATE_SHOW) {
         rc = annSetField(obj, ANN_TYPES_ROTATE_HANDLES, ANN_FIELD_OF(showRotateHandles), options->show,
                          ANN_FIELD_ENUM, flags, 0, ANN_MENU_NONE, nullptr, 0);
         if (obj->type == ANN_TYPE_CONTAINER) obj->cont.multiSelShowRotate = options->show;
     }
-    if (options->mask & 2) {
+    if (options->mask & ANN_ROTATE_REBUILD) {
         rc = annSetField(obj, ANN_TYPES_ROTATE_HANDLES, ANN_FIELD_OF(rebuildRotateHandles), 1, ANN_FIELD_ENUM, flags,
                          0, ANN_MENU_NONE, nullptr, 0);
         if (obj->type == ANN_TYPE_CONTAINER) annMultiSelRotateHandles(obj, 1);
@@ -27,7 +27,7 @@ extern "C" int ZWANN_API Z_AnnGetRotateOptions(HANDLE object, AnnRotateOptions* 
     if (options->reserved != 0) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (options->mask & 1) options->show = obj->showRotateHandles;
+    if (options->mask & ANN_ROTATE_SHOW) options->show = obj->showRotateHandles;
     return ANN_SUCCESS;
 }
 

@@ -47,7 +47,7 @@ bool isAppliedDecryptor(const AnnObject* obj) {
     return obj->type == ANN_TYPE_ENCRYPT && !obj->encryptor && !obj->neverEncrypted;
 }
 
-bool hasImage(const AnnObject* obj) { return (obj->bitmap.flags & 1) != 0; }
+bool hasImage(const AnnObject* obj) { return (obj->bitmap.flags & ZWKRN_BMF_HASDATA) != 0; }
 
 bool within09(const AnnPointD& a, const AnnPointD& b) {
     const double t = ANN_SIDE_TOLERANCE;

@@ -203,7 +203,8 @@ int annRemoveObject(AnnObject* obj, uint32_t flags) {
     annUnlinkObject(obj);
     // Refreshed only now that the object is out, so that a selected object
     // taken away no longer counts in its former tree's selection frame.
-    if (selectionChanges && !(flags & ANN_FLAG_NOREPAINT)) annMultiSelUpdate(former, 9);
+    if (selectionChanges && !(flags & ANN_FLAG_NOREPAINT))
+        annMultiSelUpdate(former, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
     return ANN_SUCCESS;
 }
 
@@ -288,7 +289,7 @@ int annInsertObject(AnnObject* container, AnnObject* obj, uint32_t flags, int me
 
     if (flags & ANN_FLAG_NOCONTAINER) {
         annNotifyCommand(obj, ANN_EVENT_INSERT, target, 1);
-        if (!obj->firstChild) annDestroyObjects(obj, 0, 0, -1);
+        if (!obj->firstChild) annDestroyObjects(obj, 0, 0, ANN_MENU_NONE);
     }
     if (!(flags & ANN_FLAG_SILENT) && firstMoved) annNotifyWindow(firstMoved, ANN_NOTIFY_INSERTED, 1);
     return ANN_SUCCESS;
@@ -358,7 +359,7 @@ extern "C" int ZWANN_API Z_AnnInsert(HANDLE container, HANDLE object, uint32_t m
     if (annLockObject(container, &target) != ANN_SUCCESS || annLockObject(object, &obj) != ANN_SUCCESS)
         return ANN_ERR_INVALID_PARAMETER;
     uint32_t flags = ANN_FLAG_KEEP_MATRIX | (moveChildren ? ANN_FLAG_NOCONTAINER : 0);
-    return annInsertObject(target, obj, flags, -1, nullptr);
+    return annInsertObject(target, obj, flags, ANN_MENU_NONE, nullptr);
 }
 
 extern "C" int ZWANN_API Z_AnnRemove(HANDLE object) {
@@ -382,7 +383,7 @@ extern "C" int ZWANN_API Z_AnnSendToBack(HANDLE object) {
 extern "C" int ZWANN_API Z_AnnDestroy(HANDLE object, uint32_t flags) {
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annDestroyObjects(obj, flags, 0, 4);
+    return annDestroyObjects(obj, flags, 0, ANN_MENU_DELETE);
 }
 
 extern "C" int ZWANN_API Z_AnnCreateContainer(HWND window, const AnnRectD* rect, uint32_t visible, HANDLE* out) {
@@ -406,7 +407,7 @@ extern "C" int ZWANN_API Z_AnnCreateItem(HANDLE container, uint32_t type, uint32
     if (rc != ANN_SUCCESS) return rc;
     AnnObject* obj;
     annLockObject(h, &obj);
-    rc = annInsertObject(parent, obj, ANN_FLAG_NEW_IDS, -1, nullptr);
+    rc = annInsertObject(parent, obj, ANN_FLAG_NEW_IDS, ANN_MENU_NONE, nullptr);
     if (rc != ANN_SUCCESS) {
         Z_AnnDestroy(h, 0);
         return rc;

@@ -18,8 +18,9 @@ AnnObject* annGetRootContainer(AnnObject* obj);
 AnnObject* annGetLastSibling(AnnObject* obj);
 // The container's last (front-most) child, or null; remembered between calls.
 AnnObject* annGetLastChild(AnnObject* container);
-// The record itself when it is an automation, else the automation whose
-// handle the root container holds (null when none or not a live automation).
+// The automation that decides on the object's events and menus: the record
+// itself when it is an automation, else the automation whose handle the root
+// container holds (null when none or not a live automation).
 AnnObject* annGetAutomation(AnnObject* obj);
 // True when node is obj or one of its descendants.
 bool annIsInSubtree(const AnnObject* obj, const AnnObject* node);

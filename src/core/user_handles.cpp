@@ -118,7 +118,7 @@ int annHandleListChange(AnnObject* obj, int index, AnnUserHandleList* list, cons
         if (mask & ANN_HANDLE_DOCUMENT) {
             h.x = handle->x;
             h.y = handle->y;
-            h.flags = 4;
+            h.flags = ANN_HANDLE_DOCUMENT;
             const POINT client = drawnAt(obj, h);
             h.clientX = client.x;
             h.clientY = client.y;

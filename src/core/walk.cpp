@@ -1,4 +1,5 @@
 // Walk filters, the callback walker with its exports, and the command bracket.
+#include "core/tree.h"
 #include "core/walk.h"
 
 #include <cwchar>
@@ -51,7 +52,7 @@ int annEnumObjects(AnnObject* obj, AnnEnumCallback callback, void* context, uint
         // object it is given without the walk reading the freed record.
         AnnObject* next = obj->nextSibling;
         AnnObject* child = obj->firstChild;
-        if (annPassesWalkFilters(obj, filters, -1, userList)) {
+        if (annPassesWalkFilters(obj, filters, ANN_MENU_NONE, userList)) {
             const HANDLE self = annObjectHandle(obj);
             int rc = callback(obj, context);
             if (rc != ANN_SUCCESS) return rc;
@@ -125,7 +126,7 @@ AnnCommandBracket::~AnnCommandBracket() {
 
 int AnnCommandBracket::open(AnnObject* obj, uint32_t id, uintptr_t value) {
     abandon();
-    const AnnObject* automation = annEventAutomation(obj);
+    const AnnObject* automation = annGetAutomation(obj);
     const uint32_t bit = annCommandBusyBit(id);
     bitWasSet_ = automation && automation->autoData && (automation->autoData->commandsBusy & bit);
     int rc = annNotifyCommand(obj, id, value, 0);

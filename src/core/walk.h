@@ -17,6 +17,10 @@ constexpr uint32_t ANN_FLAG_NEW_IDS = 0x4000;
 // filters and no host veto.
 constexpr uint32_t ANN_FLAG_SILENT = 0x8000;
 
+// The menu item of an operation that has none (ANN_MENU_ items: zwann/text.h):
+// ANN_FLAG_MENU_ENABLED then filters nothing.
+enum { ANN_MENU_NONE = -1 };
+
 // 1 when the owner name is one whole entry of the comma-separated list
 // (exact, case-sensitive, no blanks trimmed). An empty owner (null or "")
 // matches only an empty list; a non-empty owner never matches an empty list.
@@ -27,7 +31,7 @@ bool annIsUserInList(const wchar_t* user, const wchar_t* list);
 bool annIsSameLiveObject(HANDLE handle, const AnnObject* obj);
 
 // The flags a walk works with: ANN_FLAG_MENU_ENABLED is dropped when the
-// operation passes no menu item (-1).
+// operation passes no menu item (ANN_MENU_NONE).
 uint32_t annEffectiveWalkFlags(uint32_t flags, int menuItem);
 
 // True when the object passes every filter whose bit is set in flags:

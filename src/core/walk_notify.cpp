@@ -22,7 +22,7 @@ int annNotifyObjects(AnnObject* obj, uint32_t flags, int withSiblings) {
     }
     const uint32_t filters = flags & (ANN_FLAG_SELECTED | ANN_FLAG_NOCONTAINER);
     for (; obj; obj = obj->nextSibling) {
-        if (obj->window && annPassesWalkFilters(obj, filters, -1, nullptr))
+        if (obj->window && annPassesWalkFilters(obj, filters, ANN_MENU_NONE, nullptr))
             annNotifyObject(obj, ANN_NOTIFY_OBJECT_CHANGED);
         if (top && !children && obj == start &&
             !((flags & ANN_FLAG_SELECTED) && !obj->selected && obj->type != ANN_TYPE_CONTAINER))

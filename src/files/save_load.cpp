@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <locale.h>
 
+#include "core/walk.h"
 #include "files/reader_driver.h"
 #include "files/xml_document.h"
 #include "files/xml_writer.h"
@@ -101,7 +102,7 @@ int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uin
     int32_t page;
     int rc = pageOptions(options, &flags, &page, &extended);
     if (rc != ANN_SUCCESS) return rc;
-    PageSource src{nullptr, objects, selectedOnly, 0, 0, page, extended};
+    PageSource src{nullptr, objects, selectedOnly, 0, ANN_MENU_NONE, page, extended};
     return annXmlSavePages(s, count, writePage, &src);
 }
 
@@ -169,7 +170,7 @@ int fileFormatStatus(uint32_t format) {
 int openForSave(const wchar_t* fileName) {
     // Read and write, created when missing, not truncated: a page edit reads
     // what the file holds, and every writer cuts the file where it ends.
-    return Z_KrnFdOpen(fileName, ZWKRN_O_RDWR | 0x0100, ZWKRN_S_READ | ZWKRN_S_WRITE);
+    return Z_KrnFdOpen(fileName, ZWKRN_O_RDWR | ZWKRN_O_CREATE, ZWKRN_S_READ | ZWKRN_S_WRITE);
 }
 
 int64_t descriptorPosition(int fd) {
@@ -196,7 +197,7 @@ extern "C" int ZWANN_API Z_AnnSaveOffset(HANDLE file, int32_t offset, uint32_t* 
     annStreamInitFile(&s, fd, uint32_t(offset), ANN_STREAM_NO_LIMIT);
     {
         AnnCNumericLocale c;
-        rc = annSaveXmlStream(&s, obj, selectedOnly, 0, 0, options);
+        rc = annSaveXmlStream(&s, obj, selectedOnly, 0, ANN_MENU_NONE, options);
     }
     if (rc == ANN_SUCCESS && size) *size = uint32_t(descriptorPosition(fd) - offset);
     Z_KrnFdClose(fd);
@@ -222,7 +223,7 @@ extern "C" int ZWANN_API Z_AnnSave(const wchar_t* fileName, HANDLE object, uint3
 extern "C" int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory,
                                          uint32_t* size, const AnnSaveOptions* options) {
     if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
-    return annSaveMemoryCore(object, format, selectedOnly, memory, size, 0, 0, options);
+    return annSaveMemoryCore(object, format, selectedOnly, memory, size, 0, ANN_MENU_NONE, options);
 }
 
 extern "C" int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t selectedOnly) {

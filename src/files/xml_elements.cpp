@@ -273,7 +273,8 @@ TABLE(annXmlProtractorAttrs,
       V("Radius", ANN_XF_F, OBJ(protractorRadius)),
       S("Abbrev"))
 
-const AnnXmlShowBit annXmlRulerShowBits[3] = {{"ShowLength", 1}, {"ShowGauge", 2}, {"ShowTicMarks", 4}};
+const AnnXmlShowBit annXmlRulerShowBits[3] = {
+    {"ShowLength", ANN_RULERSHOW_LENGTH}, {"ShowGauge", ANN_RULERSHOW_GAUGE}, {"ShowTicMarks", ANN_RULERSHOW_TICMARKS}};
 
 AnnXmlPointSource annXmlPointSource(uint32_t type) {
     switch (type) {

@@ -139,11 +139,6 @@ struct AnnXmlShowBit {
 };
 extern const AnnXmlShowBit annXmlRulerShowBits[3];
 
-// The extended-properties bits that the elements carry.
-enum {
-    ANN_EXT_BRUSH = 1, ANN_EXT_PEN = 2, ANN_EXT_NAME_ALPHA = 4, ANN_EXT_TEXT = 8, ANN_EXT_LOCATION = 16,
-    ANN_EXT_RULER = 32
-};
 // The pen fields a file set (extPenFieldsSet): later ForeColor and LineWidth leave them.
 enum { ANN_PENSET_WIDTH = 2, ANN_PENSET_COLOR = 8, ANN_PENSET_ALPHA = 16, ANN_PENSET_DASH = 32 };
 // An Alpha attribute of this value counts as absent (BackColor, name colours, TextColor).

@@ -204,9 +204,9 @@ int annXmlLoadObject(AnnStream* s, AnnObject* obj) {
     obj->type = type;
     if (type == ANN_TYPE_CONTAINER) {
         obj->lineWidth = 0.0;
-        obj->lineStyle = 5;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
     } else if (type == ANN_TYPE_REDACT) {
-        obj->lineStyle = 5;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
     } else if (type == ANN_TYPE_CROSSPRODUCT && obj->pointCount == 6 && obj->points) {
         // The six points of the older form become the five of line, crossing, line.
         AnnPointD* p = obj->points;

@@ -102,7 +102,7 @@ AnnGdiDashScope::~AnnGdiDashScope() { --gdiScopeDepth; }
 // --- pattern ----------------------------------------------------------------------
 
 int annDashKindFromPenStyle(DWORD style) {
-    switch (style & 0x0F) {
+    switch (style & PS_STYLE_MASK) {
     case PS_DASH: return ANN_DASH_DASH;
     case PS_DOT: return ANN_DASH_DOT;
     case PS_DASHDOT: return ANN_DASH_DASHDOT;

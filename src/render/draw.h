@@ -148,6 +148,24 @@ int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m, 
 int annDrawStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
 int annDrawTextPointer(HDC dc, const AnnMatrix* m, AnnObject* obj);
 int annDrawRichText(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m);
+// Drawer flags of the measurement drawers (annDrawRuler, and handed on by the
+// cross-product, protractor and poly-ruler drawers). Without either LABEL_AT
+// bit the label goes beyond the right-hand end (the lower end of a vertical
+// segment).
+enum : uint32_t {
+    ANN_MEASURE_LABEL_AT_FIRST = 0x001,    // label at the first end of the segment
+    ANN_MEASURE_LABEL_AT_SECOND = 0x002,   // label at the second end
+    ANN_MEASURE_SCALE_GAUGE = 0x004,       // gaugeLengthCopy := the gauge length scaled by the matrix
+    ANN_MEASURE_STORED_POINTS = 0x008,     // cross-product: the stored points as they are
+    ANN_MEASURE_LENGTH_LABEL = 0x010,      // draw the length label
+    ANN_MEASURE_INVERTED_LABEL = 0x020,    // inverted label in the object's own scale, its rectangle stored
+    ANN_MEASURE_TICS_FROM_SECOND = 0x040,  // tic marks counted from the second point
+    ANN_MEASURE_NO_FIRST_TIC = 0x080,      // no tic mark at the start point
+    ANN_MEASURE_LABEL_ONLY = 0x100         // no line, gauge bars or tic marks
+};
+// Modes of annDrawPolyRuler: a segment being added, a preview of moved
+// points, or the whole object with its lengths recomputed.
+enum : uint32_t { ANN_POLYRULER_ADD_SEGMENT = 1, ANN_POLYRULER_PREVIEW = 2, ANN_POLYRULER_WHOLE = 4 };
 int annDrawRuler(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD points[2], AnnMeasurement length,
                  const wchar_t* label, uint32_t flags, RECT* labelRect);
 int annDrawCrossProduct(HDC dc, const AnnMatrix* m, AnnObject* obj, uint32_t flags);

@@ -165,11 +165,13 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     case ANN_TYPE_RULER: {
         AnnObjectDC set(dc, paint, obj, m);
         if (!obj->points || obj->pointCount < 2) return 0;
-        return annDrawRuler(dc, m, obj, obj->points, obj->length1, obj->lengthText, 0x14, nullptr);
+        return annDrawRuler(dc, m, obj, obj->points, obj->length1, obj->lengthText,
+                            ANN_MEASURE_SCALE_GAUGE | ANN_MEASURE_LENGTH_LABEL, nullptr);
     }
     case ANN_TYPE_CROSSPRODUCT: {
         AnnObjectDC set(dc, paint, obj, m);
-        return annDrawCrossProduct(dc, m, obj, 0x1C);
+        return annDrawCrossProduct(dc, m, obj,
+                                   ANN_MEASURE_SCALE_GAUGE | ANN_MEASURE_STORED_POINTS | ANN_MEASURE_LENGTH_LABEL);
     }
     case ANN_TYPE_POINT: {
         AnnObjectDC set(dc, paint, obj, m);  // the point variant
@@ -179,8 +181,9 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     case ANN_TYPE_PROTRACTOR: {
         AnnObjectDC set(dc, paint, obj, m);
         const uint32_t count = obj->points ? obj->pointCount : 0;
-        const int r = annDrawProtractorArms(dc, m, obj->points, count, obj, 0x14, obj->protractorRadius);
-        annDrawProtractorLabel(dc, m, obj, obj->points, 0x14);
+        const uint32_t flags = ANN_MEASURE_SCALE_GAUGE | ANN_MEASURE_LENGTH_LABEL;
+        const int r = annDrawProtractorArms(dc, m, obj->points, count, obj, flags, obj->protractorRadius);
+        annDrawProtractorLabel(dc, m, obj, obj->points, flags);
         return r;
     }
     case ANN_TYPE_VIDEO: {
@@ -205,7 +208,8 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     case ANN_TYPE_POLYRULER: {
         AnnObjectDC set(dc, paint, obj, m);
         const uint32_t count = obj->points ? obj->pointCount : 0;
-        return annDrawPolyRuler(dc, m, obj, obj->points, count, 0, nullptr, 4, 0x16);
+        return annDrawPolyRuler(dc, m, obj, obj->points, count, 0, nullptr, ANN_POLYRULER_WHOLE,
+                                ANN_MEASURE_LABEL_AT_SECOND | ANN_MEASURE_SCALE_GAUGE | ANN_MEASURE_LENGTH_LABEL);
     }
     case ANN_TYPE_RTF: return drawRichText(dc, paint, obj, m);
     default: return 1;

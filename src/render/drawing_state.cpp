@@ -2,18 +2,11 @@
 // that follow from an object's fields.
 #include "render/drawing_state.h"
 
-#include <cmath>
-
 #include "core/geometry.h"
 #include "core/library.h"
 #include "zwkrn.h"
 
 namespace {
-
-double viewScale(const AnnMatrix* m) {
-    if (annIsIdentityMatrix(m)) return 1.0;
-    return std::sqrt(std::fabs(m->m11 * m->m22));
-}
 
 // The look shared by the object and point variants, from the pen and brush
 // colours and the fill mode they draw with.
@@ -38,11 +31,11 @@ AnnDrawLook lookOf(const AnnObject* obj, const AnnMatrix* penMatrix, COLORREF fo
 
 int annPenStyleOf(uint32_t lineStyle) {
     switch (lineStyle) {
-    case 1: return PS_DASH;
-    case 2: return PS_DOT;
-    case 3: return PS_DASHDOT;
-    case 4: return PS_DASHDOTDOT;
-    case 5: return PS_NULL;
+    case ANN_LINESTYLE_DASH: return PS_DASH;
+    case ANN_LINESTYLE_DOT: return PS_DOT;
+    case ANN_LINESTYLE_DASHDOT: return PS_DASHDOT;
+    case ANN_LINESTYLE_DASHDOTDOT: return PS_DASHDOTDOT;
+    case ANN_LINESTYLE_NONE: return PS_NULL;
     default: return PS_SOLID;
     }
 }
@@ -77,13 +70,13 @@ int annBkModeOf(uint32_t fillMode) {
     }
 }
 
-int annPolyFillModeOf(uint32_t polyFillMode) { return polyFillMode == 0 ? WINDING : ALTERNATE; }
+int annPolyFillModeOf(uint32_t polyFillMode) { return polyFillMode == ANN_POLYFILL_WINDING ? WINDING : ALTERNATE; }
 
 // --- pens and brushes ---------------------------------------------------------------------
 
 double annObjectPenWidthExact(const AnnObject* obj, const AnnMatrix* m) {
     if (obj->lineFixedWidth) return obj->lineWidth;
-    return obj->lineWidth * viewScale(m);
+    return obj->lineWidth * annMatrixScale(m);
 }
 
 int annObjectPenWidth(const AnnObject* obj, const AnnMatrix* m) { return annRound(annObjectPenWidthExact(obj, m)); }

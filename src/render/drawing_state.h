@@ -23,22 +23,8 @@
 
 // --- mapping of object fields to GDI values ---------------------------------------
 
-enum {
-    ANN_FILLPATTERN_NONE = 0,
-    ANN_FILLPATTERN_BDIAGONAL = 1,
-    ANN_FILLPATTERN_CROSS = 2,
-    ANN_FILLPATTERN_DIAGCROSS = 3,
-    ANN_FILLPATTERN_FDIAGONAL = 4,
-    ANN_FILLPATTERN_HORIZONTAL = 5,
-    ANN_FILLPATTERN_VERTICAL = 6,
-};
-enum { ANN_ROP2_COPY = 0, ANN_ROP2_AND = 1, ANN_ROP2_XOR = 2 };
-enum {
-    ANN_FILLMODE_TRANSPARENT = 0,
-    ANN_FILLMODE_TRANSLUCENT = 1,
-    ANN_FILLMODE_OPAQUE = 2,
-    ANN_FILLMODE_ALPHA = 3,
-};
+// The values (ANN_LINESTYLE_, ANN_FILLPATTERN_, ANN_ROP2_, ANN_FILLMODE_,
+// ANN_POLYFILL_) are in zwann/properties.h.
 
 // lineStyle 0..5 -> PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL; else PS_SOLID.
 int annPenStyleOf(uint32_t lineStyle);

@@ -1,18 +1,11 @@
 // Fonts of object text and name labels, and text measuring on DCs that
 // cannot measure.
-#include <cmath>
-
 #include "core/geometry.h"
 #include "core/type_lists.h"
 #include "render/drawing_state.h"
 #include "zwkrn.h"
 
 namespace {
-
-double viewScale(const AnnMatrix* m) {
-    if (annIsIdentityMatrix(m)) return 1.0;
-    return std::sqrt(std::fabs(m->m11 * m->m22));
-}
 
 void fillRecord(const AnnFont& font, LONG height, int escapement, LOGFONTW* lf) {
     *lf = LOGFONTW{};
@@ -31,7 +24,7 @@ void fillRecord(const AnnFont& font, LONG height, int escapement, LOGFONTW* lf) 
 
 void annObjectFontRecord(const AnnMatrix* m, const AnnObject* obj, int escapement, LOGFONTW* out) {
     const double s = obj->font.fontSize;
-    int h = obj->textFixedSize ? annRound(s) : annRound(s * viewScale(m));
+    int h = obj->textFixedSize ? annRound(s) : annRound(s * annMatrixScale(m));
     if (h <= 1) h = 1;
     LONG height = -h;
     // The DPI of the image under the annotations scales text made for it.
@@ -41,7 +34,7 @@ void annObjectFontRecord(const AnnMatrix* m, const AnnObject* obj, int escapemen
 }
 
 void annNameFontRecord(const AnnMatrix* m, const AnnObject* obj, LOGFONTW* out) {
-    int h = annRound(obj->nameFont.fontSize * viewScale(m));
+    int h = annRound(obj->nameFont.fontSize * annMatrixScale(m));
     if (h < 1) h = 1;
     fillRecord(obj->nameFont, -h, 0, out);
 }

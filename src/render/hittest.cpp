@@ -140,7 +140,7 @@ int annHitTest(AnnObject* container, POINT* point, uint32_t* result, HANDLE* hOb
     *hObject = nullptr;
     const Hit h{point, result, hObject, info};
     const uint32_t selectedCount = annSelectedCount(container);
-    AnnObject* root = annRootOf(container);
+    AnnObject* root = annGetRootContainer(container);
 
     if (selectedCount >= 2 && (annGetOptions() & ANN_OPT_MULTISELECT) &&
         container->userMode == ANN_USERMODE_DESIGN && hitFrame(h, container, root))

@@ -1,10 +1,10 @@
 // The shape test of each object type.
 #include <cmath>
-#include <initializer_list>
 
 #include "core/bounds.h"
 #include "core/geometry.h"
 #include "core/library.h"
+#include "core/picture_cache.h"
 #include "render/draw.h"
 #include "render/hittest.h"
 #include "render/pointer.h"
@@ -17,23 +17,26 @@ constexpr int kAudioMaskId = 26172;
 constexpr int kVideoMaskId = 26175;
 constexpr double kBezierStep = 0.05;
 
-AnnBitmap g_audioMask{};
-AnnBitmap g_videoMask{};
-
-void freeMasks() {
-    for (AnnBitmap* mask : {&g_audioMask, &g_videoMask}) {
-        auto* bmp = reinterpret_cast<ZwBitmap*>(mask);
-        if (bmp->flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(bmp, sizeof *bmp);
-        Z_KrnInitBitmap(bmp, sizeof *bmp);
-    }
+int loadMask(int id, AnnBitmap* mask) {
+    const int rc = annLoadResBitmap(id, mask);
+    if (rc != ANN_SUCCESS) return rc;
+    return (mask->flags & ZWKRN_BMF_HASDATA) ? ANN_SUCCESS : ANN_ERR_NO_IMAGE;
 }
 
-const AnnBitmap* loadMask(AnnBitmap* mask, int id) {
-    if (!(mask->flags & ZWKRN_BMF_HASDATA)) {
-        if (annLoadResBitmap(id, mask) == ANN_SUCCESS && (mask->flags & ZWKRN_BMF_HASDATA))
-            annRegisterLibraryHook(ANN_HOOK_SHUTDOWN, &freeMasks);
-    }
-    return mask;
+// A released mask is an empty bitmap record, as the kernel library makes one.
+void releaseMask(AnnBitmap* mask, bool) {
+    auto* bmp = reinterpret_cast<ZwBitmap*>(mask);
+    if (bmp->flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(bmp, sizeof *bmp);
+    Z_KrnInitBitmap(bmp, sizeof *bmp);
+}
+
+constinit AnnPictureCache<AnnBitmap, 2> g_masks({kAudioMaskId, kVideoMaskId}, loadMask, releaseMask);
+
+// The mask, or the empty record of one that could not be loaded (the pixel
+// test then finds nothing).
+const AnnBitmap* maskOf(int id) {
+    const AnnBitmap* mask = g_masks.get(id);
+    return mask ? mask : g_masks.record(id);
 }
 
 // Hit when the region holds the point; the region is deleted. No region: no hit.
@@ -44,7 +47,9 @@ bool regionHit(HRGN region, POINT p) {
     return hit;
 }
 
-bool isFilled(const AnnObject* obj) { return obj->fillMode != 0 || obj->fillPattern != 0; }
+bool isFilled(const AnnObject* obj) {
+    return obj->fillMode != ANN_FILLMODE_TRANSPARENT || obj->fillPattern != ANN_FILLPATTERN_NONE;
+}
 
 int scaledLineWidth(const AnnObject* obj) { return annRound(annScaleLength(obj, &obj->toClient, obj->lineWidth)); }
 
@@ -75,7 +80,7 @@ bool hitAudio(AnnObject* obj, POINT p) {
 }
 
 bool hitEllipse(AnnObject* obj, POINT p) {
-    const int ring = obj->fillMode == 0 && obj->fillPattern == 0;
+    const int ring = obj->fillMode == ANN_FILLMODE_TRANSPARENT && obj->fillPattern == ANN_FILLPATTERN_NONE;
     return regionHit(annCreateEllipseRgn(obj, &obj->toClient, &obj->rect3, ring, obj->lineWidth), p);
 }
 
@@ -89,7 +94,7 @@ bool hitPolygon(AnnObject* obj, POINT p) {
 
 bool hitStamp(AnnObject* obj, POINT p) {
     const bool hasPicture = (obj->bitmap.flags & ZWKRN_BMF_HASDATA) || obj->metafile.metafile;
-    if (obj->lineStyle != 5 && (obj->showStampBorder || !hasPicture) &&
+    if (obj->lineStyle != ANN_LINESTYLE_NONE && (obj->showStampBorder || !hasPicture) &&
         annHitTestRectBorder(obj, &obj->toClient, &obj->rect3, p, obj->lineWidth))
         return true;
     return regionHit(annCreateRect3Rgn(&obj->toClient, &obj->rect3), p);
@@ -164,8 +169,8 @@ bool hitTextPointer(AnnObject* obj, POINT p) {
 
 }  // namespace
 
-const AnnBitmap* annAudioHitMask() { return loadMask(&g_audioMask, kAudioMaskId); }
-const AnnBitmap* annVideoHitMask() { return loadMask(&g_videoMask, kVideoMaskId); }
+const AnnBitmap* annAudioHitMask() { return maskOf(kAudioMaskId); }
+const AnnBitmap* annVideoHitMask() { return maskOf(kVideoMaskId); }
 
 bool annHitTestObjectShape(AnnObject* obj, POINT p) {
     if (!obj) return false;

@@ -1,10 +1,8 @@
 // The lock mark of locked objects, and its picture.
-#include <cstring>
-
 #include "core/bounds.h"
 #include "core/companions.h"
 #include "core/geometry.h"
-#include "core/library.h"
+#include "core/picture_cache.h"
 #include "render/draw.h"
 #include "render/drawing_state.h"
 #include "render/marks.h"
@@ -13,30 +11,17 @@
 
 namespace {
 
-AnnBitmap g_lockIcon{};
-bool g_lockLoaded = false;
-bool g_hooked = false;
-
-void freeLockIcon() {
-    if (g_lockIcon.flags & ZWKRN_BMF_HASDATA)
-        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&g_lockIcon), sizeof g_lockIcon);
-    std::memset(&g_lockIcon, 0, sizeof g_lockIcon);
-    g_lockLoaded = false;
+// The bitmap resource in 24 bits per pixel.
+int loadLockIcon(int id, AnnBitmap* out) {
+    annLoadBitmapResource(id, out, 1);
+    return (out->flags & ZWKRN_BMF_HASDATA) ? ANN_SUCCESS : ANN_ERR_NO_IMAGE;
 }
+
+constinit AnnPictureCache<AnnBitmap, 1> g_lockIcon({IDB_LOCK}, loadLockIcon, annReleaseBitmapPicture);
 
 }  // namespace
 
-const AnnBitmap* annLockIcon() {
-    if (g_lockLoaded) return &g_lockIcon;
-    annLoadBitmapResource(IDB_LOCK, &g_lockIcon, 1);
-    if (!(g_lockIcon.flags & ZWKRN_BMF_HASDATA)) {
-        freeLockIcon();
-        return nullptr;
-    }
-    g_lockLoaded = true;
-    if (!g_hooked) g_hooked = annRegisterLibraryHook(ANN_HOOK_SHUTDOWN, freeLockIcon);
-    return &g_lockIcon;
-}
+const AnnBitmap* annLockIcon() { return g_lockIcon.get(IDB_LOCK); }
 
 int annDrawLockedIcon(HDC dc, const RECT* clip, AnnObject* obj, const AnnMatrix* m) {
     const bool hotspot = obj->type == ANN_TYPE_HOTSPOT || obj->type == ANN_TYPE_FREEHANDHOTSPOT;

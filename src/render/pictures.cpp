@@ -103,7 +103,7 @@ void annPaintObjectBitmap(HDC dc, AnnObject* obj, AnnBitmap* bitmap, const RECT*
                           const RECT* clip, int xorInverse) {
     const AnnDisplayApi* dis = annDisplay();
     if (!dis || !obj || !bitmap || !dst) return;
-    const uint32_t oldFlags = dis->setPaintFlags(0x85, 0x81);
+    const uint32_t oldFlags = dis->setPaintFlags(ZWDIS_PAINT_DEFAULT | ZWDIS_PAINT_HALFTONE, ZWDIS_PAINT_DEFAULT);
     AnnGdiOwner<HPALETTE> palette(dis->createPaintPalette(dc, zw(bitmap)));
     AnnSelectPalette selected(dc, palette.get(), TRUE);
     if (palette) RealizePalette(dc);
@@ -112,8 +112,8 @@ void annPaintObjectBitmap(HDC dc, AnnObject* obj, AnnBitmap* bitmap, const RECT*
     if (obj->transparent && !dis->bitmapHasRegion(zw(bitmap)))
         dis->setBitmapRegionColor(zw(bitmap), obj->transparentColor, ZWDIS_RGN_DIFFERENT);
     DWORD rop = SRCCOPY;
-    if (obj->rop2 == 1) rop = SRCAND;
-    else if (obj->rop2 == 2) rop = xorInverse ? 0x990066 : SRCINVERT;
+    if (obj->rop2 == ANN_ROP2_AND) rop = SRCAND;
+    else if (obj->rop2 == ANN_ROP2_XOR) rop = xorInverse ? 0x990066 : SRCINVERT;
     if (obj->transparent) dis->paintBitmapRgn(dc, zw(bitmap), src, 0, dst, clip, rop);
     else dis->paintBitmap(dc, zw(bitmap), src, 0, dst, clip, rop);
     dis->setPaintFlags(0xFFFFFFFFu, oldFlags);

@@ -33,7 +33,9 @@ int xformMatrix(AnnObject* obj, const AnnRgnXform* x, AnnMatrix* out) {
     return ANN_SUCCESS;
 }
 
-bool filled(const AnnObject* obj) { return obj->fillMode != 0 || obj->fillPattern != 0; }
+bool filled(const AnnObject* obj) {
+    return obj->fillMode != ANN_FILLMODE_TRANSPARENT || obj->fillPattern != ANN_FILLPATTERN_NONE;
+}
 
 // The region of the shape through the matrix (null: document units); *out
 // is null on failure.

@@ -3,6 +3,7 @@
 
 #include "core/fields.h"
 #include "core/multiselect.h"
+#include "core/tree.h"
 #include "render/hittest.h"
 
 namespace {
@@ -51,7 +52,7 @@ extern "C" int ZWANN_API Z_AnnSelectPoint(HANDLE hContainer, POINT* point) {
 extern "C" int ZWANN_API Z_AnnSelectRect(HANDLE hObject, const RECT* rect) {
     AnnObject* obj;
     if (annLockObject(hObject, &obj) != ANN_SUCCESS || !rect) return ANN_ERR_INVALID_PARAMETER;
-    AnnObject* root = annRootOf(obj);
+    AnnObject* root = annGetRootContainer(obj);
     uint32_t found = 0;
     int rc = selectOne(root, rect, &found);
     if (rc == ANN_SUCCESS && root->firstChild) rc = annSelectInRect(root->firstChild, rect, 1, &found);

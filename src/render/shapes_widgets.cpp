@@ -158,7 +158,7 @@ int annDrawNote(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     const RECT r = clientRect(m, obj);
     const int w = r.right - r.left, h = r.bottom - r.top;
     int s = 4;
-    if (!obj->lineFixedWidth && !annIsIdentityMatrix(m)) s = annRound(4 * std::sqrt(std::fabs(m->m11 * m->m22)));
+    if (!obj->lineFixedWidth && !annIsIdentityMatrix(m)) s = annRound(4 * annMatrixScale(m));
     {
         // The body is always outlined in black, whatever the line style.
         AnnSelectGuard pen(dc, GetStockObject(BLACK_PEN));

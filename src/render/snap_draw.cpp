@@ -5,6 +5,7 @@
 
 #include "core/geometry.h"
 #include "core/snap_grid.h"
+#include "core/tree.h"
 #include "render/drawing_state.h"
 #include "zwkrn.h"
 
@@ -34,7 +35,7 @@ POINT toClient(const AnnMatrix* m, double x, double y) {
 
 int annDrawSnapGrid(HDC dc, AnnObject* container) {
     if (!container || container->type != ANN_TYPE_CONTAINER) return ANN_ERR_INVALID_PARAMETER;
-    AnnObject* root = annRootOf(container);
+    AnnObject* root = annGetRootContainer(container);
     if (root->userMode == ANN_USERMODE_RUN || !container->automation) return ANN_SUCCESS;
     uint32_t on = 0;
     AnnSnapGrid grid = {};

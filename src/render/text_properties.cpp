@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kMenuText = 46;
-
 int lock(HANDLE h, AnnObject** o) {
     return annLockObject(h, o) == ANN_SUCCESS ? ANN_SUCCESS : ANN_ERR_INVALID_PARAMETER;
 }
@@ -20,7 +18,7 @@ int lock(HANDLE h, AnnObject** o) {
 int setValue(HANDLE h, AnnTypeList list, AnnFieldId field, uint32_t value, int kind, uint32_t flags) {
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annSetField(o, list, field, value, kind, flags, 0, kMenuText, nullptr, 0);
+    return annSetField(o, list, field, value, kind, flags, 0, ANN_MENU_TEXT, nullptr, 0);
 }
 
 int getValue(HANDLE h, uint32_t* out, AnnTypeList list, AnnFieldId field) {
@@ -50,7 +48,7 @@ int annApplyTextOptions(AnnObject* obj, const AnnTextOptions* r, uint32_t flags)
     const uint32_t mask = r->mask;
     int rc = ANN_SUCCESS;
     auto set = [&](AnnTypeList list, AnnFieldId field, uint32_t value, int kind) {
-        return annSetField(obj, list, field, value, kind, flags, 0, kMenuText, nullptr, 0);
+        return annSetField(obj, list, field, value, kind, flags, 0, ANN_MENU_TEXT, nullptr, 0);
     };
     if (mask & ANN_TEXTOPT_COLOR) rc = set(ANN_TYPES_TEXT_SAVE, ANN_FIELD_OF(textColor), r->textColor, ANN_FIELD_VALUE);
     if (rc == ANN_SUCCESS && (mask & ANN_TEXTOPT_SHOWTEXT))
@@ -81,7 +79,7 @@ int ZWANN_API Z_AnnSetText(HANDLE h, const wchar_t* text, uint32_t flags) {
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (o->type == ANN_TYPE_RULER) return ANN_ERR_NOT_SUPPORTED;
     if (o->type == ANN_TYPE_RTF) return annSetRichPlainText(o, text, flags);
-    return annSetField(o, ANN_TYPES_TEXT, ANN_FIELD_OF(text), uintptr_t(text), ANN_FIELD_STRING, flags, 0, kMenuText,
+    return annSetField(o, ANN_TYPES_TEXT, ANN_FIELD_OF(text), uintptr_t(text), ANN_FIELD_STRING, flags, 0, ANN_MENU_TEXT,
                        nullptr, 0);
 }
 
@@ -150,7 +148,7 @@ int ZWANN_API Z_AnnSetTextScaleWithDpi(HANDLE h, uint32_t scale) {
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS || scale > 1) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(o, ANN_TYPES_TEXT_FIXED_SIZE, ANN_FIELD_OF(textScaleWithDpi), scale, ANN_FIELD_FLAG, 0, 0,
-                       kMenuText, nullptr, 0);
+                       ANN_MENU_TEXT, nullptr, 0);
 }
 
 int ZWANN_API Z_AnnGetTextScaleWithDpi(HANDLE h, uint32_t* out) {

@@ -277,6 +277,19 @@ TEST(GeometryMatrices, FlipReverseRotateScale) {
     EXPECT_EQ(scale.dy, 10 - 3 * 10.0);
 }
 
+TEST(GeometryMatrices, ScaleOfLineWidths) {
+    EXPECT_EQ(1.0, annMatrixScale(nullptr));
+    const AnnMatrix id = M(1, 0, 0, 1, 0, 0);
+    EXPECT_EQ(1.0, annMatrixScale(&id));
+    // Only the diagonal counts, whatever its signs; translation and shear do not.
+    const AnnMatrix flipped = M(2, 5, 7, -8, 30, 40);
+    EXPECT_EQ(4.0, annMatrixScale(&flipped));
+    const AnnMatrix shifted = M(1, 0, 0, 1, 3, 0);
+    EXPECT_EQ(1.0, annMatrixScale(&shifted));
+    const AnnMatrix flat = M(0, 1, 1, 0, 0, 0);
+    EXPECT_EQ(0.0, annMatrixScale(&flat));
+}
+
 // --- lines and vectors ---------------------------------------------------------------------
 
 struct AngleCase {

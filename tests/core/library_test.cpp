@@ -15,6 +15,7 @@
 #include "core/companions.h"
 #include "core/cursors.h"
 #include "core/library.h"
+#include "core/picture_cache.h"
 #include "core/text_table.h"
 #include "resource_ids.h"
 #include "zwkrn.h"
@@ -293,6 +294,51 @@ TEST(Pictures, NullWhenTheFileLibraryIsMissingAndFreedAtShutDown) {
     annFreeCachedPictures();
     EXPECT_EQ(before, Z_KrnDebugCount(0));
     warmPictures();
+}
+
+namespace {
+// A cache of numbers standing in for pictures: resource id 5 loads as 50.
+int g_cacheLoads = 0, g_cacheReleases = 0;
+bool g_cacheFails = false;
+int loadNumber(int id, int* out) {
+    ++g_cacheLoads;
+    *out = id * 10;
+    return g_cacheFails ? ANN_ERR_NO_IMAGE : ANN_SUCCESS;
+}
+void releaseNumber(int* n, bool) {
+    ++g_cacheReleases;
+    *n = 0;
+}
+}  // namespace
+
+TEST(PictureCache, LoadsOnceRetriesAFailedLoadAndReleasesEverySlot) {
+    // Registered for shut-down once loaded, so it must outlive the test.
+    static constinit AnnPictureCache<int, 2> cache({5, 6}, loadNumber, releaseNumber);
+    int status = 0;
+    EXPECT_EQ(nullptr, cache.get(7, &status));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, status);
+    EXPECT_EQ(0, g_cacheLoads);
+
+    g_cacheFails = true;
+    EXPECT_EQ(nullptr, cache.get(5, &status));
+    EXPECT_EQ(ANN_ERR_NO_IMAGE, status);
+    EXPECT_EQ(1, g_cacheReleases);  // the failed load's record is reset
+    ASSERT_NE(nullptr, cache.record(5));
+    EXPECT_EQ(0, *cache.record(5));
+
+    g_cacheFails = false;
+    const int* five = cache.get(5, &status);
+    ASSERT_NE(nullptr, five);
+    EXPECT_EQ(ANN_SUCCESS, status);
+    EXPECT_EQ(50, *five);
+    EXPECT_EQ(five, cache.get(5));
+    EXPECT_EQ(2, g_cacheLoads);  // tried again, then kept
+
+    cache.release();
+    EXPECT_EQ(3, g_cacheReleases);  // both slots
+    EXPECT_EQ(0, *cache.record(5));
+    EXPECT_EQ(60, *cache.get(6));
+    EXPECT_EQ(3, g_cacheLoads);
 }
 
 TEST(RuntimeModules, SystemLibraries) {

@@ -157,6 +157,8 @@ ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnCloseHandle(HANDLE h);
 // descriptor holding a duplicate of the caller's handle (closing it leaves the
 // caller's handle open), -13 bad arguments, -1 no descriptor.
 enum { ZWKRN_O_READ = 0x8000, ZWKRN_O_RDWR = 0x8002, ZWKRN_O_CREATE_RDWR = 0x8302 };
+// Bits that may be added to the access: create a missing file, empty an existing one.
+enum { ZWKRN_O_CREATE = 0x0100, ZWKRN_O_TRUNCATE = 0x0200 };
 enum { ZWKRN_S_READ = 0x100, ZWKRN_S_WRITE = 0x80 };
 ZWKRN_IMPORT int ZWKRN_API Z_KrnFdOpen(LPCWSTR path, int flags, int permission);
 ZWKRN_IMPORT int ZWKRN_API Z_KrnFdRead(int fd, void* buffer, int count);
