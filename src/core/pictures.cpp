@@ -43,6 +43,26 @@ const AnnBitmap* annGetPointPicture() { return get(g_pictures[0]); }
 const AnnBitmap* annGetPinOpenPicture() { return get(g_pictures[1]); }
 const AnnBitmap* annGetPinClosedPicture() { return get(g_pictures[2]); }
 
+int annReplacePointPicture(const AnnBitmap* bitmap) {
+    Picture& p = g_pictures[0];
+    AnnBitmap copy;
+    Z_KrnInitBitmap(zw(&copy), sizeof copy);
+    const int rc = Z_KrnCopyBitmap(zw(&copy), reinterpret_cast<const ZwBitmap*>(bitmap), sizeof(AnnBitmap));
+    if (rc != ANN_SUCCESS) return rc;
+    if (p.bitmap.flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(zw(&p.bitmap), sizeof(AnnBitmap));
+    p.bitmap = copy;
+    p.loaded = true;
+    return ANN_SUCCESS;
+}
+
+void annRestorePointPicture() {
+    // The next use loads the picture from the resource again.
+    Picture& p = g_pictures[0];
+    if (p.bitmap.flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(zw(&p.bitmap), sizeof(AnnBitmap));
+    std::memset(&p.bitmap, 0, sizeof p.bitmap);
+    p.loaded = false;
+}
+
 void annFreeCachedPictures() {
     for (Picture& p : g_pictures) {
         if (p.bitmap.flags & ZWKRN_BMF_HASDATA) Z_KrnFreeBitmap(zw(&p.bitmap), sizeof(AnnBitmap));

@@ -1,0 +1,841 @@
+// Object features: fixed state and its conversion, locks, hyperlinks and
+// owners, encrypt options and apply (with host vetoes), name and point
+// options, drawing records and the predefined pictures, and the ANSI twins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/features.h"
+#include "core/library.h"
+#include "core/tree.h"
+#include "core/update.h"
+#include "host_window.h"
+#include "krn_guard.h"
+#include "object_fixture.h"
+#include "resource_ids.h"
+#include "zwann.h"
+#include "core/companions.h"
+#include "zwkrn.h"
+
+namespace {
+constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
+                                                         ANN_OPT_MULTISELECT | ANN_OPT_CANCEL_EMPTY);
+
+HANDLE H(const AnnObject* o) { return annObjectHandle(o); }
+
+void destroy(AnnObject* root) { Z_AnnDestroy(H(root), 0); }
+
+AnnObject* root400() {
+    AnnObject* root = make(ANN_TYPE_CONTAINER);
+    setRect(root, 0, 0, 400, 300);
+    return root;
+}
+
+void zoom(AnnObject* c, double s, double dx = 0, double dy = 0) {
+    c->scalarX = c->scalarY = s;
+    c->offsetX = dx;
+    c->offsetY = dy;
+    annRecalcObjects(annRootOf(c), 0);
+}
+
+std::vector<AnnPointD> pointsOf(AnnObject* o) {
+    uint32_t n = 0;
+    Z_AnnGetPointCount(H(o), &n);
+    std::vector<AnnPointD> p(n);
+    if (n) Z_AnnGetPoints(H(o), p.data());
+    return p;
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Equal but for the rounding of a conversion through a zoom: one pixel.
+::testing::AssertionResult nearRect(const RECT& a, const RECT& b) {
+    if (std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 && std::abs(a.right - b.right) <= 1 &&
+        std::abs(a.bottom - b.bottom) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.left << "," << a.top << "," << a.right << "," << a.bottom
+                                         << ") vs (" << b.left << "," << b.top << "," << b.right << "," << b.bottom
+                                         << ")";
+}
+
+// A root container on a message-only host window, tied to an automation whose
+// events are on, so that the host can veto.
+struct EventScene {
+    HostWindow host;
+    HANDLE root = nullptr, automation = nullptr;
+    AnnObject* r = nullptr;
+    EventScene() {
+        AnnRectD rc{0, 0, 200, 200};
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation));
+        annLockObject(root, &r);
+        AnnObject* a = nullptr;
+        annLockObject(automation, &a);
+        r->automation = automation;
+        a->autoData->container = root;
+        a->autoData->eventsEnabled = 1;
+    }
+    ~EventScene() {
+        AnnObject* a = nullptr;
+        annLockObject(automation, &a);
+        r->automation = nullptr;
+        a->autoData->container = nullptr;
+        Z_AnnDestroy(root, 0);
+        Z_AnnDestroy(automation, 0);
+    }
+    AnnObject* item(uint32_t type, double l, double t, double rr, double b) {
+        HANDLE h = nullptr;
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, type, 1, &h));
+        AnnObject* o = nullptr;
+        annLockObject(h, &o);
+        setRect(o, l, t, rr, b);
+        host.clear();
+        return o;
+    }
+};
+}  // namespace
+
+// --- fixed annotations ---------------------------------------------------------------
+
+TEST(Fixed, FixingWithAdjustConvertsToPixelsAndKeepsTheScreenPlace) {
+    Options opt(kPlain);
+    AnnObject* root = root400();
+    zoom(root, 2);
+    AnnObject* line = make(ANN_TYPE_LINE, root);
+    const AnnPointD pts[2] = {{10, 10}, {20, 10}};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPoints(H(line), pts, 2));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetLineWidth(H(line), 3, 0));
+    annRecalcObjects(root, 0);
+    const RECT before = line->clientBounds;
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(line), 1, 1, 0));
+    std::vector<AnnPointD> p = pointsOf(line);
+    ASSERT_EQ(2u, p.size());
+    EXPECT_NEAR(p[0].x, 20, 1e-9);
+    EXPECT_NEAR(p[0].y, 20, 1e-9);
+    EXPECT_NEAR(p[1].x, 40, 1e-9);
+    EXPECT_NEAR(p[1].y, 20, 1e-9);
+    EXPECT_NEAR(line->lineWidth, 6, 1e-9);
+    EXPECT_TRUE(sameRect(before, line->clientBounds));
+
+    // Zoom and scroll of the root leave it where it is on screen.
+    zoom(root, 3, 25, -7);
+    EXPECT_TRUE(sameRect(before, line->clientBounds));
+
+    // Unfixing with adjust converts back through the new zoom: same screen place.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(line), 0, 1, 0));
+    EXPECT_TRUE(nearRect(before, line->clientBounds));
+    EXPECT_NEAR(line->lineWidth, 2, 1e-9);
+    destroy(root);
+}
+
+// A fixed object in a group that does not start at (0, 0), at zoom 2: the
+// conversion goes through the group's shift, so nothing jumps.
+TEST(Fixed, NestedGroupAtZoomTwoKeepsThePlaceThroughTheShift) {
+    Options opt(kPlain);
+    AnnObject* root = root400();
+    AnnObject* group = make(ANN_TYPE_CONTAINER, root);
+    setRect(group, 60, 40, 300, 200);
+    AnnObject* inner = make(ANN_TYPE_CONTAINER, group);
+    setRect(inner, 20, 30, 200, 150);
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, inner);
+    setRect(box, 10, 10, 50, 30);
+    zoom(root, 2, 5, 3);
+    const RECT before = box->clientBounds;
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(box), 1, 1, 0));
+    EXPECT_TRUE(sameRect(before, box->clientBounds)) << box->clientBounds.left << "," << box->clientBounds.top;
+    zoom(root, 0.5, -40, 11);
+    EXPECT_TRUE(sameRect(before, box->clientBounds));
+    zoom(group, 1.5);
+    EXPECT_TRUE(sameRect(before, box->clientBounds));
+
+    // A push un-fixes it in place; the pop fixes it again in place.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnPushFixedState(H(box), 0));
+    EXPECT_EQ(0u, box->fixed);
+    EXPECT_TRUE(nearRect(before, box->clientBounds));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnPopFixedState(H(box), 0));
+    EXPECT_EQ(1u, box->fixed);
+    EXPECT_TRUE(nearRect(before, box->clientBounds));
+    destroy(root);
+}
+
+TEST(Fixed, StackGrowsAndAnEmptyPopChangesNothing) {
+    KrnGuard guard;
+    Options opt(kPlain);
+    AnnObject* root = root400();
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, root);
+    setRect(box, 10, 10, 50, 30);
+    // Popping a stack never pushed: nothing changes, success.
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnPopFixedState(H(box), 0));
+    EXPECT_EQ(0u, box->fixed);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(box), 1, 0, 0));
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(ANN_SUCCESS, Z_AnnPushFixedState(H(box), 0));
+    ASSERT_NE(nullptr, box->fixedStack);
+    EXPECT_EQ(25u, box->fixedStack->count);
+    EXPECT_EQ(30u, box->fixedStack->capacity);
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(ANN_SUCCESS, Z_AnnPopFixedState(H(box), 0));
+    EXPECT_EQ(1u, box->fixed);  // the first push saved 1
+    EXPECT_EQ(0u, box->fixedStack->count);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ANN_SUCCESS, Z_AnnPopFixedState(H(box), 0));
+    EXPECT_EQ(0u, box->fixedStack->count);
+    EXPECT_EQ(1u, box->fixed);
+    destroy(root);
+}
+
+TEST(Fixed, TypesWithoutTheStateAndTheRectangleSearch) {
+    Options opt(kPlain);
+    AnnObject* root = root400();
+    AnnObject* redact = make(ANN_TYPE_REDACT, root);
+    AnnObject* encrypt = make(ANN_TYPE_ENCRYPT, root);
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, root);
+    setRect(box, 10, 10, 50, 30);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(redact), 1, 1, 0));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(encrypt), 1, 1, 0));
+    EXPECT_EQ(0u, redact->fixed);
+    EXPECT_EQ(0u, encrypt->fixed);
+    uint32_t f = 7;
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnGetFixed(H(root), &f));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnPushFixedState(H(redact), 0));
+
+    uint32_t found = 9;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnIsFixedInRect(H(root), nullptr, nullptr, 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnIsFixedInRect(H(root), nullptr, &found, ANN_FLAG_CHILDREN));
+    EXPECT_EQ(0u, found);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(box), 1, 1, 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnIsFixedInRect(H(root), nullptr, &found, ANN_FLAG_CHILDREN));
+    EXPECT_EQ(1u, found);
+    const RECT miss{200, 200, 220, 220}, hit{40, 20, 60, 40};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnIsFixedInRect(H(root), &miss, &found, ANN_FLAG_CHILDREN));
+    EXPECT_EQ(0u, found);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnIsFixedInRect(H(root), &hit, &found, ANN_FLAG_CHILDREN));
+    EXPECT_EQ(1u, found);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnIsFixedInRect(H(root), nullptr, &found, ANN_FLAG_CHILDREN | ANN_FLAG_MENU_ENABLED));
+    EXPECT_EQ(0u, found);
+    destroy(root);
+}
+
+TEST(Fixed, AVetoStopsTheWalk) {
+    Options opt(kPlain);
+    EventScene s;
+    AnnObject* a = s.item(ANN_TYPE_RECTANGLE, 10, 10, 30, 30);
+    AnnObject* b = s.item(ANN_TYPE_RECTANGLE, 40, 10, 60, 30);
+    s.host.veto(ANN_PROP_FIXED, H(b));
+    // Children are walked in drawing order: the veto of one ends the walk.
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetFixed(s.root, 1, 1, ANN_FLAG_CHILDREN));
+    EXPECT_EQ(1u, a->fixed + b->fixed);
+    EXPECT_EQ(0u, b->fixed);
+    // The same state again sends nothing.
+    s.host.clear();
+    s.host.clearVetoes();
+    const uint32_t already = a->fixed ? 1 : 0;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetFixed(H(a->fixed ? a : b), already, 1, 0));
+    EXPECT_TRUE(s.host.events(ANN_PROP_FIXED).empty());
+}
+
+// --- locks, hyperlinks, owners -------------------------------------------------------------
+
+TEST(Locks, KeysAreKeptRefusedAndMatchedExactly) {
+    KrnGuard guard;
+    Options opt(kPlain);
+    AnnObject* root = root400();
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, root);
+    setRect(box, 10, 10, 50, 30);
+    box->visible = 1;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(H(box), 1, 0));
+
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnLock(H(box), nullptr, 0));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnLock(H(box), L"", 0));  // would lock nothing
+    EXPECT_EQ(nullptr, Z_AnnGetUnlockKey(H(box)));
+    EXPECT_EQ(1u, box->selected);
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLock(H(box), L"k1", 0));
+    EXPECT_EQ(0u, box->selected);
+    EXPECT_STREQ(L"k1", Z_AnnGetUnlockKey(H(box)));
+    // A locked object refuses selection and another key.
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetSelected(H(box), 1, 0));
+    EXPECT_EQ(0u, box->selected);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnLock(H(box), L"k2", 0));
+    EXPECT_STREQ(L"k1", Z_AnnGetUnlockKey(H(box)));
+    for (const wchar_t* wrong : {L"k2", L"K1", L"k", L"k1 ", L""}) {
+        EXPECT_EQ(ANN_ERR_LOCKED, Z_AnnUnlock(H(box), wrong, 0)) << wrong;
+        EXPECT_STREQ(L"k1", Z_AnnGetUnlockKey(H(box)));
+    }
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnUnlock(H(box), nullptr, 0));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnUnlock(H(box), L"k1", 0));
+    EXPECT_EQ(nullptr, Z_AnnGetUnlockKey(H(box)));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetSelected(H(box), 1, 0));
+    EXPECT_EQ(1u, box->selected);
+    EXPECT_EQ(nullptr, Z_AnnGetUnlockKey(nullptr));
+    destroy(root);
+}
+
+TEST(Locks, UnlockOverChildrenGoesOnPastAWrongKey) {
+    Options opt(kPlain);
+    AnnObject* root = root400();
+    AnnObject* kids[3];
+    const wchar_t* keys[3] = {L"a", L"b", L"a"};
+    for (int i = 0; i < 3; ++i) {
+        kids[i] = make(ANN_TYPE_RECTANGLE, root);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnLock(H(kids[i]), keys[i], 0));
+    }
+    EXPECT_EQ(ANN_ERR_LOCKED, Z_AnnUnlock(H(root), L"a", ANN_FLAG_CHILDREN));
+    int locked = 0;
+    for (AnnObject* k : kids) locked += k->lockKey != nullptr;
+    EXPECT_EQ(1, locked);
+    EXPECT_STREQ(L"b", kids[1]->lockKey);
+    destroy(root);
+}
+
+TEST(Locks, HostVetoAndLockEvents) {
+    Options opt(kPlain);
+    EventScene s;
+    AnnObject* a = s.item(ANN_TYPE_RECTANGLE, 10, 10, 30, 30);
+    s.host.veto(ANN_EVENT_LOCK, H(a));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnLock(H(a), L"key", 0));
+    EXPECT_EQ(nullptr, a->lockKey);
+    s.host.clearVetoes();
+    s.host.clear();
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnLock(H(a), L"key", 0));
+    EXPECT_STREQ(L"key", a->lockKey);
+    EXPECT_EQ(2u, s.host.events(ANN_EVENT_LOCK).size());
+    // The internal worker tells a notification window.
+    s.host.clear();
+    EXPECT_EQ(ANN_SUCCESS, annUnlockObjects(a, L"key", 0, s.host.hwnd()));
+    EXPECT_EQ(1u, s.host.count(ANN_NOTIFY_UNLOCKED));
+}
+
+TEST(Hyperlinks, KindsStoreWhatTheyUseAndBuffersAreCapacities) {
+    KrnGuard guard;
+    AnnObject* root = root400();
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, root);
+    uint32_t kind = 9, msg = 9, param = 9, len = 0;
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSetHyperlink(H(box), 5, 1, 2, L"x", 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetHyperlink(H(box), &kind, &msg, &param, nullptr, nullptr));
+    EXPECT_EQ(0u, kind);
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetHyperlink(H(box), ANN_HYPERLINK_SHELL, 7, 8, L"page two", 0));
+    EXPECT_EQ(0u, box->hyperlinkMsg);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetHyperlinkLen(H(box), &len));
+    EXPECT_EQ(8u, len);
+    len = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetHyperlink(H(box), &kind, nullptr, nullptr, nullptr, &len));
+    EXPECT_EQ(3u, kind);
+    EXPECT_EQ(8u, len);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetHyperlink(H(box), &kind, nullptr, nullptr, nullptr, nullptr));
+    wchar_t buf[16];
+    len = 16;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetHyperlink(H(box), &kind, nullptr, nullptr, buf, &len));
+    EXPECT_STREQ(L"page two", buf);
+    // Too small: cut, terminated, -290; nothing written past the capacity.
+    wchar_t small[8];
+    for (wchar_t& c : small) c = L'#';
+    len = 5;
+    EXPECT_EQ(ANN_ERR_BUFFER_TOO_SMALL, Z_AnnGetHyperlink(H(box), &kind, nullptr, nullptr, small, &len));
+    EXPECT_STREQ(L"page", small);
+    EXPECT_EQ(L'#', small[5]);
+
+    // Kind 2 keeps message and parameter and drops the text.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetHyperlink(H(box), ANN_HYPERLINK_MESSAGE, 0x8001, 42, L"ignored", 0));
+    EXPECT_EQ(nullptr, box->hyperlinkText);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetHyperlink(H(box), &kind, &msg, &param, nullptr, nullptr));
+    EXPECT_EQ(2u, kind);
+    EXPECT_EQ(0x8001u, msg);
+    EXPECT_EQ(42u, param);
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnGetHyperlinkLen(H(box), &len));
+    destroy(root);
+}
+
+TEST(Users, ListMatchingAndOwnerChanges) {
+    struct Case {
+        const wchar_t* owner;
+        const wchar_t* list;
+        bool match;
+    } cases[] = {{L"north", L"east,north", true}, {L"north", L"east,northern", false},
+                 {L"north", L"North,east", false}, {L"no", L"north,no", true},
+                 {L"", nullptr, true},              {L"", L"a", false},
+                 {L"a", L"", false}};
+    for (const Case& c : cases) EXPECT_EQ(c.match, annIsUserInList(c.owner, c.list)) << c.owner;
+
+    KrnGuard guard;
+    AnnObject* root = root400();
+    AnnObject* a = make(ANN_TYPE_RECTANGLE, root);
+    AnnObject* b = make(ANN_TYPE_RECTANGLE, root);
+    AnnObject* c = make(ANN_TYPE_RECTANGLE, root);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUser(H(b), L"", L"west", 0));
+    // From no owner to "east": exactly the objects without owner.
+    EXPECT_EQ(ANN_USER_PARTLY_CHANGED, Z_AnnSetUser(H(root), nullptr, L"east", ANN_FLAG_CHILDREN));
+    EXPECT_STREQ(L"east", a->user);
+    EXPECT_STREQ(L"west", b->user);
+    EXPECT_STREQ(L"east", c->user);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetUser(H(root), L"south", L"x", ANN_FLAG_CHILDREN));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetUser(H(a), L"east", L"", 0));
+    EXPECT_EQ(nullptr, a->user);
+    destroy(root);
+}
+
+// --- encryptors ------------------------------------------------------------------------
+
+namespace {
+struct Image {
+    AnnBitmap b{};
+    explicit Image(int bpp, int w = 64, int h = 48) {
+        auto* z = reinterpret_cast<ZwBitmap*>(&b);
+        Z_KrnInitBitmap(z, sizeof b);
+        Z_KrnAllocBitmap(z, sizeof b, w, h, bpp, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN);
+        for (uint32_t i = 0; i < z->dataSize; ++i) z->data[i] = uint8_t(i * 31 + 7);
+    }
+    ~Image() { Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&b), sizeof b); }
+    std::vector<uint8_t> bytes() const {
+        auto* z = reinterpret_cast<const ZwBitmap*>(&b);
+        return std::vector<uint8_t>(z->data, z->data + z->dataSize);
+    }
+};
+
+AnnEncryptOptions options(uint32_t mask) {
+    AnnEncryptOptions o{};
+    o.size = sizeof o;
+    o.mask = mask;
+    return o;
+}
+
+void attach(AnnObject* e, AnnBitmap* b, uint32_t key) {
+    AnnEncryptOptions o = options(ANN_ENCRYPT_MASK_BITMAP | ANN_ENCRYPT_MASK_KEY);
+    o.bitmap = b;
+    o.key = key;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetEncryptOptions(H(e), &o, 0));
+}
+}  // namespace
+
+TEST(Encrypt, RoundTripAtEveryDepthAndStateChanges) {
+    Options opt(kPlain);
+    for (int bpp : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        Image img(bpp);
+        const std::vector<uint8_t> before = img.bytes();
+        AnnObject* root = make(ANN_TYPE_CONTAINER);
+        setRect(root, 0, 0, 64, 48);
+        AnnObject* e = make(ANN_TYPE_ENCRYPT, root);
+        setRect(e, 10, 10, 50, 40);
+        AnnObject* outside = make(ANN_TYPE_ENCRYPT, root);
+        setRect(outside, 50, 30, 90, 70);  // partly outside the image
+        attach(e, &img.b, 1234);
+        attach(outside, &img.b, 99);
+
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(root), ANN_ENCRYPT_APPLY, ANN_FLAG_RECURSE));
+        EXPECT_NE(before, img.bytes());
+        AnnEncryptOptions got = options(0x3FF);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnGetEncryptOptions(H(e), &got));
+        EXPECT_EQ(0u, got.encryptor);
+        EXPECT_EQ(0u, got.neverEncrypted);
+        EXPECT_EQ(0u, got.key);  // cleared when it became a decryptor
+        EXPECT_EQ(1u, got.viewPerspective);
+
+        // A wrong key does not restore; scrambling again with it undoes that,
+        // and the right key then restores every pixel.
+        attach(e, &img.b, 1235);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(e), ANN_DECRYPT_APPLY, 0));
+        EXPECT_EQ(1u, e->encryptor);
+        EXPECT_EQ(1u, e->neverEncrypted);
+        EXPECT_NE(before, img.bytes());
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(e), ANN_ENCRYPT_APPLY, 0));
+        attach(e, &img.b, 1234);
+        attach(outside, &img.b, 99);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(root), ANN_DECRYPT_APPLY, ANN_FLAG_RECURSE));
+        EXPECT_EQ(before, img.bytes());
+        EXPECT_EQ(1u, outside->encryptor);
+        destroy(root);
+    }
+}
+
+TEST(Encrypt, SameKeyRestoresEveryPixelAlsoAfterAStorageChange) {
+    Options opt(kPlain);
+    Image img(24);
+    const std::vector<uint8_t> before = img.bytes();
+    AnnObject* root = make(ANN_TYPE_CONTAINER);
+    setRect(root, 0, 0, 64, 48);
+    AnnObject* a = make(ANN_TYPE_ENCRYPT, root);
+    setRect(a, 5, 5, 40, 30);
+    AnnObject* b = make(ANN_TYPE_ENCRYPT, root);
+    setRect(b, 20, 15, 60, 45);  // overlaps a
+    AnnEncryptOptions keep = options(ANN_ENCRYPT_MASK_CLEAR_DECRYPTOR_KEY);
+    keep.clearDecryptorKey = 0;
+    for (AnnObject* o : {a, b}) {
+        attach(o, &img.b, o == a ? 11 : 22);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnSetEncryptOptions(H(o), &keep, 0));
+    }
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(root), ANN_ENCRYPT_APPLY, ANN_FLAG_RECURSE));
+    EXPECT_EQ(11u, a->encryptKey);
+    // The host stores its image bottom-up in the meantime.
+    ASSERT_EQ(1, Z_KrnChangeViewPerspective(reinterpret_cast<ZwBitmap*>(&img.b), sizeof img.b, ZWKRN_VIEW_BOTTOMUP));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(root), ANN_DECRYPT_APPLY, ANN_FLAG_RECURSE));
+    ASSERT_EQ(1, Z_KrnChangeViewPerspective(reinterpret_cast<ZwBitmap*>(&img.b), sizeof img.b, ZWKRN_VIEW_TOPDOWN));
+    EXPECT_EQ(before, img.bytes());
+    EXPECT_EQ(1u, a->encryptor);
+    EXPECT_EQ(1u, b->neverEncrypted);
+    destroy(root);
+}
+
+TEST(Encrypt, AVetoedApplyLeavesThePixelsAndTheObject) {
+    Options opt(kPlain);
+    EventScene s;
+    Image img(8);
+    const std::vector<uint8_t> before = img.bytes();
+    AnnObject* e = s.item(ANN_TYPE_ENCRYPT, 10, 10, 40, 30);
+    attach(e, &img.b, 5);
+    s.host.veto(ANN_PROP_NEVER_ENCRYPTED, H(e));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(e), ANN_ENCRYPT_APPLY, 0));
+    EXPECT_EQ(before, img.bytes());
+    EXPECT_EQ(1u, e->encryptor);
+    EXPECT_EQ(1u, e->neverEncrypted);
+    s.host.clearVetoes();
+    s.host.clear();
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnEncryptApply(H(e), ANN_ENCRYPT_APPLY, 0));
+    EXPECT_NE(before, img.bytes());
+    EXPECT_EQ(0u, e->encryptor);
+    EXPECT_EQ(2u, s.host.events(ANN_PROP_ENCRYPTOR).size());
+}
+
+TEST(Encrypt, RecordChecksAndFailures) {
+    AnnObject* root = make(ANN_TYPE_CONTAINER);
+    setRect(root, 0, 0, 64, 48);
+    AnnObject* e = make(ANN_TYPE_ENCRYPT, root);
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, root);
+    AnnEncryptOptions o = options(ANN_ENCRYPT_MASK_KEY);
+    o.size = 47;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetEncryptOptions(H(e), &o));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetEncryptOptions(H(e), &o, 0));
+    o = options(ANN_ENCRYPT_MASK_KEY);
+    o.viewPerspective = 9;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetEncryptOptions(H(e), &o));
+    o.viewPerspective = 0;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetEncryptOptions(H(box), &o));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetEncryptOptions(H(e), nullptr));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnEncryptApply(H(e), 0, 0));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSetEncryptOptions(H(box), &o, 0));
+
+    // A bitmap without the image data the scramble needs: skipped. A broken
+    // one: the first failure is reported, the other encryptors still applied.
+    Image good(24);
+    const std::vector<uint8_t> before = good.bytes();
+    AnnBitmap broken = good.b;
+    reinterpret_cast<ZwBitmap*>(&broken)->bytesPerRow += 4;  // contradicts its width
+    AnnObject* second = make(ANN_TYPE_ENCRYPT, root);
+    setRect(second, 0, 0, 20, 20);
+    setRect(e, 0, 0, 20, 20);
+    attach(e, &broken, 3);
+    attach(second, &good.b, 3);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnEncryptApply(H(root), ANN_ENCRYPT_APPLY, ANN_FLAG_RECURSE));
+    EXPECT_EQ(1u, e->encryptor);
+    EXPECT_EQ(0u, second->encryptor);
+    EXPECT_NE(before, good.bytes());
+    destroy(root);
+}
+
+// --- name and point options -------------------------------------------------------------
+
+TEST(NameOptions, ReadWriteAndBufferCapacity) {
+    KrnGuard guard;
+    AnnObject* root = root400();
+    AnnObject* a = make(ANN_TYPE_RECTANGLE, root);
+    AnnObject* b = make(ANN_TYPE_ELLIPSE, root);
+    AnnNameOptions o{};
+    EXPECT_EQ(ANN_ERR_STRUCT_SIZE, Z_AnnGetNameOptions(H(a), &o, 151));
+    o.reserved = 1;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetNameOptions(H(a), &o, sizeof o));
+    EXPECT_EQ(sizeof o, o.size);
+    o = AnnNameOptions{};
+    o.size = sizeof o;
+    o.mask = ANN_NAME_LENGTH | ANN_NAME_TEXT;
+    wchar_t buf[8] = L"zzz";
+    o.text = buf;
+    o.length = 8;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetNameOptions(H(a), &o, sizeof o));
+    EXPECT_EQ(1u, o.length);
+    EXPECT_STREQ(L"", buf);
+
+    AnnNameOptions set{};
+    set.size = sizeof set;
+    set.mask = ANN_NAME_TEXT | ANN_NAME_SHOW | ANN_NAME_FACE | ANN_NAME_SIZE | ANN_NAME_BOLD;
+    set.text = const_cast<wchar_t*>(L"Box");
+    set.show = 1;
+    std::wcscpy(set.font.face, L"Arial");
+    set.font.fontSize = 14.0;
+    set.font.bold = 1;
+    EXPECT_EQ(ANN_ERR_STRUCT_SIZE, [&] { AnnNameOptions w = set; w.size = 120; return Z_AnnSetNameOptions(H(a), &w, 0); }());
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetNameOptions(H(root), &set, ANN_FLAG_CHILDREN));
+    for (AnnObject* o2 : {a, b}) {
+        EXPECT_STREQ(L"Box", o2->nameText);
+        EXPECT_EQ(14.0, o2->nameFont.fontSize);
+        EXPECT_STREQ(L"Arial", o2->nameFont.face);
+        EXPECT_EQ(1u, o2->showName);
+    }
+    AnnNameOptions get{};
+    get.size = sizeof get;
+    get.mask = 0x3FFF;
+    wchar_t name[8];
+    get.text = name;
+    get.length = 3;  // too small for "Box" and its terminator
+    EXPECT_EQ(ANN_ERR_BUFFER_TOO_SMALL, Z_AnnGetNameOptions(H(a), &get, sizeof get));
+    EXPECT_STREQ(L"Bo", name);
+    EXPECT_EQ(4u, get.length);
+    EXPECT_EQ(1u, get.font.bold);
+    EXPECT_STREQ(L"Arial", get.font.face);
+    // The container itself carries no label.
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSetNameOptions(H(root), &set, 0));
+    destroy(root);
+}
+
+TEST(NameOptions, AnsiTwinsConvertTheRecord) {
+    AnnObject* root = root400();
+    AnnObject* a = make(ANN_TYPE_RECTANGLE, root);
+    AnnNameOptionsA set{};
+    set.size = sizeof set;
+    set.mask = ANN_NAME_TEXT | ANN_NAME_FACE | ANN_NAME_SIZE;
+    set.text = const_cast<char*>("caf\xe9");
+    set.font.size = sizeof(AnnFontA);
+    std::strcpy(set.font.face, "Arial");
+    set.font.fontSize = 9.5;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetNameOptionsA(H(a), &set, 0));
+    EXPECT_STREQ(L"caf\u00e9", a->nameText);
+    EXPECT_EQ(9.5, a->nameFont.fontSize);
+    AnnNameOptionsA get{};
+    EXPECT_EQ(ANN_ERR_STRUCT_SIZE, Z_AnnGetNameOptionsA(H(a), &get, 152));
+    get.mask = ANN_NAME_TEXT | ANN_NAME_FACE;
+    get.font.size = sizeof(AnnFontA);
+    char text[16] = {};
+    get.text = text;
+    get.length = 16;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetNameOptionsA(H(a), &get, sizeof get));
+    EXPECT_STREQ("caf\xe9", text);
+    EXPECT_STREQ("Arial", get.font.face);
+    EXPECT_EQ(120u, get.size);
+    destroy(root);
+}
+
+TEST(PointOptions, DefaultPictureAndTheAutomationsPicture) {
+    HANDLE point = nullptr, automation = nullptr, rect = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_POINT, &point));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_RECTANGLE, &rect));
+    AnnPointOptions o{};
+    EXPECT_EQ(ANN_ERR_STRUCT_SIZE, Z_AnnGetPointOptions(point, &o, 48));
+    o.mask = 0x10;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetPointOptions(rect, &o, sizeof o));
+    o.size = sizeof o;
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSetPointOptions(rect, &o, 0));
+    o.reserved = 1;  // not tested by the setter
+    o.radius = 9;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetPointOptions(point, &o, 0));
+
+    // A new point's picture is the default picture.
+    AnnBitmap pic{};
+    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&pic), sizeof pic);
+    AnnPointOptions get{};
+    get.size = sizeof get;
+    get.mask = 0x2 | 0x10;
+    get.bitmap = &pic;
+    get.bitmapSize = sizeof pic;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetPointOptions(point, &get, sizeof get));
+    EXPECT_EQ(9u, get.radius);
+    const AnnBitmap* def = annGetPointPicture();
+    ASSERT_NE(nullptr, def);
+    EXPECT_EQ(def->width, pic.width);
+
+    // The automation's picture becomes the picture of points made afterwards.
+    AnnBitmap red{};
+    auto* z = reinterpret_cast<ZwBitmap*>(&red);
+    Z_KrnInitBitmap(z, sizeof red);
+    ASSERT_EQ(1, Z_KrnAllocBitmap(z, sizeof red, 5, 3, 24, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN));
+    AnnPointOptions put{};
+    put.size = sizeof put;
+    put.mask = 0x2;
+    put.bitmap = &red;
+    put.bitmapSize = sizeof red;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPointOptions(automation, &put, 0));
+    HANDLE later = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_POINT, &later));
+    AnnObject* lo = nullptr;
+    annLockObject(later, &lo);
+    EXPECT_EQ(5, lo->bitmap.width);
+    // Restored to the resource's picture.
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetPredefinedBitmap(point, nullptr));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPredefinedBitmap(nullptr, nullptr));
+    AnnBitmap back{};
+    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&back), sizeof back);
+    ASSERT_EQ(1, Z_AnnGetPredefinedBitmap(nullptr, &back, sizeof back));
+    EXPECT_EQ(9, back.width);
+    for (AnnBitmap* b : {&pic, &red, &back}) Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(b), sizeof *b);
+    for (HANDLE h : {point, automation, rect, later}) Z_AnnDestroy(h, 0);
+    annGetPointPicture();  // loaded again, as the test program keeps it
+}
+
+// --- drawing records and predefined pictures ----------------------------------------------
+
+TEST(Resources, EveryPictureIdLoads) {
+    std::vector<int> metafiles = {IDR_AUDIO_ACTIVE,      IDR_AUDIO_INACTIVE,    IDR_VIDEO_ACTIVE,
+                                  IDR_VIDEO_INACTIVE,    IDR_HOTSPOT_PICTURE,   IDR_ENCRYPTOR_PICTURE,
+                                  IDR_DECRYPTOR_PICTURE, IDR_RTF_PLACEHOLDER};
+    for (int id = 26176; id <= 26202; ++id)
+        if (id != 26199) metafiles.push_back(id);
+    for (int id = 26207; id <= 26232; ++id) metafiles.push_back(id);
+    ASSERT_EQ(60u, metafiles.size());
+    for (int id : metafiles) {
+        AnnDrawing d{};
+        ASSERT_EQ(ANN_SUCCESS, annLoadResMetafile(id, &d)) << id;
+        EXPECT_NE(nullptr, d.metafile) << id;
+        EXPECT_GT(d.windowWidth, 0) << id;
+        annDisplay()->freeDrawing(reinterpret_cast<ZwDrawing*>(&d));
+    }
+    for (int id : {IDR_AUDIO_MASK, IDR_VIDEO_MASK, IDR_POINT, IDR_PIN_OPEN, IDR_PIN_CLOSED}) {
+        AnnBitmap b{};
+        ASSERT_EQ(ANN_SUCCESS, annLoadResBitmap(id, &b)) << id;
+        EXPECT_TRUE(b.flags & ZWKRN_BMF_HASDATA) << id;
+        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&b), sizeof b);
+    }
+}
+
+TEST(Pictures, StampIdsTakeTheirResourceInEitherSet) {
+    struct Case {
+        int id, plain, alternative;
+    } cases[] = {{0, 26176, 26207}, {3, 26180, 26211}, {4, 26178, 26209}, {22, 26198, 26229}, {23, 26200, 26230},
+                 {25, 26202, 26232}};
+    for (uint32_t alt : {0u, 1u}) {
+        Options opt(alt ? ANN_OPT_DEFAULT : ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_ALT_STAMPS));
+        for (const Case& c : cases) {
+            AnnDrawing loaded{}, expected{};
+            ASSERT_EQ(ANN_SUCCESS, annLoadPredefinedPicture(c.id, &loaded));
+            ASSERT_EQ(ANN_SUCCESS, annLoadResMetafile(alt ? c.alternative : c.plain, &expected));
+            EXPECT_EQ(GetMetaFileBitsEx(HMETAFILE(loaded.metafile), 0, nullptr),
+                      GetMetaFileBitsEx(HMETAFILE(expected.metafile), 0, nullptr));
+            std::vector<uint8_t> x(GetMetaFileBitsEx(HMETAFILE(loaded.metafile), 0, nullptr)), y(x.size());
+            GetMetaFileBitsEx(HMETAFILE(loaded.metafile), UINT(x.size()), x.data());
+            GetMetaFileBitsEx(HMETAFILE(expected.metafile), UINT(y.size()), y.data());
+            EXPECT_EQ(x, y) << c.id << (alt ? " alt" : "");
+            annDisplay()->freeDrawing(reinterpret_cast<ZwDrawing*>(&loaded));
+            annDisplay()->freeDrawing(reinterpret_cast<ZwDrawing*>(&expected));
+        }
+    }
+}
+
+TEST(Pictures, ObjectRecordsDefaultsAndSecondary) {
+    Options opt(kPlain);
+    AnnObject* root = root400();
+    AnnObject* hotspot = make(ANN_TYPE_HOTSPOT, root);
+    AnnObject* stamp = make(ANN_TYPE_STAMP, root);
+    AnnObject* enc = make(ANN_TYPE_ENCRYPT, root);
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, root);
+    HANDLE mf = reinterpret_cast<HANDLE>(1);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnGetMetafileNoDefault(H(hotspot), &mf));
+    EXPECT_EQ(nullptr, mf);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetMetafile(H(hotspot), &mf));
+    EXPECT_NE(nullptr, mf);
+    EXPECT_EQ(ANN_ERR_NO_IMAGE, Z_AnnGetMetafile(H(stamp), &mf));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnGetMetafile(H(box), &mf));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetMetafile(H(stamp), nullptr));
+    HANDLE secondary = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetSecondaryMetafile(H(enc), &secondary));
+    EXPECT_NE(nullptr, secondary);
+    EXPECT_NE(mf, secondary);
+
+    // A predefined stamp: the object gets its own copy.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetMetafile(H(stamp), nullptr, 3, 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetMetafileNoDefault(H(stamp), &mf));
+    EXPECT_NE(nullptr, mf);
+    EXPECT_NE(mf, annPredefinedPicture(3)->metafile);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetMetafile(H(stamp), nullptr, -1, 0));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetMetafile(H(stamp), nullptr, 40, 0));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSetMetafile(H(box), nullptr, 3, 0));
+
+    // The caller's metafile stays the caller's, stored or refused.
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(rec, 0, 0, 10, 10);
+    HENHMETAFILE own = CloseEnhMetaFile(rec);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetMetafile(H(enc), own, 100, 0));
+    ASSERT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSetMetafile(H(box), own, 100, 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetMetafile(H(enc), own, ANN_PICTURE_SECONDARY, 0));
+    EXPECT_EQ(OBJ_ENHMETAFILE, GetObjectType(own));
+    // A decryptor stores its pictures as the secondary record.
+    enc->encryptor = 0;
+    const HANDLE primary = enc->metafile.metafile, secondaryBefore = enc->secondaryMetafile.metafile;
+    rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Ellipse(rec, 0, 0, 10, 10);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPredefinedMetafile(ANN_PICTURE_DECRYPTOR, CloseEnhMetaFile(rec)));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetMetafile(H(enc), nullptr, ANN_PICTURE_DECRYPTOR, 0));
+    EXPECT_EQ(primary, enc->metafile.metafile);
+    EXPECT_NE(secondaryBefore, enc->secondaryMetafile.metafile);
+    EXPECT_NE(nullptr, enc->secondaryMetafile.metafile);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPredefinedMetafile(ANN_PICTURE_DECRYPTOR, nullptr));
+    EXPECT_TRUE(DeleteEnhMetaFile(own));
+    destroy(root);
+}
+
+TEST(Pictures, PredefinedReplaceCopyAndRestore) {
+    AnnObject* root = root400();
+    AnnObject* enc = make(ANN_TYPE_ENCRYPT, root);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetPredefinedMetafile(-1, nullptr));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetPredefinedMetafile(29, nullptr));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetPredefinedMetafile(32767, nullptr));
+    HANDLE out = nullptr;
+    uint32_t enhanced = 9;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetPredefinedMetafile(29, &out, &enhanced));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetPredefinedMetafile(-3, &out, &enhanced));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetPredefinedMetafile(27, nullptr, &enhanced));
+
+    // A refused id leaves the caller's metafile alive and the caller's.
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Ellipse(rec, 0, 0, 20, 20);
+    HENHMETAFILE host = CloseEnhMetaFile(rec);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetPredefinedMetafile(-2, host));
+    EXPECT_EQ(OBJ_ENHMETAFILE, GetObjectType(host));
+
+    // The host's encryptor picture is what new pictures take; null restores the built-in one.
+    const HANDLE builtin = annPredefinedPicture(ANN_PICTURE_ENCRYPTOR)->metafile;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPredefinedMetafile(ANN_PICTURE_ENCRYPTOR, host));
+    EXPECT_EQ(HANDLE(host), annPredefinedPicture(ANN_PICTURE_ENCRYPTOR)->metafile);
+    ASSERT_EQ(1, Z_AnnGetPredefinedMetafile(ANN_PICTURE_ENCRYPTOR, &out, &enhanced));
+    EXPECT_EQ(1u, enhanced);
+    EXPECT_NE(HANDLE(host), out);
+    EXPECT_TRUE(DeleteEnhMetaFile(HENHMETAFILE(out)));  // the copy is the caller's
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetMetafile(H(enc), nullptr, ANN_PICTURE_ENCRYPTOR, 0));
+    EXPECT_NE(nullptr, enc->metafile.metafile);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPredefinedMetafile(ANN_PICTURE_ENCRYPTOR, nullptr));
+    EXPECT_EQ(builtin, annPredefinedPicture(ANN_PICTURE_ENCRYPTOR)->metafile);
+
+    // A stamp replaced and restored from its resource.
+    ASSERT_EQ(1, Z_AnnGetPredefinedMetafile(5, &out, &enhanced));
+    EXPECT_EQ(0u, enhanced);
+    EXPECT_TRUE(DeleteMetaFile(HMETAFILE(out)));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPredefinedMetafile(5, nullptr));
+    EXPECT_NE(nullptr, annPredefinedPicture(5));
+    destroy(root);
+}
+
+// --- ANSI twins -------------------------------------------------------------------------------
+
+TEST(AnsiTwins, LocksHyperlinksAndUsers) {
+    AnnObject* root = root400();
+    AnnObject* box = make(ANN_TYPE_RECTANGLE, root);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLockA(H(box), "s\xe9same", 0));
+    EXPECT_STREQ(L"s\u00e9same", box->lockKey);
+    EXPECT_EQ(ANN_ERR_LOCKED, Z_AnnUnlockA(H(box), "sesame", 0));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnUnlockA(H(box), "s\xe9same", 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetHyperlinkA(H(box), ANN_HYPERLINK_BROWSER, 0, 0, "http://example.test/a", 0));
+    uint32_t kind = 0, len = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetHyperlinkA(H(box), &kind, nullptr, nullptr, nullptr, &len));
+    EXPECT_EQ(21u, len);
+    char buf[32];
+    len = sizeof buf;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetHyperlinkA(H(box), &kind, nullptr, nullptr, buf, &len));
+    EXPECT_STREQ("http://example.test/a", buf);
+    EXPECT_EQ(4u, kind);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetUserA(H(box), nullptr, "east", 0));
+    EXPECT_STREQ(L"east", box->user);
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetUserA(H(box), "west", "x", 0));
+    destroy(root);
+}
