@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -838,4 +839,61 @@ TEST(AnsiTwins, LocksHyperlinksAndUsers) {
     EXPECT_STREQ(L"east", box->user);
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetUserA(H(box), "west", "x", 0));
     destroy(root);
+}
+
+namespace {
+std::vector<uint8_t> wmfBytes(HANDLE mf) {
+    std::vector<uint8_t> b(GetMetaFileBitsEx(HMETAFILE(mf), 0, nullptr));
+    GetMetaFileBitsEx(HMETAFILE(mf), UINT(b.size()), b.data());
+    return b;
+}
+
+std::vector<uint8_t> resourceBytes(int id) {
+    AnnDrawing d{};
+    EXPECT_EQ(ANN_SUCCESS, annLoadResMetafile(id, &d));
+    std::vector<uint8_t> b = wmfBytes(d.metafile);
+    annDisplay()->freeDrawing(reinterpret_cast<ZwDrawing*>(&d));
+    return b;
+}
+}  // namespace
+
+// Switching the stamp set empties the cache: objects then take the other set.
+TEST(Pictures, SwitchingTheStampSetReloadsTheCache) {
+    AnnObject* root = root400();
+    AnnObject* stamp = make(ANN_TYPE_STAMP, root);
+    {
+        Options opt(ANN_OPT_DEFAULT);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnSetMetafile(H(stamp), nullptr, 3, 0));
+        EXPECT_EQ(resourceBytes(IDR_STAMP_ALT_03), wmfBytes(stamp->metafile.metafile));
+        Options plain(ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_ALT_STAMPS));
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnSetMetafile(H(stamp), nullptr, 3, 0));
+        EXPECT_EQ(resourceBytes(IDR_STAMP_03), wmfBytes(stamp->metafile.metafile));
+        EXPECT_EQ(resourceBytes(26180), wmfBytes(annPredefinedPicture(3)->metafile));
+    }
+    EXPECT_EQ(resourceBytes(26211), wmfBytes(annPredefinedPicture(3)->metafile));
+    destroy(root);
+}
+
+// Every id that resource_ids.h names is a resource of the module, of one of
+// the kinds the library loads.
+TEST(Resources, EveryNamedIdIsPresent) {
+    const std::string path = std::string(ZW_DATA_DIR) + "/../../resources/resource_ids.h";
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(nullptr, f) << path;
+    char line[256];
+    int checked = 0;
+    HMODULE self = GetModuleHandleW(nullptr);
+    while (std::fgets(line, sizeof line, f)) {
+        char name[128];
+        int id = 0;
+        if (std::sscanf(line, "#define %127s %d", name, &id) != 2) continue;
+        if (std::strstr(name, "_BASE")) continue;  // a base of computed ids, not a resource
+        bool found = false;
+        for (LPCWSTR kind : {MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(14), MAKEINTRESOURCEW(12)})
+            found = found || FindResourceW(self, MAKEINTRESOURCEW(id), kind) != nullptr;
+        EXPECT_TRUE(found) << name << " " << id;
+        ++checked;
+    }
+    std::fclose(f);
+    EXPECT_GT(checked, 100);  // the header was read
 }
