@@ -4,7 +4,6 @@
 
 #include "core/fields.h"
 #include "core/library.h"
-#include "core/name_options.h"
 #include "core/features.h"
 #include "zwkrn.h"
 
