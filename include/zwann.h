@@ -61,5 +61,7 @@ enum {
 #include "zwann/snap_grid.h"
 #include "zwann/draw.h"
 #include "zwann/hittest.h"
+#include "zwann/features.h"
 #include "zwann/ansi.h"
+#include "zwann/features_ansi.h"
 #include "zwann/files.h"

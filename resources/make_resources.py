@@ -18,6 +18,9 @@ blank lines are ignored. A picture block is a header line, a palette of
                                 the palette, each cell is a line '= name'
                                 followed by CH rows of CW letters, left to right;
                                 what no cell covers is the '.' colour
+  metafile ID W H               RCDATA placeable Windows metafile of a W x H
+                                box; the lines after it are drawing commands
+                                (see metafile_bytes). A file may hold several.
   flatstrip ID FROM CW CH COUNT [checked]
                                 BITMAP, 32 bits per pixel with alpha, of COUNT
                                 cells of CW x CH: each cell of strip FROM centred
@@ -76,7 +79,7 @@ def parse(path, ids):
     """The blocks of one art file, as (header words, palette, body lines)."""
     with open(path) as f:
         lines = [l.rstrip('\n') for l in f if l.strip() and not l.startswith('#')]
-    kinds = ('bitmap', 'picture', 'icon', 'cursor', 'strip', 'flatstrip')
+    kinds = ('bitmap', 'picture', 'icon', 'cursor', 'strip', 'flatstrip', 'metafile')
     blocks = []
     for line in lines:
         words = line.split()
@@ -84,6 +87,8 @@ def parse(path, ids):
             blocks.append([words, {}, []])
         elif not blocks:
             raise SystemExit('%s: no header line' % path)
+        elif blocks[-1][0][0] == 'metafile':
+            blocks[-1][2].append(line.strip())
         elif is_palette_line(line) and not blocks[-1][2]:
             ch, rgb = line.split()
             blocks[-1][1][ch] = rgb
@@ -101,6 +106,9 @@ def parse(path, ids):
                                                                                   'checked' in words[6:])))
             continue
         w, h = int(words[2]), int(words[3])
+        if kind == 'metafile':
+            pictures.append(Picture(kind, rid, name, w, h, pal, body))
+            continue
         if kind == 'strip':
             cw, chh = int(words[4]), int(words[5])
             bpp = int(words[6]) if len(words) > 6 else 24
@@ -253,6 +261,115 @@ def icon_file(kind, images):
     return head + entries + bodies
 
 
+# --- metafiles -----------------------------------------------------------------------
+
+def metafile_bytes(pic):
+    """A placeable Windows metafile of the picture's drawing commands, in a
+    box of W x H logical units (one unit a pixel at 96 dpi):
+
+      pen WIDTH RRGGBB | pen none       solid pen for outlines
+      brush RRGGBB | brush none         solid brush for fills
+      rect X0 Y0 X1 Y1                  rectangle
+      round X0 Y0 X1 Y1 RW RH           rounded rectangle
+      ellipse X0 Y0 X1 Y1               ellipse
+      polygon X Y X Y ...               closed polygon
+      polyline X Y X Y ...              open line
+      font HEIGHT WEIGHT FACE           font of the texts that follow
+      text RRGGBB X Y STRING            text centred on X, its top at Y
+    """
+    records = []
+    slots = []
+
+    def rec(func, *words):
+        data = b''.join(struct.pack('<H', w & 0xFFFF) for w in words)
+        records.append(struct.pack('<IH', 3 + len(data) // 2, func) + data)
+
+    def rec_bytes(func, data):
+        if len(data) % 2:
+            data += b'\0'
+        records.append(struct.pack('<IH', 3 + len(data) // 2, func) + data)
+
+    def color_words(rgb):
+        r, g, b = int(rgb[0:2], 16), int(rgb[2:4], 16), int(rgb[4:6], 16)
+        v = r | g << 8 | b << 16
+        return v & 0xFFFF, v >> 16
+
+    current = {}
+
+    def create(kind, func, data):
+        slot = 0
+        while slot in slots:
+            slot += 1
+        rec_bytes(func, data)
+        slots.append(slot)
+        rec(0x012D, slot)  # SelectObject
+        if kind in current:
+            rec(0x01F0, current[kind])  # DeleteObject
+            slots.remove(current[kind])
+        current[kind] = slot
+
+    rec(0x020B, 0, 0)                 # SetWindowOrg (y, x)
+    rec(0x020C, pic.h, pic.w)         # SetWindowExt (y, x)
+    rec(0x0102, 1)                    # SetBkMode TRANSPARENT
+    rec(0x012E, 6)                    # SetTextAlign TA_CENTER | TA_TOP
+    max_slots = 0
+    for line in pic.rows:
+        words = line.split()
+        op, args = words[0], words[1:]
+        nums = lambda: [int(a) for a in args]
+        if op == 'pen':
+            if args[0] == 'none':
+                data = struct.pack('<HhhI', 5, 0, 0, 0)
+            else:
+                lo, hi = color_words(args[1])
+                data = struct.pack('<HhhHH', 0, int(args[0]), 0, lo, hi)
+            create('pen', 0x02FA, data)
+        elif op == 'brush':
+            if args[0] == 'none':
+                data = struct.pack('<HIH', 1, 0, 0)
+            else:
+                lo, hi = color_words(args[0])
+                data = struct.pack('<HHHH', 0, lo, hi, 0)
+            create('brush', 0x02FC, data)
+        elif op == 'font':
+            height, weight = int(args[0]), int(args[1])
+            face = ' '.join(args[2:]).encode('ascii')[:31].ljust(32, b'\0')
+            data = struct.pack('<hhhhhBBBBBBBB', -height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 2, 0) + face
+            create('font', 0x02FB, data)
+        elif op in ('rect', 'ellipse'):
+            x0, y0, x1, y1 = nums()
+            rec(0x041B if op == 'rect' else 0x0418, y1, x1, y0, x0)
+        elif op == 'round':
+            x0, y0, x1, y1, rw, rh = nums()
+            rec(0x061C, rh, rw, y1, x1, y0, x0)
+        elif op in ('polygon', 'polyline'):
+            v = nums()
+            assert len(v) % 2 == 0 and len(v) >= 4, '%s: %s needs point pairs' % (pic.rid, op)
+            rec(0x0324 if op == 'polygon' else 0x0325, len(v) // 2, *v)
+        elif op == 'text':
+            lo, hi = color_words(args[0])
+            rec(0x0209, lo, hi)           # SetTextColor
+            x, y = int(args[1]), int(args[2])
+            text = line.split(None, 4)[4].encode('cp1252')
+            padded = text + (b'\0' if len(text) % 2 else b'')
+            rec_bytes(0x0521, struct.pack('<H', len(text)) + padded + struct.pack('<hh', y, x))
+        else:
+            raise SystemExit('%s: unknown drawing command %r' % (pic.rid, op))
+        max_slots = max(max_slots, len(slots) + 1)
+    for kind in list(current):
+        rec(0x01F0, current[kind])
+    records.append(struct.pack('<IH', 3, 0))  # end of file
+    body = b''.join(records)
+    words = (18 + len(body)) // 2
+    max_record = max(struct.unpack('<I', r[:4])[0] for r in records)
+    header = struct.pack('<HHHIHIH', 1, 9, 0x0300, words, max(max_slots, 1), max_record, 0)
+    key = struct.pack('<IHhhhhHI', 0x9AC6CDD7, 0, 0, 0, pic.w, pic.h, 96, 0)
+    checksum = 0
+    for (w,) in struct.iter_unpack('<H', key[:20]):
+        checksum ^= w
+    return key + struct.pack('<H', checksum) + header + body
+
+
 # --- derived strips -------------------------------------------------------------------
 
 def flat_strip(pic, source):
@@ -319,6 +436,15 @@ def main():
     seen = set()
     for base, pics in files:
         first = pics[0]
+        if first.kind == 'metafile':
+            for i, p in enumerate(pics):
+                if p.kind != 'metafile':
+                    raise SystemExit('%s: a metafile file holds only metafiles' % base)
+                seen.add(p.rid)
+                fn = '%s_%02d.wmf' % (base, i) if len(pics) > 1 else base + '.wmf'
+                open(os.path.join(out, fn), 'wb').write(metafile_bytes(p))
+                rc.append('%s RCDATA "%s"' % (p.name or p.rid, fn))
+            continue
         label = first.name or str(first.rid)
         if first.rid in seen:
             raise SystemExit('%s: id %s is used twice' % (base, label))

@@ -72,3 +72,68 @@
 #define IDI_ANN_PLAYING_1 26162
 #define IDI_ANN_IDLE 26163
 #define IDI_ANN_PLAYING_2 26164
+
+/* Pictures kept as placeable metafiles (RCDATA), made from art/*.txt. */
+#define IDR_AUDIO_ACTIVE 26170      /* audio object, playing */
+#define IDR_AUDIO_INACTIVE 26171    /* audio object, idle */
+#define IDR_AUDIO_MASK 26172        /* image file: the hit mask of the audio picture */
+#define IDR_VIDEO_ACTIVE 26173      /* video object, playing */
+#define IDR_VIDEO_INACTIVE 26174    /* video object, idle */
+#define IDR_VIDEO_MASK 26175        /* image file: the hit mask of the video picture */
+#define IDR_HOTSPOT_PICTURE 26203   /* built-in picture of hotspots */
+#define IDR_ENCRYPTOR_PICTURE 26204 /* built-in picture of encryptors */
+#define IDR_DECRYPTOR_PICTURE 26205 /* built-in picture of decryptors */
+#define IDR_RTF_PLACEHOLDER 26206   /* rich-text object without RichEdit */
+/* Predefined stamps 0 to 25, and the alternative set (ANN_OPT_ALT_STAMPS). */
+#define IDR_STAMP_00 26176
+#define IDR_STAMP_01 26177
+#define IDR_STAMP_02 26179
+#define IDR_STAMP_03 26180
+#define IDR_STAMP_04 26178
+#define IDR_STAMP_05 26181
+#define IDR_STAMP_06 26182
+#define IDR_STAMP_07 26183
+#define IDR_STAMP_08 26184
+#define IDR_STAMP_09 26185
+#define IDR_STAMP_10 26186
+#define IDR_STAMP_11 26187
+#define IDR_STAMP_12 26188
+#define IDR_STAMP_13 26189
+#define IDR_STAMP_14 26190
+#define IDR_STAMP_15 26191
+#define IDR_STAMP_16 26192
+#define IDR_STAMP_17 26193
+#define IDR_STAMP_18 26194
+#define IDR_STAMP_19 26195
+#define IDR_STAMP_20 26196
+#define IDR_STAMP_21 26197
+#define IDR_STAMP_22 26198
+#define IDR_STAMP_23 26200
+#define IDR_STAMP_24 26201
+#define IDR_STAMP_25 26202
+#define IDR_STAMP_ALT_00 26207
+#define IDR_STAMP_ALT_01 26208
+#define IDR_STAMP_ALT_02 26210
+#define IDR_STAMP_ALT_03 26211
+#define IDR_STAMP_ALT_04 26209
+#define IDR_STAMP_ALT_05 26212
+#define IDR_STAMP_ALT_06 26213
+#define IDR_STAMP_ALT_07 26214
+#define IDR_STAMP_ALT_08 26215
+#define IDR_STAMP_ALT_09 26216
+#define IDR_STAMP_ALT_10 26217
+#define IDR_STAMP_ALT_11 26218
+#define IDR_STAMP_ALT_12 26219
+#define IDR_STAMP_ALT_13 26220
+#define IDR_STAMP_ALT_14 26221
+#define IDR_STAMP_ALT_15 26222
+#define IDR_STAMP_ALT_16 26223
+#define IDR_STAMP_ALT_17 26224
+#define IDR_STAMP_ALT_18 26225
+#define IDR_STAMP_ALT_19 26226
+#define IDR_STAMP_ALT_20 26227
+#define IDR_STAMP_ALT_21 26228
+#define IDR_STAMP_ALT_22 26229
+#define IDR_STAMP_ALT_23 26230
+#define IDR_STAMP_ALT_24 26231
+#define IDR_STAMP_ALT_25 26232

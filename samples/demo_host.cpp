@@ -3,10 +3,13 @@
 // the tree, writes on the page (a note with wrapped text, a turned text and
 // a text pointer), lists an automation's text tokens, draws the annotations
 // over the page, saves them as XML, loads them back into a second tree and
-// draws that one too.
+// draws that one too. It also shows the object features: a predefined stamp,
+// a locked note, a fixed button, and an encryptor that scrambles part of the
+// page and restores it.
 //
 // usage: demo_host.exe [page.bmp [output folder]]
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,44 @@ struct Canvas {
         }
     }
 };
+
+// The page's pixels as the kernel library's bitmap record (32 bits, top-down),
+// and back: the image an encryptor works on.
+bool pageToBitmap(const Canvas& c, AnnBitmap* out) {
+    auto* b = reinterpret_cast<ZwBitmap*>(out);
+    Z_KrnInitBitmap(b, sizeof *b);
+    if (Z_KrnAllocBitmap(b, sizeof *b, c.width, c.height, 32, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN) != 1)
+        return false;
+    GdiFlush();
+    for (int y = 0; y < c.height; ++y) std::memcpy(b->data + size_t(y) * b->bytesPerRow, c.bits + size_t(y) * c.width, size_t(c.width) * 4);
+    return true;
+}
+
+void bitmapToPage(const AnnBitmap* in, Canvas& c) {
+    auto* b = reinterpret_cast<const ZwBitmap*>(in);
+    GdiFlush();
+    for (int y = 0; y < c.height; ++y) std::memcpy(c.bits + size_t(y) * c.width, b->data + size_t(y) * b->bytesPerRow, size_t(c.width) * 4);
+}
+
+// A picture for the decryptor: a dashed frame with a key, open in the middle
+// so that the scrambled pixels under it show.
+HANDLE decryptorFrame() {
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(200, 0, 0));
+    HGDIOBJ oldPen = SelectObject(rec, pen);
+    HGDIOBJ oldBrush = SelectObject(rec, GetStockObject(NULL_BRUSH));
+    Rectangle(rec, 0, 0, 200, 36);
+    HBRUSH gold = CreateSolidBrush(RGB(224, 176, 0));
+    SelectObject(rec, gold);
+    SelectObject(rec, GetStockObject(BLACK_PEN));
+    Ellipse(rec, 2, 2, 14, 14);
+    Rectangle(rec, 12, 6, 30, 10);
+    SelectObject(rec, oldBrush);
+    SelectObject(rec, oldPen);
+    DeleteObject(gold);
+    DeleteObject(pen);
+    return CloseEnhMetaFile(rec);
+}
 
 HANDLE item(HANDLE container, uint32_t type, double l, double t, double r, double b) {
     HANDLE obj = nullptr;
@@ -310,6 +351,37 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE point = pointItem(root, ANN_TYPE_POINT, {{380, 60}}, RGB(0, 0, 0), 1.0);
     HANDLE pin = item(root, ANN_TYPE_PUSHPIN, 330, 20, 360, 50);
     HANDLE hotspot = item(root, ANN_TYPE_HOTSPOT, 560, 20, 600, 50);
+    std::printf("object features:\n");
+    HANDLE stamp = item(root, ANN_TYPE_STAMP, 200, 194, 350, 236);
+    std::printf("  predefined stamp 2 on a stamp: status %d\n", Z_AnnSetMetafile(stamp, nullptr, 2, 0));
+    HANDLE mark = item(root, ANN_TYPE_HOTSPOT, 160, 10, 320, 60);
+    std::printf("  predefined stamp 0 as a hotspot's picture: status %d\n", Z_AnnSetMetafile(mark, nullptr, 0, 0));
+    int lrcLock = Z_AnnLock(note, L"demo key", 0);
+    std::printf("  note locked: status %d; unlocking with another key: status %d; still locked: %s\n", lrcLock,
+                Z_AnnUnlock(note, L"other key", 0), Z_AnnGetUnlockKey(note) ? "yes" : "no");
+    AnnNameOptions name = {};
+    name.size = sizeof name;
+    name.mask = ANN_NAME_SHOW | ANN_NAME_TEXT | ANN_NAME_FORE_COLOR;
+    name.show = 1;
+    name.text = const_cast<wchar_t*>(L"fixed");
+    name.foreColor = RGB(200, 0, 0);
+    Z_AnnSetNameOptions(button, &name, 0);
+    std::printf("  button fixed: status %d\n", Z_AnnSetFixed(button, 1, 1, 0));
+    {
+        RECT fixedAt1 = {}, freeAt1 = {}, fixedAt2 = {}, freeAt2 = {};
+        Z_AnnGetBoundingRect(button, &fixedAt1, nullptr);
+        Z_AnnGetBoundingRect(rect, &freeAt1, nullptr);
+        Z_AnnSetScalarX(root, 2, 0);
+        Z_AnnSetScalarY(root, 2, 0);
+        Z_AnnGetBoundingRect(button, &fixedAt2, nullptr);
+        Z_AnnGetBoundingRect(rect, &freeAt2, nullptr);
+        Z_AnnSetScalarX(root, 1, 0);
+        Z_AnnSetScalarY(root, 1, 0);
+        std::printf("  at zoom 2 the fixed button stays at (%ld, %ld), the rectangle moves from (%ld, %ld) to (%ld, %ld)\n",
+                    long(fixedAt2.left), long(fixedAt2.top), long(freeAt1.left), long(freeAt1.top),
+                    long(freeAt2.left), long(freeAt2.top));
+        (void)fixedAt1;
+    }
     (void)polyline;
     (void)closed;
     (void)point;
@@ -378,10 +450,52 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("  (%3ld, %3ld): nothing\n", long(p.x), long(p.y));
     }
 
+    std::printf("an encryptor over part of the page:\n");
+    AnnBitmap pageBitmap = {};
+    HANDLE encryptor = item(root, ANN_TYPE_ENCRYPT, 380, 246, 580, 282);
+    HANDLE frame = decryptorFrame();
+    Z_AnnSetMetafile(encryptor, frame, ANN_PICTURE_SECONDARY, 0);
+    DeleteEnhMetaFile(HENHMETAFILE(frame));  // the object keeps its own copy
+    const uint32_t key = 20261227;
+    if (pageToBitmap(canvas, &pageBitmap)) {
+        AnnEncryptOptions eo = {};
+        eo.size = sizeof eo;
+        eo.mask = ANN_ENCRYPT_MASK_BITMAP | ANN_ENCRYPT_MASK_KEY;
+        eo.bitmap = &pageBitmap;
+        eo.key = key;
+        Z_AnnSetEncryptOptions(encryptor, &eo, 0);
+        std::printf("  Z_AnnEncryptApply (scramble): status %d\n", Z_AnnEncryptApply(root, ANN_ENCRYPT_APPLY, ANN_FLAG_RECURSE));
+        bitmapToPage(&pageBitmap, canvas);
+        std::wstring scrambled = outDir + L"\\scrambled.bmp";
+        std::printf("  written %ls: %s\n", scrambled.c_str(), canvas.save(scrambled) ? "yes" : "no");
+    }
+
     std::printf("drawing the annotations over the page:\n");
     draw(root, canvas);
     std::wstring annotated = outDir + L"\\annotated.bmp";
     std::printf("  written %ls: %s\n", annotated.c_str(), canvas.save(annotated) ? "yes" : "no");
+
+    if (pageBitmap.flags & ZWKRN_BMF_HASDATA) {
+        std::printf("restoring the page under the encryptor:\n");
+        // The key was cleared when the encryptor became a decryptor: the host gives it again.
+        AnnEncryptOptions eo = {};
+        eo.size = sizeof eo;
+        eo.mask = ANN_ENCRYPT_MASK_KEY;
+        eo.key = key;
+        Z_AnnSetEncryptOptions(encryptor, &eo, 0);
+        std::printf("  Z_AnnEncryptApply (restore): status %d\n", Z_AnnEncryptApply(root, ANN_DECRYPT_APPLY, ANN_FLAG_RECURSE));
+        Canvas restored;
+        restored.load(pagePath);
+        AnnBitmap original = {};
+        bool same = pageToBitmap(restored, &original) &&
+                    std::memcmp(reinterpret_cast<ZwBitmap*>(&original)->data, reinterpret_cast<ZwBitmap*>(&pageBitmap)->data,
+                                reinterpret_cast<ZwBitmap*>(&original)->dataSize) == 0;
+        std::printf("  every pixel restored: %s\n", same ? "yes" : "no");
+        bitmapToPage(&pageBitmap, restored);
+        std::wstring restoredPath = outDir + L"\\restored.bmp";
+        std::printf("  written %ls: %s\n", restoredPath.c_str(), restored.save(restoredPath) ? "yes" : "no");
+        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&original), sizeof original);
+    }
 
     std::printf("saving the tree as XML and loading it back:\n");
     std::wstring xmlPath = outDir + L"\\annotations.xml";
@@ -401,6 +515,7 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     Z_AnnDestroy(root, 0);
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&pageBitmap), sizeof pageBitmap);
     DestroyWindow(wnd);
     std::printf("destroyed, shutting down\n");
     return 0;

@@ -16,8 +16,9 @@ const AnnDrawing* annBuiltinPicture(int resourceId, int* status) {
 
 bool annIsBuiltinPicture(const AnnDrawing* drawing) {
     if (!drawing || !drawing->metafile) return false;
+    // A built-in that was never loaded cannot be the one given: nothing is loaded to compare.
     for (int id : kBuiltinIds) {
-        const AnnDrawing* builtin = g_builtins.get(id);
+        const AnnDrawing* builtin = g_builtins.record(id);
         if (builtin && builtin->metafile == drawing->metafile) return true;
     }
     return false;

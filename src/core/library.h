@@ -92,6 +92,11 @@ const AnnBitmap* annGetPinOpenPicture();
 const AnnBitmap* annGetPinClosedPicture();
 // Releases those three at once (start-up does, so that it begins without them).
 void annFreeCachedPictures();
+// The point picture replaced by a copy of the bitmap (new point objects then
+// take it): 1 or the copy's error, the current picture kept on failure.
+int annReplacePointPicture(const AnnBitmap* bitmap);
+// Back to the picture of the resource.
+void annRestorePointPicture();
 
 // --- resource loaders (resource_loaders.cpp) --------------------------------------
 // An RCDATA resource of the module holding a metafile, into a drawing record:

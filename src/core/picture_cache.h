@@ -52,6 +52,26 @@ public:
         return s ? &s->picture : nullptr;
     }
 
+    // Puts a picture of the caller's into the slot in place of what it holds
+    // (released first); the cache owns it from then on. False for an unknown id.
+    bool replace(int id, const Picture& picture) {
+        Slot* s = find(id);
+        if (!s) return false;
+        release_(&s->picture, s->loaded);
+        s->picture = picture;
+        s->loaded = true;
+        if (!registered_) registered_ = annReleaseAtShutdown(&releaseCache, this);
+        return true;
+    }
+
+    // Releases one slot; its next use loads it from the resource again.
+    void reset(int id) {
+        if (Slot* s = find(id)) {
+            release_(&s->picture, s->loaded);
+            s->loaded = false;
+        }
+    }
+
     // Releases every slot; the next use loads again.
     void release() {
         for (Slot& s : slots_) {

@@ -33,6 +33,19 @@ const AnnBitmap* annGetPointPicture() { return g_point.get(IDR_POINT); }
 const AnnBitmap* annGetPinOpenPicture() { return g_pins.get(IDR_PIN_OPEN); }
 const AnnBitmap* annGetPinClosedPicture() { return g_pins.get(IDR_PIN_CLOSED); }
 
+int annReplacePointPicture(const AnnBitmap* bitmap) {
+    AnnBitmap copy;
+    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&copy), sizeof copy);
+    const int rc = Z_KrnCopyBitmap(reinterpret_cast<ZwBitmap*>(&copy), reinterpret_cast<const ZwBitmap*>(bitmap),
+                                   sizeof(AnnBitmap));
+    if (rc != ANN_SUCCESS) return rc;
+    g_point.replace(IDR_POINT, copy);
+    return ANN_SUCCESS;
+}
+
+// The next use loads the picture from the resource again.
+void annRestorePointPicture() { g_point.reset(IDR_POINT); }
+
 void annFreeCachedPictures() {
     g_point.release();
     g_pins.release();

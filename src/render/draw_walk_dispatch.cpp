@@ -3,6 +3,7 @@
 // printing, burning into bitmaps and metafile rendering.
 #include "core/bounds.h"
 #include "core/companions.h"
+#include "core/features.h"
 #include "core/fields_internal.h"
 #include "core/geometry.h"
 #include "core/library.h"
@@ -61,8 +62,9 @@ int drawHotspot(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     } else {
         annRectToClientRect(m, &obj->rect3, &rc);
     }
+    // Without a picture of its own: the host's hotspot picture, else the built-in one.
     AnnDrawing* picture = obj->metafile.metafile ? &obj->metafile
-                                                 : const_cast<AnnDrawing*>(annBuiltinPicture(26203, nullptr));
+                                                 : const_cast<AnnDrawing*>(annPredefinedPicture(ANN_PICTURE_HOTSPOT));
     if (!picture) return 0;
     annDrawMetafile(dc, picture, &rc);
     return 1;

@@ -88,8 +88,12 @@ bool annHitTestRectBorder(const AnnObject* obj, const AnnMatrix* m, const AnnRec
 bool annHitTestBitmapPixel(const RECT* r, const AnnBitmap* bitmap, POINT p) {
     if (!r || !PtInRect(r, p)) return false;
     if (!bitmap || !(bitmap->flags & ZWKRN_BMF_HASDATA)) return true;
-    const int column = MulDiv(p.x - r->left, bitmap->width, r->right - r->left);
-    int row = MulDiv(p.y - r->top, bitmap->height, std::abs(int(r->bottom - r->top)));
+    // MulDiv rounds, so a point near the far edge maps one past the last
+    // pixel: clamp to the mask.
+    const int column =
+        std::clamp(MulDiv(p.x - r->left, bitmap->width, r->right - r->left), 0, int(bitmap->width) - 1);
+    int row = std::clamp(MulDiv(p.y - r->top, bitmap->height, std::abs(int(r->bottom - r->top))), 0,
+                         int(bitmap->height) - 1);
     if (bitmap->viewPerspective == ZWKRN_VIEW_BOTTOMUP) row = bitmap->height - row - 1;
     const int32_t color =
         Z_KrnGetPixelColor(reinterpret_cast<const ZwBitmap*>(bitmap), sizeof(ZwBitmap), row, column);

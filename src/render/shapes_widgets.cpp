@@ -7,6 +7,7 @@
 
 #include "core/bounds.h"
 #include "core/companions.h"
+#include "core/features.h"
 #include "core/fields_internal.h"
 #include "core/geometry.h"
 #include "core/library.h"
@@ -197,9 +198,10 @@ int annDrawEncryptor(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix*
     if (own->metafile) {
         picture = *own;
     } else {
-        const AnnDrawing* builtin = annBuiltinPicture(encryptor ? 26204 : 26205, nullptr);
-        if (!builtin) return 0;
-        picture = *builtin;  // a view of the cached record; the cache keeps ownership
+        // The host's picture when it set one, else the built-in one.
+        const AnnDrawing* shared = annPredefinedPicture(encryptor ? ANN_PICTURE_ENCRYPTOR : ANN_PICTURE_DECRYPTOR);
+        if (!shared) return 0;
+        picture = *shared;  // a view of the process-wide record, which keeps ownership
     }
     annDrawMetafile(dc, &picture, &r);
     return 1;

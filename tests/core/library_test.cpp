@@ -412,6 +412,10 @@ TEST(TextTableCore, EffectiveTextAndShutDownReset) {
 
 TEST(LifeCycle, ShutDownThenStartUpLeavesTheTrackerAsItWas) {
     // Pictures loaded on first use are released at shut-down too.
+    // Earlier tests may have loaded other pictures on first use (stamps,
+    // built-in pictures): one cycle releases them before counting.
+    annStopCore();
+    ASSERT_EQ(1, annStartCore(self()));
     ASSERT_NE(nullptr, annGetPointPicture());
     annFreeCachedPictures();
     const int before = Z_KrnDebugCount(0);

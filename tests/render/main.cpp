@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/library.h"
+#include "render/hittest.h"
 #include "render/services.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     annGetPointPicture();
     annGetPinOpenPicture();
     annGetPinClosedPicture();
+    annAudioHitMask();
+    annVideoHitMask();
     int rc = RUN_ALL_TESTS();
     annStopCore();
     return rc;

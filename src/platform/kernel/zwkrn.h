@@ -251,6 +251,17 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnMapRectToBitmap(const ZwBitmap* bmp, uint32_t si
 // has one, set to the colour: RGB(r, g, b) (the nearest palette entry for 8
 // bits or fewer) or ZWKRN_PALETTE_INDEX | index.
 ZWKRN_IMPORT int ZWKRN_API Z_KrnFillBitmap(ZwBitmap* bmp, uint32_t size, COLORREF color);
+// ScrambleBitmapRect: keyed obfuscation (not encryption) of the pixels of the
+// displayed rectangle (left, top, width, height) that lie inside the image:
+// mode ZWKRN_SCRAMBLE changes them, ZWKRN_UNSCRAMBLE with the same key and
+// rectangle restores them, provided the storage order (view perspective) is
+// the one they were scrambled under. Pixels outside the rectangle stay.
+enum { ZWKRN_SCRAMBLE = 5, ZWKRN_UNSCRAMBLE = 6 };
+ZWKRN_IMPORT int ZWKRN_API Z_KrnScrambleBitmapRect(ZwBitmap* bmp, uint32_t size, int left, int top, int width,
+                                                   int height, uint32_t key, int mode);
+// ChangeViewPerspective: stores the image under another view perspective (1 to
+// 8), reordering its rows and columns so that the picture as displayed stays.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnChangeViewPerspective(ZwBitmap* bmp, uint32_t size, int viewPerspective);
 
 // Geometric operations. Each reads the picture as displayed and leaves a new
 // top-down image of the same depth, palette and colour order in the record
