@@ -59,5 +59,6 @@ enum {
 #include "zwann/snap_grid.h"
 #include "zwann/draw.h"
 #include "zwann/hittest.h"
+#include "zwann/measure.h"
 #include "zwann/ansi.h"
 #include "zwann/files.h"

@@ -63,9 +63,6 @@ HRGN annHitRect3Region(const AnnMatrix* m, const AnnRect3* r);
 // no data (a later call tries again).
 const AnnBitmap* annAudioHitMask();
 const AnnBitmap* annVideoHitMask();
-// Measurement types and other shapes whose own hit areas are not built yet:
-// the point in the object's client bounds (hittest_pending.cpp).
-bool annHitTestPendingShape(AnnObject* obj, POINT p);
 
 // --- the walk (hittest.cpp) ---------------------------------------------------------
 
