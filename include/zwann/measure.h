@@ -50,9 +50,9 @@ enum { ANN_ERR_NOT_COMPUTABLE = -1599 };
 ZWANN_IMPORT int ZWANN_API Z_AnnSetUnit(HANDLE object, uint32_t unit, const wchar_t* abbrev, uint32_t precision,
                                         uint32_t flags);
 // length: in, the buffer's capacity in characters (terminator included); out,
-// the characters copied with the terminator. -290 when the buffer is too
-// small (it then holds the truncated, terminated abbreviation). Without a
-// buffer the length needed (0 when the object has no abbreviation).
+// the characters the abbreviation needs with its terminator (0 when the
+// object has none). -290 when the buffer is too small: it then holds as much
+// of the abbreviation as fits, terminated. Without a buffer only the length.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetUnit(HANDLE object, uint32_t* unit, wchar_t* abbrev, uint32_t* length,
                                         uint32_t* precision);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetUnitLen(HANDLE object, uint32_t* length);
@@ -80,7 +80,8 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSetProtractorOptions(HANDLE object, uint32_t acu
                                                      uint32_t flags);
 // length: in, the buffer's capacity in characters when a buffer is given;
 // out, the characters of the abbreviation with the terminator (0 when none).
-// -290 when the buffer is too small (it then holds the truncated text).
+// -290 when the buffer is too small (it then holds the truncated text,
+// terminated). A buffer without a length pointer receives nothing.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetProtractorOptions(HANDLE object, uint32_t* acute, uint32_t* unit,
                                                      uint32_t* length, wchar_t* abbrev, uint32_t* precision,
                                                      double* radius);

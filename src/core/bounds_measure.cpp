@@ -1,6 +1,5 @@
 // Window bounds of the measurement objects (ruler, cross-product, protractor,
 // poly-ruler) with their labels, and of curves.
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -12,7 +11,6 @@
 #include "zwkrn.h"
 
 namespace {
-
 
 int scaledLineWidth(const AnnObject* obj, const AnnMatrix* m) {
     return annRound(annScaleLength(obj, m, obj->lineWidth));
@@ -45,8 +43,6 @@ AnnPointD alongArm(const AnnPointD& v, const AnnPointD& to, double r) {
 
 }  // namespace
 
-// Places the angle label beside the vertex, in the quadrant facing away from
-// the arms, and keeps it inside the container.
 void annCalcProtractorLabelRect(const AnnMatrix* m, const AnnPointD q[3], SIZE size, RECT* out, const AnnObject* obj,
                                 int offset, int extra, const RECT* avoid) {
     const int q0 = quadrant(q[0], q[1]), q2 = quadrant(q[2], q[1]);
@@ -77,7 +73,6 @@ void annCalcProtractorLabelRect(const AnnMatrix* m, const AnnPointD q[3], SIZE s
         annFitLabelRect(out, m, &c, avoid);
     }
 }
-
 
 void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* labelRect, const wchar_t* labelText,
                            const AnnPointD* points, uint32_t count, uint32_t flags, const AnnMeasurement* length) {
