@@ -33,7 +33,9 @@ public:
             EXPECT_EQ(ANN_SUCCESS, Z_AnnSetBitmapDpiX(h_, dpi, 0));
             EXPECT_EQ(ANN_SUCCESS, Z_AnnSetBitmapDpiY(h_, dpi, 0));
         }
-        if (!points.empty()) EXPECT_EQ(ANN_SUCCESS, Z_AnnSetPoints(h_, points.data(), uint32_t(points.size())));
+        if (!points.empty()) {
+            EXPECT_EQ(ANN_SUCCESS, Z_AnnSetPoints(h_, points.data(), uint32_t(points.size())));
+        }
     }
     ~Measured() { Z_AnnDestroy(h_, 0); }
     Measured(const Measured&) = delete;
@@ -203,7 +205,9 @@ TEST(PolyRuler, SegmentArrayFollowsThePointCount) {
         ASSERT_EQ(ANN_SUCCESS, Z_AnnGetDistance2(poly.h(), &count, nullptr, &total, sizeof(AnnMeasurement)));
         EXPECT_EQ(count, n >= 2 ? n - 1 : 0u);
         EXPECT_NEAR(total.value, n >= 2 ? (n - 1.0) * 1.0 : 0.0, 1e-12);
-        if (n < 2) EXPECT_EQ(poly.o()->lengthText, nullptr);
+        if (n < 2) {
+            EXPECT_EQ(poly.o()->lengthText, nullptr);
+        }
     }
     // A segment array left smaller than the points (as by an editor adding
     // points one by one) is grown before it is written.
