@@ -420,9 +420,7 @@ int annSetUnitObjects(AnnObject* obj, uint32_t unit, const wchar_t* abbrev, uint
             o->precision = precision;
             const int rc = annSetString(&o->unitAbbrev, abbrev);
             if (rc != ANN_SUCCESS) return rc;
-            // Stored lengths take the new setting at once (a poly-ruler's
-            // segments are measured again below).
-            if (o->type == ANN_TYPE_POLYRULER) annPolyRulerUpdateLengths(o);
+            // The recompute measures the lengths again in the new unit.
             if (flags & ANN_FLAG_NOREPAINT) annRecalcObjects(o, 0);
             else annUpdateObject(o, 1);
             if (asked == ANN_NOTIFY_SENT)
