@@ -62,6 +62,7 @@ enum {
 #include "zwann/draw.h"
 #include "zwann/hittest.h"
 #include "zwann/features.h"
+#include "zwann/measure.h"
 #include "zwann/ansi.h"
 #include "zwann/features_ansi.h"
 #include "zwann/files.h"

@@ -436,6 +436,43 @@ int wmain(int argc, wchar_t** argv) {
     Z_AnnSetSelected(root, 0, ANN_FLAG_CHILDREN | ANN_FLAG_RECURSE);
     g_printNotifications = false;
 
+    std::printf("measuring on the page (100 dpi):\n");
+    HANDLE ruler = pointItem(root, ANN_TYPE_RULER, {{440, 40}, {700, 40}}, RGB(255, 255, 255), 1.0);
+    Z_AnnSetTicMarkLength(ruler, 14, 0);
+    HANDLE cross = pointItem(root, ANN_TYPE_CROSSPRODUCT, {{260, 520}, {460, 520}, {360, 520}, {360, 485}, {360, 555}},
+                             RGB(0, 0, 0), 1.0);
+    Z_AnnSetTicMarkLength(cross, 10, 0);
+    HANDLE protractor = pointItem(root, ANN_TYPE_PROTRACTOR, {{740, 545}, {560, 545}, {680, 480}}, RGB(160, 0, 0), 2.0);
+    Z_AnnSetShowFlags(protractor, ANN_RULERSHOW_LENGTH, 0);
+    Z_AnnSetProtractorOptions(protractor, 1, ANN_ANGLE_DEGREES, nullptr, 1, 40, 0);
+    HANDLE polyRuler = pointItem(root, ANN_TYPE_POLYRULER, {{40, 588}, {150, 578}, {290, 590}}, RGB(0, 0, 180), 1.0);
+    Z_AnnSetTicMarkLength(polyRuler, 8, 0);
+    const HANDLE measures[] = {ruler, cross, protractor, polyRuler};
+    for (HANDLE m : measures) {
+        Z_AnnSetBitmapDpiX(m, 100, 0);
+        Z_AnnSetBitmapDpiY(m, 100, 0);
+    }
+    Z_AnnSetUnit(cross, ANN_UNIT_SMART_METRIC, nullptr, 1, 0);
+    Z_AnnSetUnit(polyRuler, ANN_UNIT_MILLIMETER, nullptr, 0, 0);
+    for (HANDLE m : measures) {
+        uint32_t type = 0, count = 0;
+        double first = 0, second = 0;
+        AnnMeasurement total = {};
+        Z_AnnGetType(m, &type);
+        Z_AnnGetDistance(m, &first, &second);
+        Z_AnnGetDistance2(m, &count, nullptr, &total, sizeof total);
+        std::printf("  %-17ls %u length(s): first %.3f, second %.3f, total %.3f (unit %u)", kTypeNames[type],
+                    unsigned(count), first, second, total.value, unsigned(total.valueUnit));
+        double angle = 0;
+        if (Z_AnnGetAngle(m, &angle) == ANN_SUCCESS) std::printf(", angle %.1f degrees", angle);
+        std::printf("\n");
+    }
+    int crc = Z_AnnCalibrateRuler(ruler, 6.5, 5, 1.0);
+    double calibrated = 0, inches = 0;
+    Z_AnnGetBitmapDpiX(ruler, &calibrated);
+    Z_AnnGetDistance(ruler, &inches, nullptr);
+    std::printf("  the ruler calibrated as 6.5 cm: status %d, %.2f dpi, now %.3f in\n", crc, calibrated, inches);
+
     std::printf("hit testing a few points of the page:\n");
     const POINT probes[] = {{30, 150}, {200, 240}, {680, 100}, {300, 300}, {700, 20}, {520, 520}};
     for (POINT p : probes) {

@@ -44,11 +44,19 @@ void annCalcNameRect(const AnnMatrix* m, AnnObject* obj, SIZE extent, AnnObject*
 
 // The ruler of points[0] -> points[1]: line (or gauge bars), label and tic-mark
 // band. Empty for fewer than 2 points. The label RECT receives the placed
-// label (empty when none is shown); it may be null.
+// label (empty when none is shown); it may be null. The tic marks are those
+// of `length` (null: the object's length1).
 void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* labelRect, const wchar_t* labelText,
-                           const AnnPointD* points, uint32_t count, uint32_t flags);
+                           const AnnPointD* points, uint32_t count, uint32_t flags,
+                           const AnnMeasurement* length = nullptr);
 // The protractor's angle in its unit and its label "<value><abbreviation>".
 void annFormatProtractorAngle(const AnnMatrix* m, AnnObject* obj, double* angle, wchar_t** angleText);
+// Places the protractor's angle label (size) beside the vertex q[1] of the
+// three window points, in the quadrant facing away from the arms, kept inside
+// the container and moved off `avoid` (null: nothing to avoid). offset: the
+// scaled line width, extra: the scaled radius, both rounded.
+void annCalcProtractorLabelRect(const AnnMatrix* m, const AnnPointD q[3], SIZE size, RECT* out, const AnnObject* obj,
+                                int offset, int extra, const RECT* avoid);
 // Box of the arc of radius r about c running counterclockwise on screen from a to b.
 void annArcClientRect(const AnnPointD* a, const AnnPointD* c, const AnnPointD* b, uint32_t acute, double r,
                       RECT* out);

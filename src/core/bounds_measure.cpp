@@ -1,50 +1,19 @@
 // Window bounds of the measurement objects (ruler, cross-product, protractor,
 // poly-ruler) with their labels, and of curves.
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "core/bounds.h"
 #include "core/geometry.h"
+#include "core/measurement.h"
+#include "core/ruler_geometry.h"
+#include "core/companions.h"
 #include "zwkrn.h"
 
 namespace {
 
-AnnPointD mapPoint(const AnnMatrix* m, const AnnPointD& p) {
-    AnnPointD q = p;
-    annTransformPoints(m, &q, 1);
-    return q;
-}
-
 int scaledLineWidth(const AnnObject* obj, const AnnMatrix* m) {
     return annRound(annScaleLength(obj, m, obj->lineWidth));
-}
-
-// The offsets (0, a) and (0, b) turned so that the x axis follows the
-// direction from the line's second point to its first.
-void rotateToLine(const AnnPointD& first, const AnnPointD& second, double a, double b, AnnPointD out[2]) {
-    out[0] = AnnPointD{0, a};
-    out[1] = AnnPointD{0, b};
-    const double dx = first.x - second.x, dy = first.y - second.y;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    if (len < 0.001) return;
-    const double c = dx / len, s = dy / len;
-    if (c == 1.0 && s == 0.0) return;
-    for (int i = 0; i < 2; ++i) {
-        const double x = out[i].x, y = out[i].y;
-        out[i] = AnnPointD{c * x - s * y, s * x + c * y};
-    }
-}
-
-// The six client points of the first gauge bar, the ruler line and the
-// second gauge bar.
-void rulerGauge(const AnnMatrix* m, const AnnPointD& a, const AnnPointD& b, int gauge, POINT out[6]) {
-    const AnnPointD p = mapPoint(m, a), q = mapPoint(m, b);
-    AnnPointD off[2];
-    rotateToLine(p, q, -gauge / 2.0, gauge / 2.0, off);
-    const AnnPointD pts[6] = {{p.x + off[0].x, p.y + off[0].y}, {p.x + off[1].x, p.y + off[1].y}, p, q,
-                              {q.x + off[0].x, q.y + off[0].y}, {q.x + off[1].x, q.y + off[1].y}};
-    annPointsToClient(nullptr, pts, out, 6);
 }
 
 // Left and top the smallest coordinates; right and bottom the largest of the
@@ -57,18 +26,6 @@ void boundsPlusOne(const POINT* p, int n, RECT* out) {
         out->right = std::max(out->right, p[i].x + 1);
         out->bottom = std::max(out->bottom, p[i].y + 1);
     }
-}
-
-void formatFixed(double v, int precision, wchar_t* out, size_t cap) {
-    char buf[64];
-    if (precision < 0) precision = 0;
-    if (precision > 20) precision = 20;
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, precision);
-    if (res.ec != std::errc()) res.ptr = buf;
-    size_t n = size_t(res.ptr - buf);
-    if (n >= cap) n = cap - 1;
-    for (size_t i = 0; i < n; ++i) out[i] = wchar_t(buf[i]);
-    out[n] = 0;
 }
 
 int quadrant(const AnnPointD& p, const AnnPointD& c) {
@@ -84,10 +41,10 @@ AnnPointD alongArm(const AnnPointD& v, const AnnPointD& to, double r) {
     return AnnPointD{v.x + dx * r / len, v.y + dy * r / len};
 }
 
-// Places the angle label beside the vertex, in the quadrant facing away from
-// the arms, and keeps it inside the container.
-void protractorLabelRect(const AnnMatrix* m, const AnnPointD q[3], SIZE size, RECT* out, const AnnObject* obj,
-                         int offset, int extra) {
+}  // namespace
+
+void annCalcProtractorLabelRect(const AnnMatrix* m, const AnnPointD q[3], SIZE size, RECT* out, const AnnObject* obj,
+                                int offset, int extra, const RECT* avoid) {
     const int q0 = quadrant(q[0], q[1]), q2 = quadrant(q[2], q[1]);
     const double a0 = annLineAngle(&q[1], &q[0]), a2 = annLineAngle(&q[1], &q[2]);
     static const int table[4][4] = {{3, 4, 0, 2}, {4, 4, 1, 0}, {0, 1, 1, 1}, {2, 0, 1, 2}};
@@ -113,21 +70,19 @@ void protractorLabelRect(const AnnMatrix* m, const AnnPointD q[3], SIZE size, RE
     AnnLabelContainer c;
     if (annLabelContainerOf(obj, &c)) {
         if (obj->fixed) c.toClient.dx = c.toClient.dy = 0;
-        annFitLabelRect(out, m, &c, nullptr);
+        annFitLabelRect(out, m, &c, avoid);
     }
 }
 
-}  // namespace
-
 void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* labelRect, const wchar_t* labelText,
-                           const AnnPointD* points, uint32_t count, uint32_t flags) {
+                           const AnnPointD* points, uint32_t count, uint32_t flags, const AnnMeasurement* length) {
     *out = RECT{0, 0, 0, 0};
     if (labelRect) *labelRect = RECT{0, 0, 0, 0};
     if (!points || count < 2) return;
     POINT seg[2];
     if (obj->gaugeLength >= 1.0 && (obj->showFlags & ANN_RULERSHOW_GAUGE)) {
         POINT g[6];
-        rulerGauge(m, points[0], points[1], annRound(annScaleLength(obj, m, obj->gaugeLength)), g);
+        annCalcRulerGauge(m, points[0], points[1], g, annRound(annScaleLength(obj, m, obj->gaugeLength)));
         boundsPlusOne(g, 6, out);
         seg[0] = g[2];
         seg[1] = g[3];
@@ -150,13 +105,11 @@ void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* 
         annUnionRect(out, label);
     }
     if (obj->ticMarkLength >= 1.0 && (obj->showFlags & ANN_RULERSHOW_TICMARKS)) {
-        // The tic marks stand at right angles to the line, at most their
-        // length to either side of it.
-        const double tl = annScaleLength(obj, m, obj->ticMarkLength);
-        POINT band[6];
-        rulerGauge(m, points[0], points[1], annRound(2 * tl), band);
         RECT r;
-        boundsPlusOne(band, 6, &r);
+        uint32_t tics = 0;
+        if (obj->gaugeLength >= 1.0 && (obj->showFlags & ANN_RULERSHOW_GAUGE)) tics |= ANN_RULER_NO_FIRST_TIC;
+        if (flags & ANN_BOUNDS_LABEL_AT_FIRST) tics |= ANN_RULER_TICS_FROM_END;
+        annTicMarksBounds(obj, m, points[0], points[1], length ? *length : obj->length1, tics, &r);
         annUnionRect(out, &r);
     }
 }
@@ -172,7 +125,7 @@ void annCrossProductClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, ui
     }
     if (!(flags & ANN_BOUNDS_SKIP_LINE2)) {
         annGetRulerClientRect(m, obj, &r, storeLabels ? &obj->length2TextRect : nullptr, obj->length2Text,
-                              obj->points + 3, 2, flags);
+                              obj->points + 3, 2, flags, &obj->length2);
         annUnionRect(out, &r);
     }
 }
@@ -181,13 +134,16 @@ void annPolyRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, uint3
     *out = RECT{0, 0, 0, 0};
     if (!obj->points || obj->pointCount < 2) return;
     RECT r;
-    for (uint32_t i = 0; i + 1 < obj->pointCount; ++i) {
-        annGetRulerClientRect(m, obj, &r, nullptr, nullptr, obj->points + i, 2, flags | ANN_BOUNDS_NO_LABELS);
+    const uint32_t n = obj->pointCount - 1;
+    for (uint32_t i = 0; i < n; ++i) {
+        annGetRulerClientRect(m, obj, &r, nullptr, nullptr, obj->points + i, 2, flags | ANN_BOUNDS_NO_LABELS,
+                              obj->segmentLengths ? &obj->segmentLengths[i] : nullptr);
         annUnionRect(out, &r);
     }
     // The total length is labelled at the end of the last segment.
     annGetRulerClientRect(m, obj, &r, storeLabel ? &obj->lengthTextRect : nullptr, obj->lengthText,
-                          obj->points + obj->pointCount - 2, 2, flags | ANN_BOUNDS_KEEP_ORDER);
+                          obj->points + n - 1, 2, flags | ANN_BOUNDS_KEEP_ORDER,
+                          obj->segmentLengths ? &obj->segmentLengths[n - 1] : nullptr);
     annUnionRect(out, &r);
 }
 
@@ -201,11 +157,11 @@ void annFormatProtractorAngle(const AnnMatrix* m, AnnObject* obj, double* angle,
     if (!obj->protractorAcute) d = ANN_FULL_TURN - d;
     if (obj->protractorUnit == 0) d = d / ANN_HALF_TURN * 180;
     *angle = d;
-    wchar_t text[96];
-    formatFixed(d, int(obj->protractorPrecision), text, 64);
+    wchar_t text[ANN_LABEL_CHARS];
+    annFormatFixed(d, obj->protractorPrecision, text, ANN_LABEL_CHARS);
     if (obj->protractorAbbrev) {
         const size_t n = wcslen(text);
-        lstrcpynW(text + n, obj->protractorAbbrev, int(96 - n));
+        lstrcpynW(text + n, obj->protractorAbbrev, int(ANN_LABEL_CHARS - n));
     }
     annFreeString(angleText);
     if (!annDupString(text, angleText)) *angleText = nullptr;
@@ -260,7 +216,7 @@ void annGetProtractorClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, R
         annUnionRect(out, &r);
         if (n >= 3) {
             annGetRulerClientRect(m, obj, &r, labels ? labels[1] : nullptr, obj->length2Text, obj->points + 1, 2,
-                                  flags | ANN_BOUNDS_KEEP_ORDER);
+                                  flags | ANN_BOUNDS_KEEP_ORDER, &obj->length2);
             annUnionRect(out, &r);
         }
     } else {
@@ -276,7 +232,7 @@ void annGetProtractorClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, R
     if (labels && labels[2] && obj->angleText && !(flags & ANN_BOUNDS_NO_LABELS)) {
         SIZE extent;
         annGetObjectTextExtent(m, obj, obj->angleText, &extent);
-        protractorLabelRect(m, q, extent, labels[2], obj, scaledLineWidth(obj, m), annRound(radius));
+        annCalcProtractorLabelRect(m, q, extent, labels[2], obj, scaledLineWidth(obj, m), annRound(radius), nullptr);
         annUnionRect(out, labels[2]);
     }
     if (radius > 1.0) {
@@ -292,36 +248,35 @@ void annCurveClientRect(const AnnMatrix* m, const AnnObject* obj, RECT* out) {
     *out = RECT{0, 0, 0, 0};
     const uint32_t n = obj->points ? obj->pointCount : 0;
     if (n < 2) return;
-    // A cardinal spline of tension 0.5 through the points: every Bezier
-    // segment lies inside the box of its end and control points.
-    const bool closed = obj->type != ANN_TYPE_CURVE;
-    const double k = 0.5 / 3.0;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    bool first = true;
-    auto take = [&](const AnnPointD& p) {
-        if (first) {
-            left = right = p.x;
-            top = bottom = p.y;
-            first = false;
-            return;
+    const AnnDisplayApi* dis = annDisplay();
+    if (!dis) return;
+    POINT* pts = annAllocClientPoints(m, obj->points, n);
+    if (!pts) return;
+    // The chain of Bezier points the curve drawer strokes: every segment
+    // lies inside the box of its four points.
+    ZwCurveRequest request{};
+    request.size = ZWDIS_CURVE_REQUEST_SIZE;
+    request.kind = ZWDIS_CURVE_CARDINAL;
+    request.count = int32_t(n);
+    request.points = pts;
+    request.tension = 0.5;
+    request.closed = obj->type == ANN_TYPE_CURVE ? 0 : 1;
+    uint32_t count = 0;
+    POINT* chain = nullptr;
+    if (dis->computeCurve(&request, &count, nullptr) == 1 && count >= 4 &&
+        (chain = static_cast<POINT*>(KRN_ALLOC(count, sizeof(POINT))))) {
+        uint32_t filled = count;
+        if (dis->computeCurve(&request, &filled, chain) == 1 && filled <= count && filled >= 4) {
+            RECT b{chain[0].x, chain[0].y, chain[0].x, chain[0].y};
+            for (uint32_t i = 1; i < filled; ++i) {
+                b.left = std::min(b.left, chain[i].x);
+                b.top = std::min(b.top, chain[i].y);
+                b.right = std::max(b.right, chain[i].x);
+                b.bottom = std::max(b.bottom, chain[i].y);
+            }
+            *out = b;
         }
-        left = std::fmin(left, p.x);
-        right = std::fmax(right, p.x);
-        top = std::fmin(top, p.y);
-        bottom = std::fmax(bottom, p.y);
-    };
-    auto at = [&](int64_t i) {
-        if (closed) i = ((i % int64_t(n)) + int64_t(n)) % int64_t(n);
-        else i = i < 0 ? 0 : (i >= int64_t(n) ? int64_t(n) - 1 : i);
-        return mapPoint(m, obj->points[i]);
-    };
-    const uint32_t segments = closed ? n : n - 1;
-    for (uint32_t i = 0; i < segments; ++i) {
-        const AnnPointD p0 = at(int64_t(i) - 1), p1 = at(i), p2 = at(int64_t(i) + 1), p3 = at(int64_t(i) + 2);
-        take(p1);
-        take(p2);
-        take(AnnPointD{p1.x + k * (p2.x - p0.x), p1.y + k * (p2.y - p0.y)});
-        take(AnnPointD{p2.x - k * (p3.x - p1.x), p2.y - k * (p3.y - p1.y)});
+        KRN_FREE(chain);
     }
-    *out = RECT{LONG(std::floor(left)), LONG(std::floor(top)), LONG(std::ceil(right)), LONG(std::ceil(bottom))};
+    KRN_FREE(pts);
 }

@@ -2,9 +2,11 @@
 #include "core/coords.h"
 
 #include "core/bounds.h"
+#include "core/fields.h"
 #include "core/geometry.h"
 #include "core/handles.h"
 #include "core/library.h"
+#include "core/measurement.h"
 #include "core/update.h"
 #include "zwkrn.h"
 
@@ -105,15 +107,25 @@ void calcClientBounds(AnnObject* obj) {
         nodeHandles(obj);
         return;
     case ANN_TYPE_POLYRULER:
+        // The segment lengths and the total's label follow the points, so
+        // that the bounds hold the label as it will be drawn.
+        annPolyRulerUpdateLengths(obj);
+        if (annPolyRulerSegmentCount(obj)) annPolyRulerUpdateLabel(obj);
+        else annSetString(&obj->lengthText, nullptr);
         annPolyRulerClientRect(m, obj, &b, 0, true);
         nodeHandles(obj);
         return;
     case ANN_TYPE_RULER:
+        annMeasureSegment(m, obj, &obj->length1, obj->points, obj->points ? obj->pointCount : 0, &obj->lengthText);
         annGetRulerClientRect(m, obj, &b, &obj->lengthTextRect, obj->lengthText, obj->points,
                               obj->points ? obj->pointCount : 0, 0);
         allPointHandles(obj);
         return;
     case ANN_TYPE_CROSSPRODUCT:
+        if (obj->points && obj->pointCount >= 5) {
+            annMeasureSegment(m, obj, &obj->length1, obj->points, 2, &obj->lengthText);
+            annMeasureSegment(m, obj, &obj->length2, obj->points + 3, 2, &obj->length2Text);
+        }
         annCrossProductClientRect(m, obj, &b, 0, true);
         ensureFiveHandles(obj);
         if (obj->points && obj->pointCount >= 5 && obj->clientPoints) {
@@ -126,6 +138,10 @@ void calcClientBounds(AnnObject* obj) {
         allPointHandles(obj);
         return;
     case ANN_TYPE_PROTRACTOR: {
+        if (obj->points && obj->pointCount >= 2)
+            annMeasureSegment(m, obj, &obj->length1, obj->points, 2, &obj->lengthText);
+        if (obj->points && obj->pointCount >= 3)
+            annMeasureSegment(m, obj, &obj->length2, obj->points + 1, 2, &obj->length2Text);
         annFormatProtractorAngle(m, obj, &obj->angle, &obj->angleText);
         RECT* labels[3] = {&obj->lengthTextRect, &obj->length2TextRect, &obj->angleTextRect};
         annGetProtractorClientRect(m, obj, &b, labels, 0);

@@ -3,6 +3,7 @@
 
 #include "core/handles.h"
 #include "core/geometry.h"
+#include "core/measurement.h"
 #include "files/numbers.h"
 #include "files/xml_document.h"
 #include "files/xml_reader.h"
@@ -478,6 +479,12 @@ int readRow(xml_node c, const AnnXmlElementDesc& row, Reader& r) {
         return readDefaultHandles(c, r);
     case ANN_XE_LOCATION:
         readLocation(c, o);
+        return ANN_SUCCESS;
+    case ANN_XE_BITMAPDPI:
+        // A stored 0 means "not set"; a resolution that is not a sane
+        // positive number makes the object invalid.
+        if (!annXmlReadValue(c, row.value, o)) return kBad;
+        if (!annIsValidDpi(o->bitmapDpiX, true) || !annIsValidDpi(o->bitmapDpiY, true)) return kBad;
         return ANN_SUCCESS;
     case ANN_XE_ROTATEOPTIONS:
         CHILDREN(c, s) {

@@ -59,9 +59,6 @@ bool annHitTestObjectShape(AnnObject* obj, POINT p);
 // no data (a later call tries again).
 const AnnBitmap* annAudioHitMask();
 const AnnBitmap* annVideoHitMask();
-// Measurement types and other shapes whose own hit areas are not built yet:
-// the point in the object's client bounds (hittest_pending.cpp).
-bool annHitTestPendingShape(AnnObject* obj, POINT p);
 
 // --- the walk (hittest.cpp) ---------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "core/picture_cache.h"
 #include "render/draw.h"
 #include "render/hittest.h"
+#include "render/measure_draw.h"
 #include "render/pointer.h"
 #include "render/text_layout.h"
 #include "zwkrn.h"
@@ -227,7 +228,7 @@ bool annHitTestObjectShape(AnnObject* obj, POINT p) {
     case ANN_TYPE_CROSSPRODUCT:
     case ANN_TYPE_PROTRACTOR:
     case ANN_TYPE_POLYRULER:
-        return annHitTestPendingShape(obj, p);
+        return annHitTestMeasureShape(obj, p);
     default:
         return false;
     }

@@ -400,3 +400,28 @@ TEST_F(XmlReader, FailedAllocationsAnywhereLeaveNothingBehind) {
     }
     EXPECT_GT(failures, 10);
 }
+
+// A resolution must be a sane number; 0 (not set) is what containers and
+// protractors are written with.
+TEST_F(XmlReader, BitmapResolutionsOutsideTheSaneRangeFailThePage) {
+    KrnGuard guard;
+    const struct {
+        const char* x;
+        const char* y;
+        int status;
+    } cases[] = {{"96", "72", ANN_SUCCESS}, {"0", "0", ANN_SUCCESS},     {"-1", "96", ANN_ERR_INVALID_PARAMETER},
+                 {"96", "1e300", ANN_ERR_INVALID_PARAMETER}, {"nan", "96", ANN_ERR_INVALID_PARAMETER},
+                 {"inf", "96", ANN_ERR_INVALID_PARAMETER}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + " " + c.y);
+        AnnObject* root;
+        const std::string object = std::string("<Object>AnnObjectRuler<BitmapDpi X=\"") + c.x + "\" Y=\"" + c.y +
+                                   "\"/></Object>";
+        EXPECT_EQ(c.status, loadBytes(inRoot(object), &root));
+        if (c.status == ANN_SUCCESS) {
+            ASSERT_NE(nullptr, root);
+            EXPECT_EQ(std::strtod(c.x, nullptr), root->firstChild->bitmapDpiX);
+        }
+        if (root) annDestroyTree(root);
+    }
+}
