@@ -59,6 +59,7 @@ enum {
 #include "zwann/handles.h"
 #include "zwann/snap_grid.h"
 #include "zwann/draw.h"
+#include "zwann/print.h"
 #include "zwann/hittest.h"
 #include "zwann/ansi.h"
 #include "zwann/files.h"
