@@ -63,3 +63,4 @@ enum {
 #include "zwann/hittest.h"
 #include "zwann/ansi.h"
 #include "zwann/files.h"
+#include "zwann/clipboard.h"
