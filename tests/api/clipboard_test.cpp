@@ -106,6 +106,7 @@ struct Page {
 TEST(Clipboard, CopyAndPasteRoundTrip) {
     Window owner, other;
     Page page(owner.hwnd);
+    KrnGuard guard;  // what the clipboard took is no longer the library's
     putOnClipboard(other.hwnd, CF_UNICODETEXT, std::string("h\0i\0\0\0", 6));
     ASSERT_EQ(GetClipboardOwner(), other.hwnd);
 

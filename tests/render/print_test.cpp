@@ -24,10 +24,9 @@ ZwBitmap* krn(AnnBitmap* b) { return reinterpret_cast<ZwBitmap*>(b); }
 // byte a call changes or gives back shows.
 struct Bitmap {
     AnnBitmap b{};
-    Bitmap(int w, int h, int bpp) {
+    Bitmap(int w, int h, int bpp, int view = ZWKRN_VIEW_TOPDOWN) {
         Z_KrnInitBitmap(krn(&b), sizeof b);
-        EXPECT_EQ(Z_KrnAllocBitmap(krn(&b), sizeof b, w, h, bpp, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN),
-                  ZWKRN_OK);
+        EXPECT_EQ(Z_KrnAllocBitmap(krn(&b), sizeof b, w, h, bpp, ZWKRN_ORDER_BGR, nullptr, view), ZWKRN_OK);
         ZwBitmap* z = krn(&b);
         for (uint32_t i = 0; i < z->dataSize; ++i) z->data[i] = uint8_t(40 + (i * 7 + i / 13) % 160);
     }
@@ -68,7 +67,11 @@ void buildPage(Tree& t) {
     t.recalc();
 }
 
-class RealizeDepth : public ::testing::TestWithParam<int> {};
+// Depth and row order of the bitmaps burned into.
+struct Layout {
+    int bpp, view;
+};
+class RealizeDepth : public ::testing::TestWithParam<Layout> {};
 
 }  // namespace
 
@@ -79,7 +82,7 @@ TEST_P(RealizeDepth, ChangesThePixelsADrawShows) {
     {
         Tree t(200, 100);
         buildPage(t);
-        Bitmap burned(200, 100, GetParam());
+        Bitmap burned(200, 100, GetParam().bpp, GetParam().view);
         Bitmap drawn(burned);
         const std::vector<uint8_t> before = burned.bytes();
         drawn.draw(t.root());
@@ -98,8 +101,9 @@ TEST_P(RealizeDepth, UnrealizeGivesBackTheOriginalBytes) {
         Tree t(200, 100);
         t.addBox(ANN_TYPE_REDACT, 20, 10, 70, 40, kBlack);
         t.addBox(ANN_TYPE_REDACT, 150, 60, 260, 140, kRed);  // partly outside
+        t.addBox(ANN_TYPE_REDACT, -30, -20, 12, 8, kRed);     // outside above and to the left
         t.addBox(ANN_TYPE_RECTANGLE, 80, 10, 120, 50, kGreen);  // not a redaction: not burned
-        Bitmap bmp(200, 100, GetParam());
+        Bitmap bmp(200, 100, GetParam().bpp, GetParam().view);
         const std::vector<uint8_t> original = bmp.bytes();
         ASSERT_EQ(Z_AnnRealize(&bmp.b, nullptr, t.root(), 1), ANN_SUCCESS);
         const std::vector<uint8_t> once = bmp.bytes();
@@ -108,7 +112,7 @@ TEST_P(RealizeDepth, UnrealizeGivesBackTheOriginalBytes) {
         EXPECT_EQ(differing(once, bmp.bytes()), 0u);
 
         // Only redactions were burned: the green box's pixels are untouched.
-        Bitmap greenOnly(200, 100, GetParam());
+        Bitmap greenOnly(200, 100, GetParam().bpp, GetParam().view);
         Tree g(200, 100);
         g.addBox(ANN_TYPE_RECTANGLE, 80, 10, 120, 50, kGreen);
         ASSERT_EQ(Z_AnnRealize(&greenOnly.b, nullptr, g.root(), 1), ANN_SUCCESS);
@@ -119,7 +123,9 @@ TEST_P(RealizeDepth, UnrealizeGivesBackTheOriginalBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Print, RealizeDepth, ::testing::Values(24, 8));
+INSTANTIATE_TEST_SUITE_P(Print, RealizeDepth,
+                         ::testing::Values(Layout{24, ZWKRN_VIEW_TOPDOWN}, Layout{8, ZWKRN_VIEW_TOPDOWN},
+                                           Layout{24, ZWKRN_VIEW_BOTTOMUP}, Layout{8, ZWKRN_VIEW_BOTTOMUP}));
 
 TEST(Print, UnrealizeSkipsALockedRedactionAndRestoresTheOthers) {
     Options opt(kPlain);
