@@ -1,11 +1,12 @@
 // A sample host: annotates the bundled page with one object of each type,
 // shows the notifications a host window receives while it builds and changes
 // the tree, writes on the page (a note with wrapped text, a turned text and
-// a text pointer), lists an automation's text tokens, draws the annotations
-// over the page, saves them as XML, loads them back into a second tree and
-// draws that one too. It also shows the object features: a predefined stamp,
-// a locked note, a fixed button, and an encryptor that scrambles part of the
-// page and restores it.
+// a text pointer), lists an automation's text tokens, burns the annotations
+// into the page, exports them as an enhanced metafile, saves them as XML,
+// loads them back into a second tree and draws that one over the page, and
+// copies and pastes them through the clipboard. It also shows the object
+// features: a predefined stamp, a locked note, a fixed button, and an
+// encryptor that scrambles part of the page and restores it.
 //
 // usage: demo_host.exe [page.bmp [output folder]]
 #include <cstdio>
@@ -271,6 +272,42 @@ void addStampAndRichText(HANDLE root) {
     std::printf(", plain text \"%ls\"\n", plain);
 }
 
+// Burns the tree into the page: the page's pixels go into a bitmap record of
+// the kernel library, the library draws into it, and the pixels come back.
+void burnIn(HANDLE root, Canvas& canvas) {
+    ZwBitmap page;
+    Z_KrnInitBitmap(&page, sizeof page);
+    if (Z_KrnAllocBitmap(&page, sizeof page, canvas.width, canvas.height, 32, ZWKRN_ORDER_BGR, nullptr,
+                         ZWKRN_VIEW_TOPDOWN) != ZWKRN_OK) {
+        std::printf("  no bitmap record for the page\n");
+        return;
+    }
+    GdiFlush();
+    const uint32_t rowBytes = uint32_t(canvas.width) * 4;
+    Z_KrnAccessBitmap(&page, sizeof page);
+    for (int y = 0; y < canvas.height; ++y)
+        Z_KrnPutBitmapRow(&page, sizeof page, y, canvas.bits + size_t(y) * canvas.width, rowBytes);
+    Z_KrnReleaseBitmap(&page, sizeof page);
+    const int rc = Z_AnnRealize(reinterpret_cast<AnnBitmap*>(&page), nullptr, root, 0);
+    std::printf("  Z_AnnRealize: status %d\n", rc);
+    Z_KrnAccessBitmap(&page, sizeof page);
+    for (int y = 0; y < canvas.height; ++y)
+        Z_KrnGetBitmapRow(&page, sizeof page, y, canvas.bits + size_t(y) * canvas.width, rowBytes);
+    Z_KrnReleaseBitmap(&page, sizeof page);
+    Z_KrnFreeBitmap(&page, sizeof page);
+}
+
+// The tree as XML annotation bytes.
+std::string xmlOf(HANDLE root) {
+    HGLOBAL mem = nullptr;
+    uint32_t size = 0;
+    if (Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &mem, &size, nullptr) != ANN_SUCCESS || !mem) return std::string();
+    std::string bytes(static_cast<const char*>(GlobalLock(mem)), size);
+    GlobalUnlock(mem);
+    GlobalFree(mem);
+    return bytes;
+}
+
 void draw(HANDLE root, Canvas& canvas) {
     RECT all = {0, 0, canvas.width, canvas.height};
     int rc = Z_AnnDraw(canvas.dc, &all, root);
@@ -507,10 +544,14 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("  written %ls: %s\n", scrambled.c_str(), canvas.save(scrambled) ? "yes" : "no");
     }
 
-    std::printf("drawing the annotations over the page:\n");
-    draw(root, canvas);
+    std::printf("burning the annotations into the page:\n");
+    burnIn(root, canvas);
     std::wstring annotated = outDir + L"\\annotated.bmp";
     std::printf("  written %ls: %s\n", annotated.c_str(), canvas.save(annotated) ? "yes" : "no");
+
+    std::printf("exporting the annotations as an enhanced metafile:\n");
+    std::wstring emfPath = outDir + L"\\annotated.emf";
+    std::printf("  Z_AnnSave %ls: status %d\n", emfPath.c_str(), Z_AnnSave(emfPath.c_str(), root, ANN_FMT_EMF, 0, nullptr));
 
     if (pageBitmap.flags & ZWKRN_BMF_HASDATA) {
         std::printf("restoring the page under the encryptor:\n");
@@ -548,6 +589,19 @@ int wmain(int argc, wchar_t** argv) {
         draw(loaded, second);
         std::wstring reloaded = outDir + L"\\reloaded.bmp";
         std::printf("  written %ls: %s\n", reloaded.c_str(), second.save(reloaded) ? "yes" : "no");
+
+        // Paste reads the same XML data: the pasted tree is the one the file gave back.
+        std::printf("copying the annotations to the clipboard and pasting them back:\n");
+        std::printf("  Z_AnnCopyToClipboard: status %d\n", Z_AnnCopyToClipboard(root, ANN_FMT_XML, 0, 1, 0));
+        uint32_t ready = 0;
+        Z_AnnClipboardReady(&ready);
+        std::printf("  Z_AnnClipboardReady: %u, a picture for other programs: %s\n", unsigned(ready),
+                    IsClipboardFormatAvailable(CF_ENHMETAFILE) ? "yes" : "no");
+        HANDLE pasted = nullptr;
+        int prc = Z_AnnCopyFromClipboard(wnd, &pasted);
+        std::printf("  Z_AnnCopyFromClipboard: status %d, the same tree as the file's: %s\n", prc,
+                    pasted && xmlOf(pasted) == xmlOf(loaded) ? "yes" : "no");
+        if (pasted) Z_AnnDestroy(pasted, 0);
         Z_AnnDestroy(loaded, 0);
     }
 

@@ -79,8 +79,11 @@ typedef struct AnnFileInfo {
 // offset of the caller's open file (*size: the bytes written), or into a
 // memory block (*memory: the caller's block to write over, or null for a new
 // one; on success the block, unlocked and the caller's, and *size its bytes).
-// Formats: ANN_FMT_XML; 0 and 4 give -16, the others -13 or -16 where the
-// export does not write them. Options of the wrong size give -789.
+// Formats: ANN_FMT_XML, ANN_FMT_WMF (a Windows metafile behind its 22-byte
+// placeable header) and ANN_FMT_EMF (an enhanced metafile; Z_AnnSave then
+// sets its header's bounds, frame and device sizes from the page); 0 and 4
+// give -16, the others -13 or -16 where the export does not write them.
+// Options of the wrong size give -789.
 ZWANN_IMPORT int ZWANN_API Z_AnnSave(const wchar_t* fileName, HANDLE object, uint32_t format, uint32_t selectedOnly,
                                      const AnnSaveOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveOffset(HANDLE file, int32_t offset, uint32_t* size, HANDLE object,

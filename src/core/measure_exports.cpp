@@ -10,7 +10,6 @@
 #include "core/properties.h"
 
 namespace {
-enum { kMenuRuler = 61 };
 
 // Copies the owned text into the caller's buffer of `*length` characters:
 // 1, or -290 with the text truncated and terminated; *length becomes the
@@ -134,7 +133,7 @@ int ZWANN_API Z_AnnGetBitmapDpiY(HANDLE h, double* dpi) {
 }
 
 int ZWANN_API Z_AnnSetGaugeLength(HANDLE h, double length, uint32_t flags) {
-    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(gaugeLength), length, flags, kMenuRuler);
+    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(gaugeLength), length, flags, ANN_MENU_RULER);
 }
 
 int ZWANN_API Z_AnnGetGaugeLength(HANDLE h, double* length) {
@@ -142,7 +141,7 @@ int ZWANN_API Z_AnnGetGaugeLength(HANDLE h, double* length) {
 }
 
 int ZWANN_API Z_AnnSetTicMarkLength(HANDLE h, double length, uint32_t flags) {
-    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(ticMarkLength), length, flags, kMenuRuler);
+    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(ticMarkLength), length, flags, ANN_MENU_RULER);
 }
 
 int ZWANN_API Z_AnnGetTicMarkLength(HANDLE h, double* length) {
@@ -150,7 +149,7 @@ int ZWANN_API Z_AnnGetTicMarkLength(HANDLE h, double* length) {
 }
 
 int ZWANN_API Z_AnnSetShowFlags(HANDLE h, uint32_t show, uint32_t flags) {
-    return annSetProperty(h, ANN_TYPES_SHOWFLAGS, ANN_FIELD_OF(showFlags), show, ANN_FIELD_ENUM, flags, kMenuRuler);
+    return annSetProperty(h, ANN_TYPES_SHOWFLAGS, ANN_FIELD_OF(showFlags), show, ANN_FIELD_ENUM, flags, ANN_MENU_RULER);
 }
 
 int ZWANN_API Z_AnnGetShowFlags(HANDLE h, uint32_t* show) {

@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include "core/walk.h"
+#include "files/metafile_export.h"
 #include "files/reader_driver.h"
 #include "files/xml_document.h"
 #include "files/xml_writer.h"
@@ -112,7 +113,8 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
     if (annLockObject(object, &obj) != ANN_SUCCESS || !memory) return ANN_ERR_INVALID_PARAMETER;
     if (format == ANN_FMT_NATIVE_TEXT || format == ANN_FMT_NATIVE_CODED) return ANN_ERR_NOT_SUPPORTED;
     if (format > ANN_FMT_EMF) return ANN_ERR_INVALID_PARAMETER;
-    if (format != ANN_FMT_XML) return ANN_ERR_NOT_SUPPORTED;  // metafiles and Wang data: not written yet
+    const bool metafile = format == ANN_FMT_WMF || format == ANN_FMT_EMF;
+    if (format != ANN_FMT_XML && !metafile) return ANN_ERR_NOT_SUPPORTED;  // Wang data: not written yet
     AnnStream s;
     const bool callers = *memory != nullptr;
     if (callers) {
@@ -126,7 +128,8 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
     int rc;
     {
         AnnCNumericLocale c;
-        rc = annSaveXmlStream(&s, obj, selectedOnly, menuFilter, menuItem, options);
+        rc = metafile ? annWriteMetafile(&s, obj, selectedOnly, menuFilter, menuItem, format)
+                      : annSaveXmlStream(&s, obj, selectedOnly, menuFilter, menuItem, options);
     }
     if (rc == ANN_SUCCESS) {
         HGLOBAL h = handOver(&s);
@@ -152,15 +155,16 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
 // --- save exports ------------------------------------------------------------------
 
 namespace {
-// Formats Z_AnnSave and Z_AnnSaveOffset take: 1 XML; else the status to return.
+// Formats Z_AnnSave and Z_AnnSaveOffset take: 1 XML and the metafiles; else
+// the status to return.
 int fileFormatStatus(uint32_t format) {
     switch (format) {
     case ANN_FMT_XML:
+    case ANN_FMT_WMF:
+    case ANN_FMT_EMF:
         return ANN_SUCCESS;
     case ANN_FMT_NATIVE_TEXT:
     case ANN_FMT_NATIVE_CODED:
-    case ANN_FMT_WMF:  // metafile export: not written yet
-    case ANN_FMT_EMF:
         return ANN_ERR_NOT_SUPPORTED;
     default:
         return ANN_ERR_INVALID_PARAMETER;
@@ -197,7 +201,8 @@ extern "C" int ZWANN_API Z_AnnSaveOffset(HANDLE file, int32_t offset, uint32_t* 
     annStreamInitFile(&s, fd, uint32_t(offset), ANN_STREAM_NO_LIMIT);
     {
         AnnCNumericLocale c;
-        rc = annSaveXmlStream(&s, obj, selectedOnly, 0, ANN_MENU_NONE, options);
+        rc = format == ANN_FMT_XML ? annSaveXmlStream(&s, obj, selectedOnly, 0, ANN_MENU_NONE, options)
+                                   : annWriteMetafile(&s, obj, selectedOnly, 0, ANN_MENU_NONE, format);
     }
     if (rc == ANN_SUCCESS && size) *size = uint32_t(descriptorPosition(fd) - offset);
     Z_KrnFdClose(fd);
@@ -217,6 +222,7 @@ extern "C" int ZWANN_API Z_AnnSave(const wchar_t* fileName, HANDLE object, uint3
     rc = Z_AnnSaveOffset(reinterpret_cast<HANDLE>(Z_KrnFdToOsHandle(fd)), 0, nullptr, object, format, selectedOnly,
                          options);
     Z_KrnFdClose(fd);
+    if (rc == ANN_SUCCESS && format == ANN_FMT_EMF) rc = annRewriteEmfHeader(fileName, obj);
     return rc;
 }
 

@@ -81,9 +81,9 @@ TEST_F(SaveLoad, FormatsAndStatusesOfTheSaveExports) {
         uint32_t format;
         int save, memory, multi;
     } cases[] = {
-        {ANN_FMT_NATIVE_TEXT, -16, -16, -16}, {ANN_FMT_WMF, -16, -16, -13}, {ANN_FMT_WANG, -13, -16, -13},
+        {ANN_FMT_NATIVE_TEXT, -16, -16, -16}, {ANN_FMT_WMF, 1, 1, -13}, {ANN_FMT_WANG, -13, -16, -13},
         {ANN_FMT_WANG_ONLY, -13, -16, -13},   {ANN_FMT_NATIVE_CODED, -16, -16, -16}, {ANN_FMT_XML, 1, 1, 1},
-        {ANN_FMT_EMF, -16, -16, -13},         {7, -13, -13, -13},
+        {ANN_FMT_EMF, 1, 1, -13},           {7, -13, -13, -13},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.save, Z_AnnSave(f.path(), tree, c.format, 0, nullptr)) << c.format;

@@ -148,6 +148,10 @@ ZWKRN_IMPORT HWND ZWKRN_API Z_KrnCreateWindowEx(DWORD exStyle, LPCWSTR cls, LPCW
 ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnDestroyWindow(HWND wnd);
 ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnCreateFile(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, int line, const char* file);
 ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnCloseHandle(HANDLE h);
+// SetClipboardData; on success the clipboard owns the data, which is no
+// longer tracked. A failure point of the injection: on failure (null) the
+// data stay the caller's.
+ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnSetClipboardData(UINT format, HANDLE data);
 
 // File descriptors (binary, like the run-time's _open): a descriptor or -1.
 // Read and write move at most 32767 bytes and return the count moved, 0 at the
