@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "files/load_fixup.h"
+#include "files/wang.h"
 #include "files/xml_document.h"
 #include "files/xml_reader.h"
 
@@ -89,10 +91,23 @@ int annReadAnnStream(AnnStream* s, AnnObject** first, int level, int kind, int32
     if (!s || !first) return ANN_ERR_INVALID_PARAMETER;
     if (level != 0) return ANN_ERR_WRONG_FORMAT;  // blocks belong to the native formats
     Stored stored = kUnknown;
+    const uint32_t start = s->position;
     int rc = detect(s, &stored);
     if (rc != ANN_SUCCESS) return ANN_ERR_FILE_FORMAT;
+    if (stored == kWang) {
+        // Wang data hold one page; the layout value at byte 4 tells 16-bit (0) from 32-bit (1).
+        uint8_t head[8];
+        rc = annStreamReadAll(s, head, 8);
+        s->seek(s, int32_t(start), ANN_SEEK_SET);
+        if (rc != ANN_SUCCESS) return ANN_ERR_FILE_FORMAT;
+        if (page != 1) return ANN_ERR_PAGE_RANGE;
+        AnnObject* root = nullptr;
+        rc = annReadWang(s, &root, head[4] == 0 ? 1 : 0, imageWidth, imageHeight);
+        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(root);
+        if (rc == ANN_SUCCESS) *first = root;
+        return rc;
+    }
     switch (stored) {
-    case kWang:
     case kText:
     case kCoded:
         return ANN_ERR_WRONG_FORMAT;  // read by the native and Wang readers, not built yet

@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include "files/reader_driver.h"
+#include "files/wang.h"
 #include "files/xml_document.h"
 #include "files/xml_writer.h"
 #include "zwkrn.h"
@@ -111,7 +112,8 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
     if (annLockObject(object, &obj) != ANN_SUCCESS || !memory) return ANN_ERR_INVALID_PARAMETER;
     if (format == ANN_FMT_NATIVE_TEXT || format == ANN_FMT_NATIVE_CODED) return ANN_ERR_NOT_SUPPORTED;
     if (format > ANN_FMT_EMF) return ANN_ERR_INVALID_PARAMETER;
-    if (format != ANN_FMT_XML) return ANN_ERR_NOT_SUPPORTED;  // metafiles and Wang data: not written yet
+    const bool wang = format == ANN_FMT_WANG || format == ANN_FMT_WANG_ONLY;
+    if (format != ANN_FMT_XML && !wang) return ANN_ERR_NOT_SUPPORTED;  // metafiles: not written yet
     AnnStream s;
     const bool callers = *memory != nullptr;
     if (callers) {
@@ -125,7 +127,30 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
     int rc;
     {
         AnnCNumericLocale c;
-        rc = annSaveXmlStream(&s, obj, selectedOnly, menuFilter, menuItem, options);
+        if (wang) {
+            uint32_t counter = 0;
+            const uint32_t extended = options && (options->flagWord & ANN_SAVE_EXTENDED) ? 1 : 0;
+            rc = annWriteWangTree(&s, obj, selectedOnly, 0, &counter, format == ANN_FMT_WANG_ONLY, menuFilter,
+                                  menuItem, extended);
+            // A caller's longer block keeps no byte of its old content.
+            if (rc == ANN_SUCCESS) rc = annStreamCut(&s);
+        } else {
+            rc = annSaveXmlStream(&s, obj, selectedOnly, menuFilter, menuItem, options);
+        }
+    }
+    if (rc == 2) {
+        // Nothing but the header: no block is handed back.
+        if (callers) {
+            if (uint8_t* block = annStreamBlock(&s)) {
+                HGLOBAL h = GlobalHandle(block);
+                Z_KrnUntrack(ZWKRN_KIND_GLOBAL, block);
+                GlobalUnlock(h);
+                *memory = h;
+            }
+        } else if (uint8_t* block = annStreamBlock(&s)) {
+            KRN_GFREEPTR(block);
+        }
+        return ANN_SUCCESS;
     }
     if (rc == ANN_SUCCESS) {
         HGLOBAL h = handOver(&s);

@@ -81,8 +81,8 @@ TEST_F(SaveLoad, FormatsAndStatusesOfTheSaveExports) {
         uint32_t format;
         int save, memory, multi;
     } cases[] = {
-        {ANN_FMT_NATIVE_TEXT, -16, -16, -16}, {ANN_FMT_WMF, -16, -16, -13}, {ANN_FMT_WANG, -13, -16, -13},
-        {ANN_FMT_WANG_ONLY, -13, -16, -13},   {ANN_FMT_NATIVE_CODED, -16, -16, -16}, {ANN_FMT_XML, 1, 1, 1},
+        {ANN_FMT_NATIVE_TEXT, -16, -16, -16}, {ANN_FMT_WMF, -16, -16, -13}, {ANN_FMT_WANG, -13, 1, -13},
+        {ANN_FMT_WANG_ONLY, -13, 1, -13},   {ANN_FMT_NATIVE_CODED, -16, -16, -16}, {ANN_FMT_XML, 1, 1, 1},
         {ANN_FMT_EMF, -16, -16, -13},         {7, -13, -13, -13},
     };
     for (const Case& c : cases) {
@@ -236,7 +236,7 @@ TEST_F(SaveLoad, FormatsNotReadYetAndFileInformation) {
         int load;
         uint32_t format, version;
     } cases[] = {
-        {std::string("\0\0\0\0\1\0\0\0\0\0\0\0", 12), ANN_ERR_WRONG_FORMAT, ANN_FMT_WANG_ONLY, 12},
+        {std::string("\0\0\0\0\1\0\0\0", 8), ANN_SUCCESS, ANN_FMT_WANG_ONLY, 12},
         {"ZWANNBEGIN\r\nZWANNEND\r\n", ANN_ERR_WRONG_FORMAT, ANN_FMT_NATIVE_TEXT, 13},
         {std::string("ZWANNBEGINCODED\r\n\x28\0\0\0\0\0", 23), ANN_ERR_WRONG_FORMAT, ANN_FMT_NATIVE_CODED, 12},
         {std::string("II*\0\x08\0\0\0", 8), ANN_ERR_WRONG_FORMAT, 99, 0},
