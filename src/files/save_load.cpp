@@ -250,12 +250,6 @@ extern "C" int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint32_
     return annSaveMemoryCore(object, format, selectedOnly, memory, size, 0, 0, options);
 }
 
-extern "C" int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t selectedOnly) {
-    AnnObject* obj;
-    if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return ANN_ERR_NOT_SUPPORTED;  // TIFF tags need the file library's tag writer
-}
-
 extern "C" int ZWANN_API Z_AnnSaveMultiOffset(int descriptor, int32_t offset, uint32_t* size, const HANDLE* objects,
                                               int32_t count, uint32_t format, uint32_t selectedOnly,
                                               const AnnSaveOptions* options) {

@@ -53,6 +53,55 @@ int ZWFIL_API Z_FilLoadFile(LPCWSTR path, ZwBitmap* bmp, uint32_t bmpSize, int b
 // The process-wide pair used when vector images are loaded.
 void ZWFIL_API Z_FilGetLoadResolution(int32_t* x, int32_t* y);
 void ZWFIL_API Z_FilSetLoadResolution(int32_t x, int32_t y);
+
+// --- TIFF tags ---------------------------------------------------------------
+// TIFF field types and their sizes: 1 BYTE, 2 ASCII, 6 SBYTE, 7 UNDEFINED (1
+// byte); 3 SHORT, 8 SSHORT (2); 4 LONG, 9 SLONG, 11 FLOAT (4); 5 RATIONAL,
+// 10 SRATIONAL, 12 DOUBLE (8).
+// Reads a tag of a TIFF file ("II" or "MM") from the image file directory of
+// the load options' page (the first without options or for page 0 or 1).
+// With a null buffer: the value's size in bytes, 0 when the tag is missing.
+// With a buffer (of that size): the value in the machine's byte order, and
+// the size. *type and *count (when not null) receive the tag's type and
+// count. Negative ZWFIL_ERR_ values: -14 the file cannot be opened, -7 not a
+// TIFF file or a directory that lies about its sizes.
+int ZWFIL_API Z_FilReadTag(LPCWSTR path, uint32_t tag, uint32_t* type, uint32_t* count, void* buffer,
+                           const void* loadOptions);
+// Queues a tag (copied) for the next image save (Z_FilSaveFile), replacing a
+// queued tag of the same number; count 0 or a null data removes it. 1, -13
+// for an unknown type or a size above 64 MB, -1 no memory.
+int ZWFIL_API Z_FilSetTag(uint32_t tag, uint32_t type, uint32_t count, const void* data);
+// The number of queued tags; Z_FilClearTags drops them all.
+int ZWFIL_API Z_FilQueuedTagCount(void);
+void ZWFIL_API Z_FilClearTags(void);
+// Saves a bitmap as an uncompressed 24-bit RGB TIFF file (one strip) with the
+// queued tags, which are then dropped. 1, -13 bad record, -14 the file cannot
+// be written, -1 no memory.
+int ZWFIL_API Z_FilSaveFile(LPCWSTR path, const ZwBitmap* bmp, uint32_t bmpSize, const void* saveOptions);
+
+// --- memory redirection --------------------------------------------------------
+// While a redirection stands, the reads of the file name "DUMMY" (tag reads,
+// image information and loads) take the memory block instead. The name is
+// never opened as a file: without a redirection it cannot be read (-14).
+// The state record belongs to the caller and stays valid until the end;
+// redirections nest (the end restores the one before).
+enum { ZWFIL_SOURCE_MEMORY = 0x4D454D31 };  // the kind of a redirected source
+typedef struct ZwRedirect {
+    uint32_t kind;            // ZWFIL_SOURCE_MEMORY while it stands
+    const uint8_t* bytes;
+    uint32_t size;
+    struct ZwRedirect* previous;
+} ZwRedirect;
+int ZWFIL_API Z_FilRedirectToMemory(ZwRedirect* state, const void* bytes, uint32_t size);
+// Ends the redirection; returns lastResult.
+int ZWFIL_API Z_FilEndRedirect(ZwRedirect* state, int reserved1, int reserved2, int lastResult);
+
+// --- option records ------------------------------------------------------------
+enum { ZWFIL_LOAD_OPTIONS_SIZE = 76, ZWFIL_SAVE_OPTIONS_SIZE = 1614 };
+// Fill the record of the given size (76 or 1614) with the defaults: size,
+// page 1 and zeros. 1, or -13 for a null record or a wrong size.
+int ZWFIL_API Z_FilGetDefaultLoadOptions(void* record, uint32_t size);
+int ZWFIL_API Z_FilGetDefaultSaveOptions(void* record, uint32_t size);
 #ifdef __cplusplus
 }
 #endif
