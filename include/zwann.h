@@ -61,3 +61,4 @@ enum {
 #include "zwann/hittest.h"
 #include "zwann/ansi.h"
 #include "zwann/files.h"
+#include "zwann/pages.h"

@@ -237,8 +237,8 @@ TEST_F(SaveLoad, FormatsNotReadYetAndFileInformation) {
         uint32_t format, version;
     } cases[] = {
         {std::string("\0\0\0\0\1\0\0\0", 8), ANN_SUCCESS, ANN_FMT_WANG_ONLY, 12},
-        {"ZWANNBEGIN\r\nZWANNEND\r\n", ANN_ERR_WRONG_FORMAT, ANN_FMT_NATIVE_TEXT, 13},
-        {std::string("ZWANNBEGINCODED\r\n\x28\0\0\0\0\0", 23), ANN_ERR_WRONG_FORMAT, ANN_FMT_NATIVE_CODED, 12},
+        {"ZWANNBEGIN\r\nZWANNEND\r\n", ANN_SUCCESS, ANN_FMT_NATIVE_TEXT, 13},
+        {std::string("ZWANNBEGINCODED\r\n\x28\0\0\0\0\0", 23), ANN_SUCCESS, ANN_FMT_NATIVE_CODED, 12},
         {std::string("II*\0\x08\0\0\0", 8), ANN_ERR_FILE_FORMAT, 99, 0},  // its directory lies past the end
         {warm, ANN_SUCCESS, ANN_FMT_XML, 16},
         {"something else entirely", ANN_ERR_FILE_FORMAT, 99, 0},

@@ -218,7 +218,7 @@ TEST(WangRead, PrivateBlocksAreReadInsideTheirBoundsOnly) {
     HANDLE h = nullptr;
     ASSERT_EQ(ANN_SUCCESS, load(bytes, &h));
     const auto c = children(lock(h));
-    ASSERT_EQ(5u, c.size());
+    ASSERT_EQ(4u, c.size());
     EXPECT_EQ(uint32_t(ANN_TYPE_RECTANGLE), c[0]->type);
     EXPECT_EQ(77u, c[0]->tag);
     EXPECT_DOUBLE_EQ(5.0, c[0]->lineWidth);
@@ -228,8 +228,17 @@ TEST(WangRead, PrivateBlocksAreReadInsideTheirBoundsOnly) {
     expectRect3(c[1]->rect3, 30, 0, 50, 20);
     // Junk leaves the mark's object.
     EXPECT_EQ(uint32_t(ANN_TYPE_RECTANGLE), c[2]->type);
-    EXPECT_EQ(uint32_t(ANN_TYPE_LINE), c[4]->type);
-    EXPECT_EQ(2u, c[4]->pointCount);
+    // A native record makes the fourth a container (no line, null pen);
+    // the line after it, whose father index is the container's save index
+    // (both 0: neither was given one), becomes its child.
+    AnnObject* group = c[3];
+    EXPECT_EQ(uint32_t(ANN_TYPE_CONTAINER), group->type);
+    EXPECT_EQ(55u, group->tag);
+    EXPECT_DOUBLE_EQ(0.0, group->lineWidth);
+    EXPECT_EQ(5u, group->lineStyle);
+    ASSERT_NE(nullptr, group->firstChild);
+    EXPECT_EQ(uint32_t(ANN_TYPE_LINE), group->firstChild->type);
+    EXPECT_EQ(2u, group->firstChild->pointCount);
     Z_AnnDestroy(h, 0);
 }
 
