@@ -39,15 +39,20 @@ typedef struct ZwFileInfo {
     uint8_t reserved[2312 - 48];
 } ZwFileInfo;
 #pragma pack(pop)
-enum { ZWFIL_FMT_BMP = 6 };
+// Formats of the information record. BMP is read by the library itself; the
+// others through the platform's imaging component.
+enum { ZWFIL_FMT_TIFF = 1, ZWFIL_FMT_BMP = 6, ZWFIL_FMT_JPEG = 10, ZWFIL_FMT_GIF = 11, ZWFIL_FMT_PNG = 12 };
 
 // Describes an image held in memory (size bytes) into a ZwFileInfo of
 // infoSize (2312) bytes; ZWFIL_OK or a negative ZWFIL_ERR_ value.
 int ZWFIL_API Z_FilFileInfoMemory(const void* bytes, uint32_t size, ZwFileInfo* info, uint32_t infoSize);
-// Loads an image (BMP: 1, 4, 8, 24, 32 bits per pixel, uncompressed) into a
-// bitmap record, top-down, BGR, with the file's resolution; bpp 0 keeps the
-// stored depth, else the image is converted (Z_KrnChangeBitmapColorRes). What
-// the record held is released on success; on failure it is unchanged.
+// Loads an image (BMP: 1, 4, 8, 24, 32 bits per pixel, uncompressed; PNG,
+// JPEG, GIF and TIFF, first frame, through the platform's imaging component
+// as 24 bits, or 32 with alpha) into a bitmap record, top-down, BGR, with the
+// file's resolution; bpp 0 keeps that depth, else the image is converted
+// (Z_KrnChangeBitmapColorRes). What the record held is released on success;
+// on failure it is unchanged. The file name "DUMMY" reads a standing
+// memory redirection.
 int ZWFIL_API Z_FilLoadMemory(const void* bytes, uint32_t size, ZwBitmap* bmp, uint32_t bmpSize, int bpp);
 int ZWFIL_API Z_FilLoadFile(LPCWSTR path, ZwBitmap* bmp, uint32_t bmpSize, int bpp);
 // The process-wide pair used when vector images are loaded.
