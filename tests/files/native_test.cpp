@@ -298,6 +298,17 @@ TEST(Pages, FilesAndOpenFilesAtAnOffset) {
     EXPECT_EQ(2u, info.pageCount);
 }
 
+TEST(Pages, AFailedMoveCutsNothing) {
+    // The file opened for reading only: the move's first write fails.
+    const std::string text = fixtureBytes("native/three_pages.txt");
+    TempFile f{L"zpg"};
+    f.put(text);
+    HANDLE readOnly = f.open(GENERIC_READ);
+    EXPECT_EQ(ANN_ERR_FILE_WRITE, Z_AnnDeletePageOffset(readOnly, 0, 1));
+    CloseHandle(readOnly);
+    EXPECT_EQ(text, f.get());
+}
+
 namespace {
 std::vector<std::string> allFixtures() {
     return {hexFixture("wang/marks32.hex"),          hexFixture("wang/marks16.hex"),

@@ -177,3 +177,69 @@ TEST(TiffTags, SaveTagGoesIntoTheNextImageSaveAndLoadsBack) {
     Z_AnnDestroy(back, 0);
     Z_AnnDestroy(root, 0);
 }
+
+namespace {
+std::string u32le(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+// A 32-bit referenced-image mark (type 2), bounds 0,0 - 20,10, and its name block.
+std::string imageMark(const std::string& name) {
+    std::string m(164, '\0');
+    m[0] = 2;
+    m[12] = 20;
+    m[16] = 10;
+    m[116] = 1;
+    std::string b = u32le(5) + u32le(164) + m;
+    std::string n(8, '\0');
+    std::memcpy(&n[0], "OiFilNam", 8);
+    return b + u32le(6) + u32le(12) + n + u32le(uint32_t(name.size() + 1)) + name + '\0';
+}
+}  // namespace
+
+TEST(TiffTags, ReferencedImagesOpenOnlyLocalFilesBesideTheTiff) {
+    const AnnFileApi* fil = annFileLibrary();
+    SaveFileProc saveFile = saveFileProc();
+    ASSERT_TRUE(fil && saveFile);
+    // A 2 x 1 BMP beside the TIFF file, written by hand: headers, one row.
+    const std::string bmpBytes = hexBytes(
+        "424d 3e000000 0000 0000 36000000  28000000 02000000 01000000 0100 1800 00000000 08000000"
+        " 130b0000 130b0000 00000000 00000000  0000ff 00ff00 0000");
+    TempFile tif{L"ztf"};
+    std::wstring folder(tif.path());
+    folder.resize(folder.rfind(L'\\') + 1);
+    const std::wstring picture = folder + L"zwpicture.bmp";
+    {
+        HANDLE h = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done;
+        WriteFile(h, bmpBytes.data(), DWORD(bmpBytes.size()), &done, nullptr);
+        CloseHandle(h);
+    }
+    const std::string wang = hexBytes("00000000 01000000") + imageMark("zwpicture.bmp") +
+                             imageMark("\\\\nosuchserver\\share\\zwpicture.bmp") + imageMark("COM1");
+    ASSERT_EQ(ZWFIL_OK, fil->setTag(ANN_TIFFTAG_WANG, 1, uint32_t(wang.size()), wang.data()));
+    ZwBitmap page;
+    Z_KrnInitBitmap(&page, sizeof page);
+    ASSERT_EQ(ZWKRN_OK, Z_KrnAllocBitmap(&page, sizeof page, 8, 8, 24, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN));
+    ASSERT_EQ(ZWFIL_OK, saveFile(tif.path(), &page, sizeof page, nullptr));
+    Z_KrnFreeBitmap(&page, sizeof page);
+
+    HANDLE h = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLoad(tif.path(), &h, nullptr));
+    AnnObject* s = lock(h)->firstChild;
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(uint32_t(ANN_TYPE_STAMP), s->type);
+    EXPECT_TRUE(s->bitmap.flags & 1);  // the relative name, beside the TIFF file
+    EXPECT_EQ(2, s->bitmap.width);
+    ASSERT_NE(nullptr, s->nextSibling);
+    EXPECT_FALSE(s->nextSibling->bitmap.flags & 1);  // a network path is never opened
+    ASSERT_NE(nullptr, s->nextSibling->nextSibling);
+    EXPECT_FALSE(s->nextSibling->nextSibling->bitmap.flags & 1);  // nor a device
+    Z_AnnDestroy(h, 0);
+
+    // From memory there is no folder: the relative name is not resolved
+    // against the process's current folder.
+    const std::string bytes = tif.get();
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLoadMemory(bytes.data(), uint32_t(bytes.size()), &h, nullptr));
+    ASSERT_NE(nullptr, lock(h)->firstChild);
+    EXPECT_FALSE(lock(h)->firstChild->bitmap.flags & 1);
+    Z_AnnDestroy(h, 0);
+    DeleteFileW(picture.c_str());
+}

@@ -109,6 +109,23 @@ TEST(FileLibrary, PlatformFormatsGiveTheirInformationAndPixels) {
         }
         Z_KrnFreeBitmap(&bmp, sizeof bmp);
     }
+    // The path form reads a file and fills the size and resolution twice.
+    {
+        const std::string png = encode(GUID_ContainerFormatPng);
+        TempFile f{L"zfi"};
+        f.put(png);
+        ZwFileInfo byPath;
+        ASSERT_EQ(ZWFIL_OK, Z_FilFileInfo(f.path(), &byPath, sizeof byPath, 0, 0));
+        uint32_t at4, at1032, at1036;
+        std::memcpy(&at4, reinterpret_cast<const uint8_t*>(&byPath) + 4, 4);
+        std::memcpy(&at1032, reinterpret_cast<const uint8_t*>(&byPath) + 1032, 4);
+        std::memcpy(&at1036, reinterpret_cast<const uint8_t*>(&byPath) + 1036, 4);
+        EXPECT_EQ(uint32_t(ZWFIL_FMT_PNG), at4);
+        EXPECT_EQ(3u, at1032);
+        EXPECT_EQ(2u, at1036);
+        EXPECT_EQ(ZWFIL_ERR_PARAM, Z_FilFileInfo(f.path(), &byPath, sizeof byPath, 1, 0));
+        EXPECT_EQ(ZWFIL_ERR_FILE_OPEN, Z_FilFileInfo(L"C:\\no\\such.png", &byPath, sizeof byPath, 0, 0));
+    }
     // Bytes of no known kind.
     ZwFileInfo info;
     EXPECT_GT(0, Z_FilFileInfoMemory("not an image", 12, &info, sizeof info));

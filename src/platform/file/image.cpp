@@ -100,13 +100,23 @@ int readWholeFile(LPCWSTR path, uint8_t** out, uint32_t* size) {
     *size = done;
     return ZWFIL_OK;
 }
+void mirrorFields(ZwFileInfo* info) {
+    info->imageWidth = info->width;
+    info->imageHeight = info->height;
+    info->imageXResolution = info->xResolution;
+    info->imageYResolution = info->yResolution;
+}
 }  // namespace
 
 extern "C" {
 int ZWFIL_API Z_FilFileInfoMemory(const void* bytes, uint32_t size, ZwFileInfo* info, uint32_t infoSize) {
     if (!bytes || !info || infoSize != ZWFIL_INFO_SIZE) return ZWFIL_ERR_PARAM;
     const auto* b = static_cast<const uint8_t*>(bytes);
-    if (size >= 2 && b[0] != 'B' && fil::wicSniff(b, size)) return fil::wicInfo(b, size, info);
+    if (size >= 2 && b[0] != 'B' && fil::wicSniff(b, size)) {
+        const int rc = fil::wicInfo(b, size, info);
+        if (rc == ZWFIL_OK) mirrorFields(info);
+        return rc;
+    }
     fil::BmpLayout l;
     const int rc = fil::parseBmp(static_cast<const uint8_t*>(bytes), size, &l);
     if (rc != ZWFIL_OK) return rc;
@@ -123,7 +133,19 @@ int ZWFIL_API Z_FilFileInfoMemory(const void* bytes, uint32_t size, ZwFileInfo* 
     info->bytesPerRow = int32_t(l.bytesPerRow);
     info->viewPerspective = l.topDown ? ZWKRN_VIEW_TOPDOWN : ZWKRN_VIEW_BOTTOMUP;
     info->fileSize = size;
+    mirrorFields(info);
     return ZWFIL_OK;
+}
+
+int ZWFIL_API Z_FilFileInfo(LPCWSTR path, ZwFileInfo* info, uint32_t infoSize, uint32_t reserved1, uint32_t reserved2) {
+    if (!path || !info || infoSize != ZWFIL_INFO_SIZE || reserved1 || reserved2) return ZWFIL_ERR_PARAM;
+    uint8_t* bytes;
+    uint32_t size;
+    int rc = readWholeFile(path, &bytes, &size);
+    if (rc != ZWFIL_OK) return rc;
+    rc = Z_FilFileInfoMemory(bytes, size, info, infoSize);
+    Z_KrnFree(bytes, __LINE__, __FILE__);
+    return rc;
 }
 
 int ZWFIL_API Z_FilLoadMemory(const void* bytes, uint32_t size, ZwBitmap* bmp, uint32_t bmpSize, int bpp) {

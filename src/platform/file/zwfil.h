@@ -2,6 +2,7 @@
 // records and memory redirection. It knows nothing of annotations.
 #pragma once
 #include <windows.h>
+#include <stddef.h>
 #include <stdint.h>
 #include "zwkrn.h"
 
@@ -36,7 +37,14 @@ typedef struct ZwFileInfo {
     int32_t bytesPerRow;     // stored row length
     int32_t viewPerspective; // row order in the file: 1 top-down, 4 bottom-up
     uint32_t fileSize;       // bytes given
-    uint8_t reserved[2312 - 48];
+    uint8_t reserved48[1032 - 48];
+    // The same size and resolution again where the path form's callers read them.
+    int32_t imageWidth;      // byte 1032
+    int32_t imageHeight;     // byte 1036
+    uint8_t reserved1040[1116 - 1040];
+    int32_t imageXResolution;  // byte 1116
+    int32_t imageYResolution;  // byte 1120
+    uint8_t reserved1124[2312 - 1124];
 } ZwFileInfo;
 #pragma pack(pop)
 // Formats of the information record. BMP is read by the library itself; the
@@ -46,6 +54,9 @@ enum { ZWFIL_FMT_TIFF = 1, ZWFIL_FMT_BMP = 6, ZWFIL_FMT_JPEG = 10, ZWFIL_FMT_GIF
 // Describes an image held in memory (size bytes) into a ZwFileInfo of
 // infoSize (2312) bytes; ZWFIL_OK or a negative ZWFIL_ERR_ value.
 int ZWFIL_API Z_FilFileInfoMemory(const void* bytes, uint32_t size, ZwFileInfo* info, uint32_t infoSize);
+// The same for a file (the name "DUMMY": a standing memory redirection); the
+// two last arguments are reserved and must be 0.
+int ZWFIL_API Z_FilFileInfo(LPCWSTR path, ZwFileInfo* info, uint32_t infoSize, uint32_t reserved1, uint32_t reserved2);
 // Loads an image (BMP: 1, 4, 8, 24, 32 bits per pixel, uncompressed; PNG,
 // JPEG, GIF and TIFF, first frame, through the platform's imaging component
 // as 24 bits, or 32 with alpha) into a bitmap record, top-down, BGR, with the
@@ -113,4 +124,6 @@ int ZWFIL_API Z_FilGetDefaultSaveOptions(void* record, uint32_t size);
 
 #ifdef __cplusplus
 static_assert(sizeof(ZwFileInfo) == ZWFIL_INFO_SIZE, "information record");
+static_assert(offsetof(ZwFileInfo, imageWidth) == 1032 && offsetof(ZwFileInfo, imageYResolution) == 1120,
+              "information record fields of the path form");
 #endif
