@@ -519,3 +519,61 @@ TEST(WangWrite, WriteReadWriteIsByteIdenticalAndKeepsTheNesting) {
     Z_AnnDestroy(back, 0);
     Z_AnnDestroy(root, 0);
 }
+
+TEST(WangRead, ImageOrientationTurnsTheStampAndMirrorsItsPicture) {
+    // Embedded image 0,0 - 10,10 with orientation 6 (mirrored, a quarter
+    // turn) and a 2 x 1 DIB: red, then green.
+    std::string info(56, '\0');
+    info[0] = 6;
+    const std::string dib = hexBytes(
+        "28000000 02000000 01000000 0100 1800 00000000 08000000 00000000 00000000 00000000 00000000"
+        " 0000ff 00ff00 0000");
+    const std::string bytes = kHead32 + mark32(1) + block32("OiAnoDat", info) + block32("OiDIB", dib);
+    KrnGuard guard;
+    HANDLE h = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(bytes, &h));
+    AnnObject* s = children(lock(h))[0];
+    EXPECT_EQ(uint32_t(ANN_TYPE_STAMP), s->type);
+    ASSERT_TRUE(s->bitmap.flags & 1);
+    EXPECT_EQ(0u, s->wangMirrorPending);
+    const auto* z = reinterpret_cast<const ZwBitmap*>(&s->bitmap);
+    EXPECT_EQ(COLORREF(0x00FF00), Z_KrnGetPixelColor(z, sizeof(AnnBitmap), 0, 0));  // mirrored
+    EXPECT_EQ(COLORREF(0x0000FF), Z_KrnGetPixelColor(z, sizeof(AnnBitmap), 0, 1));
+    // A quarter turn about the centre (5, 5): the first corner leaves (0, 0)
+    // for another corner of the same square.
+    const AnnPointD p0 = s->rect3.p0;
+    EXPECT_FALSE(std::fabs(p0.x) < 1e-6 && std::fabs(p0.y) < 1e-6);
+    EXPECT_TRUE((std::fabs(p0.x - 10) < 1e-6 || std::fabs(p0.x) < 1e-6) &&
+                (std::fabs(p0.y - 10) < 1e-6 || std::fabs(p0.y) < 1e-6));
+    Z_AnnDestroy(h, 0);
+}
+
+TEST(WangRead, CodedPrivateRecordsAreLaidOverTheMark) {
+    // "ZelkDAT": BEGINOBJECT of type 12, TAG 31, LINEWIDTH 4, ENDOBJECT.
+    const std::string rec = hexBytes("0000 04000000 0c000000 0300 04000000 1f000000 1000 08000000 0000000000001040"
+                                     " 2500 00000000");
+    HANDLE h = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(kHead32 + mark32(5) + block32("ZelkDAT", rec) + mark32(3), &h));
+    const auto c = children(lock(h));
+    ASSERT_EQ(2u, c.size());
+    EXPECT_EQ(31u, c[0]->tag);
+    EXPECT_DOUBLE_EQ(4.0, c[0]->lineWidth);
+    EXPECT_EQ(uint32_t(ANN_TYPE_LINE), c[1]->type);
+    Z_AnnDestroy(h, 0);
+}
+
+TEST(WangWrite, ALargerCallersBlockComesBackWithExactlyTheWangBytes) {
+    HANDLE root = makeRoot();
+    addItem(root, ANN_TYPE_RECTANGLE);
+    const std::string alone = save(root, ANN_FMT_WANG_ONLY);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 100000);
+    std::memset(GlobalLock(mem), 'z', 100000);
+    GlobalUnlock(mem);
+    uint32_t size = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(root, ANN_FMT_WANG_ONLY, 0, &mem, &size, nullptr));
+    EXPECT_EQ(alone.size(), size);
+    EXPECT_EQ(alone, std::string(static_cast<const char*>(GlobalLock(mem)), size));
+    GlobalUnlock(mem);
+    GlobalFree(mem);
+    Z_AnnDestroy(root, 0);
+}
