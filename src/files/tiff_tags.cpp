@@ -135,7 +135,9 @@ int annLoadTiffTags(const wchar_t* fileName, HANDLE* object, const AnnLoadOption
     const wchar_t* previousFolder = annWangSourceFolder();
     if (hint) annTagLocaleHint = hint;
     annWangSetSourceFolder(folder[0] ? folder : nullptr);
-    rc = annLoadMemoryCore(data, uint32_t(size), object, width, height, yres, options);
+    // The options' page chose the image's directory; the annotations of one
+    // image are one page.
+    rc = annLoadMemoryCore(data, uint32_t(size), object, width, height, yres, nullptr);
     annWangSetSourceFolder(previousFolder);
     annTagLocaleHint = previousHint;
     KRN_FREE(data);

@@ -313,7 +313,8 @@ namespace {
 std::vector<std::string> allFixtures() {
     return {hexFixture("wang/marks32.hex"),          hexFixture("wang/marks16.hex"),
             hexFixture("wang/private32.hex"),        hexFixture("tiff/annotated_ii.hex"),
-            hexFixture("tiff/annotated_mm.hex"),     hexFixture("native/coded_unknown.hex"),
+            hexFixture("tiff/annotated_mm.hex"),     hexFixture("tiff/two_pages.hex"),
+            hexFixture("native/coded_unknown.hex"),
             hexFixture("native/coded_paged.hex"),    fixtureBytes("native/one_page.txt"),
             fixtureBytes("native/three_pages.txt")};
 }

@@ -111,6 +111,30 @@ TEST(TiffTags, MemoryBytesNeverReadARealFileNamedDummy) {
     DeleteFileW(dummy.c_str());
 }
 
+TEST(TiffTags, TheLoadOptionsPageChoosesTheImageDirectory) {
+    const std::string bytes = hexFixture("tiff/two_pages.hex");
+    AnnLoadOptions o = {};
+    o.size = sizeof o;
+    HANDLE h = reinterpret_cast<HANDLE>(1);
+    o.page = 1;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnLoadMemory(bytes.data(), uint32_t(bytes.size()), &h, &o));
+    EXPECT_EQ(nullptr, h);
+    o.page = 2;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLoadMemory(bytes.data(), uint32_t(bytes.size()), &h, &o));
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(uint32_t(ANN_TYPE_CONTAINER), lock(h)->type);
+    Z_AnnDestroy(h, 0);
+    o.page = 3;  // past the last directory: no annotations
+    h = reinterpret_cast<HANDLE>(1);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnLoadMemory(bytes.data(), uint32_t(bytes.size()), &h, &o));
+    EXPECT_EQ(nullptr, h);
+    // A directory chain that points back is broken.
+    std::string loop = bytes;
+    loop[40] = 8;
+    o.page = 3;
+    EXPECT_EQ(ANN_ERR_FILE_FORMAT, Z_AnnLoadMemory(loop.data(), uint32_t(loop.size()), &h, &o));
+}
+
 TEST(TiffTags, BrokenDirectoriesAreFormatErrors) {
     struct Case {
         const char* what;
