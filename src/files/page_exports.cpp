@@ -54,24 +54,39 @@ extern "C" int ZWANN_API Z_AnnDeletePageMemory(HGLOBAL memory, uint32_t* size, i
     auto* block = static_cast<uint8_t*>(GlobalLock(memory));
     if (!block) return ANN_ERR_INVALID_PARAMETER;
     // The caller's byte count bounds the stream (slack at the block's end is
-    // not annotation data); without one, the block's size does.
+    // not annotation data); without one, the block's size does. The work is
+    // done on a copy, so that a failure leaves the caller's bytes as they were
+    // and a rewrite that needs more room never moves the caller's block.
     const uint32_t blockSize = uint32_t(GlobalSize(memory));
     const uint32_t count = size && *size <= blockSize ? *size : blockSize;
+    auto* work = static_cast<uint8_t*>(KRN_GALLOCPTR(1, count ? count : 1));
+    if (!work) {
+        GlobalUnlock(memory);
+        return ANN_ERR_NO_MEMORY;
+    }
+    std::memcpy(work, block, count);
+    GlobalUnlock(memory);
     AnnStream s;
-    annStreamInitMemory(&s, block, count);
+    annStreamInitMemory(&s, work, count);
     int rc;
     {
         AnnCNumericLocale c;
         rc = annDeletePageImpl(&s, page);
     }
-    // The stream works in place: the block is never grown by a removal.
-    const uint8_t* after = annStreamBlock(&s);
-    GlobalUnlock(memory);
-    if (rc != ANN_SUCCESS) return rc;
-    if (after != block) return ANN_ERR_NO_MEMORY;
-    if (s.end < blockSize) {
-        if (HGLOBAL smaller = GlobalReAlloc(memory, s.end ? s.end : 1, GMEM_MOVEABLE)) memory = smaller;
+    if (rc == ANN_SUCCESS) {
+        const uint32_t n = s.end;
+        if (n > blockSize && !GlobalReAlloc(memory, n, GMEM_MOVEABLE)) rc = ANN_ERR_NO_MEMORY;
+        if (rc == ANN_SUCCESS) {
+            if (auto* dst = static_cast<uint8_t*>(GlobalLock(memory))) {
+                std::memcpy(dst, annStreamBlock(&s), n);
+                GlobalUnlock(memory);
+                if (n < blockSize) GlobalReAlloc(memory, n ? n : 1, GMEM_MOVEABLE);  // keeps its size on failure
+                if (size) *size = n;
+            } else {
+                rc = ANN_ERR_INVALID_PARAMETER;
+            }
+        }
     }
-    if (size) *size = s.end;
-    return ANN_SUCCESS;
+    if (uint8_t* b = annStreamBlock(&s)) KRN_GFREEPTR(b);
+    return rc;
 }

@@ -298,6 +298,22 @@ TEST(Pages, FilesAndOpenFilesAtAnOffset) {
     EXPECT_EQ(2u, info.pageCount);
 }
 
+TEST(Pages, XmlDocumentsLoseAPageInTheCallersBlock) {
+    const std::string xml = fixtureBytes("xml/two_pages.xml");
+    ASSERT_EQ(2u, infoOf(xml).pageCount);
+    HGLOBAL m = blockOf(xml);
+    uint32_t size = uint32_t(xml.size());
+    {
+        KrnGuard guard;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnDeletePageMemory(m, &size, 1));
+    }
+    const AnnFileInfo info = infoOf(bytesOf(m, size));
+    EXPECT_EQ(uint32_t(ANN_FMT_XML), info.format);
+    EXPECT_EQ(1u, info.pageCount);
+    EXPECT_EQ(SIZE_T(size), GlobalSize(m));
+    GlobalFree(m);
+}
+
 TEST(Pages, AFailedMoveCutsNothing) {
     // The file opened for reading only: the move's first write fails.
     const std::string text = fixtureBytes("native/three_pages.txt");
