@@ -68,3 +68,4 @@ enum {
 #include "zwann/features_ansi.h"
 #include "zwann/files.h"
 #include "zwann/clipboard.h"
+#include "zwann/pages.h"

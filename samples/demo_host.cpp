@@ -6,7 +6,9 @@
 // loads them back into a second tree and draws that one over the page, and
 // copies and pastes them through the clipboard. It also shows the object
 // features: a predefined stamp, a locked note, a fixed button, and an
-// encryptor that scrambles part of the page and restores it.
+// encryptor that scrambles part of the page and restores it. Last it writes
+// the tree as Wang annotation data into a TIFF file of the page, loads it
+// back from the TIFF file and draws it.
 //
 // usage: demo_host.exe [page.bmp [output folder]]
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "zwann.h"
+#include "zwfil.h"
 #include "zwkrn.h"
 
 namespace {
@@ -306,6 +309,29 @@ std::string xmlOf(HANDLE root) {
     GlobalUnlock(mem);
     GlobalFree(mem);
     return bytes;
+}
+
+// The page saved as a TIFF file by the file library, which writes the
+// annotation tags queued by Z_AnnSaveTag into it.
+bool saveTiff(const std::wstring& pagePath, const std::wstring& tiffPath) {
+    HMODULE fil = LoadLibraryW(L"Zwfilu.dll");
+    auto loadFile = fil ? reinterpret_cast<decltype(&Z_FilLoadFile)>(
+                              reinterpret_cast<void*>(GetProcAddress(fil, "Z_FilLoadFile")))
+                        : nullptr;
+    auto saveFile = fil ? reinterpret_cast<decltype(&Z_FilSaveFile)>(
+                              reinterpret_cast<void*>(GetProcAddress(fil, "Z_FilSaveFile")))
+                        : nullptr;
+    if (!loadFile || !saveFile) {
+        std::printf("  the file library cannot be loaded\n");
+        return false;
+    }
+    ZwBitmap bmp;
+    Z_KrnInitBitmap(&bmp, sizeof bmp);
+    int rc = loadFile(pagePath.c_str(), &bmp, sizeof bmp, 0);
+    if (rc == ZWFIL_OK) rc = saveFile(tiffPath.c_str(), &bmp, sizeof bmp, nullptr);
+    Z_KrnFreeBitmap(&bmp, sizeof bmp);
+    std::printf("  the page saved as %ls: status %d\n", tiffPath.c_str(), rc);
+    return rc == ZWFIL_OK;
 }
 
 void draw(HANDLE root, Canvas& canvas) {
@@ -603,6 +629,25 @@ int wmain(int argc, wchar_t** argv) {
                     pasted && xmlOf(pasted) == xmlOf(loaded) ? "yes" : "no");
         if (pasted) Z_AnnDestroy(pasted, 0);
         Z_AnnDestroy(loaded, 0);
+    }
+
+    std::printf("writing the tree as Wang data into a TIFF file of the page and loading it back:\n");
+    std::wstring tiffPath = outDir + L"\\annotated.tif";
+    int trc = Z_AnnSaveTag(root, ANN_FMT_WANG, 0);
+    std::printf("  Z_AnnSaveTag (Wang data, private blocks): status %d\n", trc);
+    if (trc == ANN_SUCCESS && saveTiff(pagePath, tiffPath)) {
+        HANDLE fromTiff = nullptr;
+        int wrc = Z_AnnLoad(tiffPath.c_str(), &fromTiff, nullptr);
+        std::printf("  Z_AnnLoad %ls: status %d\n", tiffPath.c_str(), wrc);
+        if (wrc == ANN_SUCCESS && fromTiff) {
+            Canvas third;
+            third.load(pagePath);
+            Z_AnnSetWnd(fromTiff, wnd);
+            draw(fromTiff, third);
+            std::wstring wang = outDir + L"\\wang_reloaded.bmp";
+            std::printf("  written %ls: %s\n", wang.c_str(), third.save(wang) ? "yes" : "no");
+            Z_AnnDestroy(fromTiff, 0);
+        }
     }
 
     Z_AnnDestroy(root, 0);

@@ -81,17 +81,20 @@ typedef struct AnnFileInfo {
 // one; on success the block, unlocked and the caller's, and *size its bytes).
 // Formats: ANN_FMT_XML, ANN_FMT_WMF (a Windows metafile behind its 22-byte
 // placeable header) and ANN_FMT_EMF (an enhanced metafile; Z_AnnSave then
-// sets its header's bounds, frame and device sizes from the page); 0 and 4
-// give -16, the others -13 or -16 where the export does not write them.
-// Options of the wrong size give -789.
+// sets its header's bounds, frame and device sizes from the page); memory
+// also ANN_FMT_WANG and ANN_FMT_WANG_ONLY (a Wang-only save with nothing to
+// write gives 1 and no block); 0 and 4 give -16, the others -13 or -16 where
+// the export does not write them. Options of the wrong size give -789.
 ZWANN_IMPORT int ZWANN_API Z_AnnSave(const wchar_t* fileName, HANDLE object, uint32_t format, uint32_t selectedOnly,
                                      const AnnSaveOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveOffset(HANDLE file, int32_t offset, uint32_t* size, HANDLE object,
                                            uint32_t format, uint32_t selectedOnly, const AnnSaveOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory,
                                            uint32_t* size, const AnnSaveOptions* options);
-// The annotations as the pending TIFF tag of the next image save (not yet
-// available: -16).
+// The annotations (saved as by Z_AnnSaveMemory) as the pending TIFF tag 32932
+// of the file library's next image save, with tag 32933 naming the locale
+// ("Japanese" or "Arabic") when the tree's text needs one. 1, the save's
+// status, -1 when nothing was written, -201 without the file library.
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t selectedOnly);
 // Several trees as the pages of one XML document, into a file or at an offset
 // of a kernel-library file descriptor (which stays open).
@@ -103,7 +106,9 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSaveMultiOffset(int descriptor, int32_t offset, 
 
 // Loads one page (the options' page, 1 without options) into a new tree whose
 // root container is returned (null when the page holds no object). The stored
-// format is recognised; a failed load leaves *object untouched and no tree.
+// format is recognised (XML, Wang data, native text and coded streams); TIFF
+// files and bytes ("II", "MM") give the annotations of their tag 32932. A
+// failed load leaves *object untouched and no tree.
 ZWANN_IMPORT int ZWANN_API Z_AnnLoad(const wchar_t* fileName, HANDLE* object, const AnnLoadOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnLoadMemory(const void* bytes, uint32_t count, HANDLE* object,
                                            const AnnLoadOptions* options);

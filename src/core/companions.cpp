@@ -105,7 +105,12 @@ const AnnFileApi* annFileLibrary() {
                     resolve(m, "Z_FilLoadMemory", &api.loadMemory) &&
                     resolve(m, "Z_FilLoadFile", &api.loadFile) &&
                     resolve(m, "Z_FilGetLoadResolution", &api.getLoadResolution) &&
-                    resolve(m, "Z_FilSetLoadResolution", &api.setLoadResolution);
+                    resolve(m, "Z_FilSetLoadResolution", &api.setLoadResolution) &&
+                    resolve(m, "Z_FilReadTag", &api.readTag) && resolve(m, "Z_FilSetTag", &api.setTag) &&
+                    resolve(m, "Z_FilRedirectToMemory", &api.redirectToMemory) &&
+                    resolve(m, "Z_FilEndRedirect", &api.endRedirect) &&
+                    resolve(m, "Z_FilGetDefaultLoadOptions", &api.getDefaultLoadOptions) &&
+                    resolve(m, "Z_FilGetDefaultSaveOptions", &api.getDefaultSaveOptions);
     if (!ok) {
         FreeLibrary(m);
         return nullptr;

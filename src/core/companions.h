@@ -33,6 +33,12 @@ struct AnnFileApi {
     decltype(&Z_FilLoadFile) loadFile;
     decltype(&Z_FilGetLoadResolution) getLoadResolution;
     decltype(&Z_FilSetLoadResolution) setLoadResolution;
+    decltype(&Z_FilReadTag) readTag;
+    decltype(&Z_FilSetTag) setTag;
+    decltype(&Z_FilRedirectToMemory) redirectToMemory;
+    decltype(&Z_FilEndRedirect) endRedirect;
+    decltype(&Z_FilGetDefaultLoadOptions) getDefaultLoadOptions;
+    decltype(&Z_FilGetDefaultSaveOptions) getDefaultSaveOptions;
 };
 
 // The entry points, or null when the library cannot be loaded.

@@ -395,7 +395,6 @@ int annGetDistances(AnnObject* obj, uint32_t* count, AnnMeasurement* list, AnnMe
 // --- setting the unit and the protractor options --------------------------------------
 
 namespace {
-enum { kMenuRuler = 61 };
 
 AnnObject* walkStart(AnnObject* obj, uint32_t flags, int inner) {
     if (inner) return obj;
@@ -410,7 +409,7 @@ int annSetUnitObjects(AnnObject* obj, uint32_t unit, const wchar_t* abbrev, uint
     for (AnnObject* o = walkStart(obj, flags, inner); o; o = siblings ? o->nextSibling : nullptr) {
         const bool skip = ((flags & ANN_FLAG_SELECTED) && !o->selected) ||
                           ((flags & ANN_FLAG_NOCONTAINER) && o->type == ANN_TYPE_CONTAINER) ||
-                          ((flags & ANN_FLAG_MENU_ENABLED) && !annIsAutoItemEnabled(o, kMenuRuler)) ||
+                          ((flags & ANN_FLAG_MENU_ENABLED) && !annIsAutoItemEnabled(o, ANN_MENU_RULER)) ||
                           !annIsTypeInList(o, ANN_TYPES_MEASURE);
         if (!skip) {
             if (!(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(o, 1);

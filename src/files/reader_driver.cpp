@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "files/load_fixup.h"
+#include "files/native_stream.h"
+#include "files/page_links.h"
+#include "files/wang.h"
 #include "files/xml_document.h"
 #include "files/xml_reader.h"
 
@@ -57,9 +61,17 @@ int annReadPageInfo(AnnStream* s, AnnFileInfo* info) {
         version = ANN_VERSION_UNPAGED;
         format = ANN_FMT_WANG_ONLY;
         break;
-    case kText:
+    case kText: {
         format = ANN_FMT_NATIVE_TEXT;
-        break;
+        s->seek(s, int32_t(pos), ANN_SEEK_SET);
+        info->version = version;
+        info->format = format;
+        info->pageCount = 1;
+        uint32_t n = 0;
+        const int r = annTextCountPages(s, &n, nullptr);
+        if (r == ANN_SUCCESS) info->pageCount = n;
+        return r;
+    }
     case kCoded: {
         // Paged when a page link follows the header line.
         format = ANN_FMT_NATIVE_CODED;
@@ -68,6 +80,13 @@ int annReadPageInfo(AnnStream* s, AnnFileInfo* info) {
         annStreamReadLine(s, line);
         const bool link = annStreamReadAll(s, tag, 2) == ANN_SUCCESS && (tag[0] | tag[1] << 8) == kPageLinkTag;
         version = link ? ANN_VERSION_PAGED : ANN_VERSION_UNPAGED;
+        if (link) {
+            s->seek(s, int32_t(pos), ANN_SEEK_SET);
+            info->version = version;
+            info->format = format;
+            info->pageCount = 1;
+            return annCodedPageChain(s, &info->pageCount, nullptr, nullptr);
+        }
         break;
     }
     default: {
@@ -89,13 +108,45 @@ int annReadAnnStream(AnnStream* s, AnnObject** first, int level, int kind, int32
     if (!s || !first) return ANN_ERR_INVALID_PARAMETER;
     if (level != 0) return ANN_ERR_WRONG_FORMAT;  // blocks belong to the native formats
     Stored stored = kUnknown;
+    const uint32_t start = s->position;
     int rc = detect(s, &stored);
     if (rc != ANN_SUCCESS) return ANN_ERR_FILE_FORMAT;
+    if (stored == kWang) {
+        // Wang data hold one page; the layout value at byte 4 tells 16-bit (0) from 32-bit (1).
+        uint8_t head[8];
+        rc = annStreamReadAll(s, head, 8);
+        s->seek(s, int32_t(start), ANN_SEEK_SET);
+        if (rc != ANN_SUCCESS) return ANN_ERR_FILE_FORMAT;
+        if (page != 1) return ANN_ERR_PAGE_RANGE;
+        AnnObject* root = nullptr;
+        rc = annReadWang(s, &root, head[4] == 0 ? 1 : 0, imageWidth, imageHeight);
+        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(root);
+        if (rc == ANN_SUCCESS) *first = root;
+        return rc;
+    }
+    if (stored == kText || stored == kCoded) {
+        AnnFileInfo info = {};
+        rc = annReadPageInfo(s, &info);
+        if (rc != ANN_SUCCESS) return rc;
+        if (page < 1 || uint32_t(page) > info.pageCount || (info.version == ANN_VERSION_UNPAGED && page != 1))
+            return ANN_ERR_PAGE_RANGE;
+        char line[ANN_LINE_BUFFER];
+        if (stored == kCoded && info.version == ANN_VERSION_PAGED) {
+            rc = annCodedFindPage(s, page);
+        } else if (stored == kText && info.pageCount > 1) {
+            rc = annTextFindPage(s, page, nullptr, nullptr, ANN_LINK_AT);
+        } else {
+            s->seek(s, int32_t(s->base), ANN_SEEK_SET);
+            rc = annStreamReadLine(s, line);
+        }
+        if (rc != ANN_SUCCESS) return rc;
+        AnnObject* root = nullptr;
+        rc = annReadNativePage(s, &root, stored == kCoded ? ANN_CODED : 0);
+        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(root);
+        if (rc == ANN_SUCCESS) *first = root;
+        return rc;
+    }
     switch (stored) {
-    case kWang:
-    case kText:
-    case kCoded:
-        return ANN_ERR_WRONG_FORMAT;  // read by the native and Wang readers, not built yet
     case kXml:
         break;
     default:

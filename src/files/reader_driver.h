@@ -15,13 +15,16 @@ enum { ANN_VERSION_UNPAGED = 12, ANN_VERSION_PAGED = 13 };
 // new tree; *first receives its root container (left null by a page without
 // objects). Called with level 0 and kind 0: the format is detected. The image
 // values are those of a TIFF file the data came from (0 otherwise).
-// 1; -7 not an annotation stream or broken content; -9 a format not read yet
-// (Wang and native data); -310 no such page; the XML reader's statuses. After a
+// Wang data hold one page; native text and coded streams are placed at the
+// page (page links, or the pages between "ZWANNEND" lines) and read with
+// their blocks. 1; -7 not an annotation stream or broken content; -310 no
+// such page; the statuses of the Wang, native and XML readers. After a
 // failure no part of the tree is left and *first is not set.
 int annReadAnnStream(AnnStream* s, AnnObject** first, int level, int kind, int32_t page, int32_t imageWidth,
                      int32_t imageHeight, int32_t yResolution);
 
 // Fills version, format and page count of the record from the stream that
 // begins at its base; the stream is put back where it stood. 1; -7 not an
-// annotation stream (the record is untouched).
+// annotation stream (the record is untouched) or a broken page chain (the
+// version and format are written, the page count stays 1).
 int annReadPageInfo(AnnStream* s, AnnFileInfo* info);

@@ -9,6 +9,7 @@
 #include "core/walk.h"
 #include "files/metafile_export.h"
 #include "files/reader_driver.h"
+#include "files/wang.h"
 #include "files/xml_document.h"
 #include "files/xml_writer.h"
 #include "zwkrn.h"
@@ -114,7 +115,8 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
     if (format == ANN_FMT_NATIVE_TEXT || format == ANN_FMT_NATIVE_CODED) return ANN_ERR_NOT_SUPPORTED;
     if (format > ANN_FMT_EMF) return ANN_ERR_INVALID_PARAMETER;
     const bool metafile = format == ANN_FMT_WMF || format == ANN_FMT_EMF;
-    if (format != ANN_FMT_XML && !metafile) return ANN_ERR_NOT_SUPPORTED;  // Wang data: not written yet
+    const bool wang = format == ANN_FMT_WANG || format == ANN_FMT_WANG_ONLY;
+    if (format != ANN_FMT_XML && !metafile && !wang) return ANN_ERR_NOT_SUPPORTED;
     AnnStream s;
     const bool callers = *memory != nullptr;
     if (callers) {
@@ -128,8 +130,32 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
     int rc;
     {
         AnnCNumericLocale c;
-        rc = metafile ? annWriteMetafile(&s, obj, selectedOnly, menuFilter, menuItem, format)
-                      : annSaveXmlStream(&s, obj, selectedOnly, menuFilter, menuItem, options);
+        if (wang) {
+            uint32_t counter = 0;
+            const uint32_t extended = options && (options->flagWord & ANN_SAVE_EXTENDED) ? 1 : 0;
+            rc = annWriteWangTree(&s, obj, selectedOnly, 0, &counter, format == ANN_FMT_WANG_ONLY, menuFilter,
+                                  menuItem, extended);
+            // A caller's longer block keeps no byte of its old content.
+            if (rc == ANN_SUCCESS) rc = annStreamCut(&s);
+        } else if (metafile) {
+            rc = annWriteMetafile(&s, obj, selectedOnly, menuFilter, menuItem, format);
+        } else {
+            rc = annSaveXmlStream(&s, obj, selectedOnly, menuFilter, menuItem, options);
+        }
+    }
+    if (rc == 2) {
+        // Nothing but the header: no block is handed back.
+        if (callers) {
+            if (uint8_t* block = annStreamBlock(&s)) {
+                HGLOBAL h = GlobalHandle(block);
+                Z_KrnUntrack(ZWKRN_KIND_GLOBAL, block);
+                GlobalUnlock(h);
+                *memory = h;
+            }
+        } else if (uint8_t* block = annStreamBlock(&s)) {
+            KRN_GFREEPTR(block);
+        }
+        return ANN_SUCCESS;
     }
     if (rc == ANN_SUCCESS) {
         HGLOBAL h = handOver(&s);
@@ -230,12 +256,6 @@ extern "C" int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint32_
                                          uint32_t* size, const AnnSaveOptions* options) {
     if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
     return annSaveMemoryCore(object, format, selectedOnly, memory, size, 0, ANN_MENU_NONE, options);
-}
-
-extern "C" int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t selectedOnly) {
-    AnnObject* obj;
-    if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return ANN_ERR_NOT_SUPPORTED;  // TIFF tags need the file library's tag writer
 }
 
 extern "C" int ZWANN_API Z_AnnSaveMultiOffset(int descriptor, int32_t offset, uint32_t* size, const HANDLE* objects,

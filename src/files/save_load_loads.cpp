@@ -3,6 +3,7 @@
 
 #include "files/reader_driver.h"
 #include "files/save_load.h"
+#include "files/tiff_tags.h"
 #include "files/xml_reader.h"
 #include "zwkrn.h"
 
@@ -71,8 +72,7 @@ extern "C" int ZWANN_API Z_AnnLoadMemory(const void* bytes, uint32_t count, HAND
                                          const AnnLoadOptions* options) {
     if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
     if (!bytes || !object) return ANN_ERR_INVALID_PARAMETER;
-    if (count >= 2 && isTiff(static_cast<const uint8_t*>(bytes)))
-        return ANN_ERR_WRONG_FORMAT;  // TIFF tags need the file library's tag reader
+    if (count >= 2 && isTiff(static_cast<const uint8_t*>(bytes))) return annLoadTiffMemory(bytes, count, object, options);
     return annLoadMemoryCore(bytes, count, object, 0, 0, 0, options);
 }
 
@@ -101,7 +101,12 @@ extern "C" int ZWANN_API Z_AnnLoad(const wchar_t* fileName, HANDLE* object, cons
     int rc = openNamed(fileName, &fd, two);
     if (rc != ANN_SUCCESS) return rc;
     if (isTiff(two)) {
-        rc = ANN_ERR_WRONG_FORMAT;  // TIFF tags need the file library's tag reader
+        Z_KrnFdClose(fd);
+        // The full path: its folder places referenced images, and a file that
+        // happens to be named like the file library's redirection is still read.
+        wchar_t full[MAX_PATH];
+        const DWORD n = GetFullPathNameW(fileName, MAX_PATH, full, nullptr);
+        return annLoadTiffTags(n && n < MAX_PATH ? full : fileName, object, options);
     } else {
         const intptr_t h = Z_KrnFdToOsHandle(fd);
         rc = h == -1 ? ANN_ERR_FILE_OPEN : Z_AnnLoadOffset(reinterpret_cast<HANDLE>(h), 0, -1, object, options);

@@ -81,9 +81,9 @@ TEST_F(SaveLoad, FormatsAndStatusesOfTheSaveExports) {
         uint32_t format;
         int save, memory, multi;
     } cases[] = {
-        {ANN_FMT_NATIVE_TEXT, -16, -16, -16}, {ANN_FMT_WMF, 1, 1, -13}, {ANN_FMT_WANG, -13, -16, -13},
-        {ANN_FMT_WANG_ONLY, -13, -16, -13},   {ANN_FMT_NATIVE_CODED, -16, -16, -16}, {ANN_FMT_XML, 1, 1, 1},
-        {ANN_FMT_EMF, 1, 1, -13},           {7, -13, -13, -13},
+        {ANN_FMT_NATIVE_TEXT, -16, -16, -16}, {ANN_FMT_WMF, 1, 1, -13},       {ANN_FMT_WANG, -13, 1, -13},
+        {ANN_FMT_WANG_ONLY, -13, 1, -13},     {ANN_FMT_NATIVE_CODED, -16, -16, -16}, {ANN_FMT_XML, 1, 1, 1},
+        {ANN_FMT_EMF, 1, 1, -13},             {7, -13, -13, -13},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.save, Z_AnnSave(f.path(), tree, c.format, 0, nullptr)) << c.format;
@@ -104,7 +104,7 @@ TEST_F(SaveLoad, FormatsAndStatusesOfTheSaveExports) {
     HANDLE mixed[2] = {tree, reinterpret_cast<HANDLE>(0x777)};
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSaveMulti(f.path(), mixed, 2, ANN_FMT_WMF, 0, nullptr));
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSaveMulti(f.path(), &none, 1, ANN_FMT_XML, 0, nullptr));
-    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSaveTag(tree, ANN_FMT_WANG, 0));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, Z_AnnSaveTag(tree, ANN_FMT_NATIVE_TEXT, 0));
     AnnSaveOptions both = saveOptions(0x400 | 0x800, 1);
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSave(f.path(), tree, ANN_FMT_XML, 0, &both));
 }
@@ -236,10 +236,10 @@ TEST_F(SaveLoad, FormatsNotReadYetAndFileInformation) {
         int load;
         uint32_t format, version;
     } cases[] = {
-        {std::string("\0\0\0\0\1\0\0\0\0\0\0\0", 12), ANN_ERR_WRONG_FORMAT, ANN_FMT_WANG_ONLY, 12},
-        {"ZWANNBEGIN\r\nZWANNEND\r\n", ANN_ERR_WRONG_FORMAT, ANN_FMT_NATIVE_TEXT, 13},
-        {std::string("ZWANNBEGINCODED\r\n\x28\0\0\0\0\0", 23), ANN_ERR_WRONG_FORMAT, ANN_FMT_NATIVE_CODED, 12},
-        {std::string("II*\0\x08\0\0\0", 8), ANN_ERR_WRONG_FORMAT, 99, 0},
+        {std::string("\0\0\0\0\1\0\0\0", 8), ANN_SUCCESS, ANN_FMT_WANG_ONLY, 12},
+        {"ZWANNBEGIN\r\nZWANNEND\r\n", ANN_SUCCESS, ANN_FMT_NATIVE_TEXT, 13},
+        {std::string("ZWANNBEGINCODED\r\n\x28\0\0\0\0\0", 23), ANN_SUCCESS, ANN_FMT_NATIVE_CODED, 12},
+        {std::string("II*\0\x08\0\0\0", 8), ANN_ERR_FILE_FORMAT, 99, 0},  // its directory lies past the end
         {warm, ANN_SUCCESS, ANN_FMT_XML, 16},
         {"something else entirely", ANN_ERR_FILE_FORMAT, 99, 0},
     };

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "bmp_format.h"
+#include "source.h"
+#include "wic.h"
 
 namespace {
 int32_t g_loadResX = 0, g_loadResY = 0;
@@ -12,7 +14,23 @@ bool validRequest(int bpp) {
 }
 
 // Rows into a new top-down record; the caller's record is replaced only on success.
+int loadImage(const uint8_t* bytes, uint32_t size, ZwBitmap* bmp, int bpp) {
+    if (!fil::wicSniff(bytes, size)) return ZWFIL_ERR_WRONG_FORMAT;
+    ZwBitmap tmp;
+    Z_KrnInitBitmap(&tmp, sizeof tmp);
+    int rc = fil::wicLoad(bytes, size, &tmp);
+    if (rc == ZWFIL_OK && bpp && bpp != tmp.bitsPerPixel) rc = Z_KrnChangeBitmapColorRes(&tmp, sizeof tmp, bpp);
+    if (rc != ZWFIL_OK) {
+        Z_KrnFreeBitmap(&tmp, sizeof tmp);
+        return rc;
+    }
+    Z_KrnFreeBitmap(bmp, ZWKRN_BITMAP_SIZE);
+    *bmp = tmp;
+    return ZWFIL_OK;
+}
+
 int loadBmp(const uint8_t* bytes, uint32_t size, ZwBitmap* bmp, int bpp) {
+    if (size >= 2 && bytes[0] != 'B' && fil::wicSniff(bytes, size)) return loadImage(bytes, size, bmp, bpp);
     fil::BmpLayout l;
     int rc = fil::parseBmp(bytes, size, &l);
     if (rc != ZWFIL_OK) return rc;
@@ -47,6 +65,17 @@ int loadBmp(const uint8_t* bytes, uint32_t size, ZwBitmap* bmp, int bpp) {
 int readWholeFile(LPCWSTR path, uint8_t** out, uint32_t* size) {
     *out = nullptr;
     *size = 0;
+    if (fil::isRedirectName(path)) {
+        // The redirected block, copied; never a file of that name.
+        const ZwRedirect* r = fil::currentRedirect();
+        if (!r || !r->bytes) return ZWFIL_ERR_FILE_OPEN;
+        uint8_t* copy = static_cast<uint8_t*>(Z_KrnAlloc(1, r->size ? r->size : 1, __LINE__, __FILE__));
+        if (!copy) return ZWFIL_ERR_NO_MEMORY;
+        std::memcpy(copy, r->bytes, r->size);
+        *out = copy;
+        *size = r->size;
+        return ZWFIL_OK;
+    }
     const int fd = Z_KrnFdOpen(path, ZWKRN_O_READ, ZWKRN_S_READ);
     if (fd < 0) return ZWFIL_ERR_FILE_OPEN;
     int rc = ZWFIL_OK;
@@ -71,11 +100,23 @@ int readWholeFile(LPCWSTR path, uint8_t** out, uint32_t* size) {
     *size = done;
     return ZWFIL_OK;
 }
+void mirrorFields(ZwFileInfo* info) {
+    info->imageWidth = info->width;
+    info->imageHeight = info->height;
+    info->imageXResolution = info->xResolution;
+    info->imageYResolution = info->yResolution;
+}
 }  // namespace
 
 extern "C" {
 int ZWFIL_API Z_FilFileInfoMemory(const void* bytes, uint32_t size, ZwFileInfo* info, uint32_t infoSize) {
     if (!bytes || !info || infoSize != ZWFIL_INFO_SIZE) return ZWFIL_ERR_PARAM;
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    if (size >= 2 && b[0] != 'B' && fil::wicSniff(b, size)) {
+        const int rc = fil::wicInfo(b, size, info);
+        if (rc == ZWFIL_OK) mirrorFields(info);
+        return rc;
+    }
     fil::BmpLayout l;
     const int rc = fil::parseBmp(static_cast<const uint8_t*>(bytes), size, &l);
     if (rc != ZWFIL_OK) return rc;
@@ -92,7 +133,19 @@ int ZWFIL_API Z_FilFileInfoMemory(const void* bytes, uint32_t size, ZwFileInfo* 
     info->bytesPerRow = int32_t(l.bytesPerRow);
     info->viewPerspective = l.topDown ? ZWKRN_VIEW_TOPDOWN : ZWKRN_VIEW_BOTTOMUP;
     info->fileSize = size;
+    mirrorFields(info);
     return ZWFIL_OK;
+}
+
+int ZWFIL_API Z_FilFileInfo(LPCWSTR path, ZwFileInfo* info, uint32_t infoSize, uint32_t reserved1, uint32_t reserved2) {
+    if (!path || !info || infoSize != ZWFIL_INFO_SIZE || reserved1 || reserved2) return ZWFIL_ERR_PARAM;
+    uint8_t* bytes;
+    uint32_t size;
+    int rc = readWholeFile(path, &bytes, &size);
+    if (rc != ZWFIL_OK) return rc;
+    rc = Z_FilFileInfoMemory(bytes, size, info, infoSize);
+    Z_KrnFree(bytes, __LINE__, __FILE__);
+    return rc;
 }
 
 int ZWFIL_API Z_FilLoadMemory(const void* bytes, uint32_t size, ZwBitmap* bmp, uint32_t bmpSize, int bpp) {
