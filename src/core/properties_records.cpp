@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "automation/menu_items.h"
+#include "core/host_flags.h"
 #include "core/properties.h"
 #include "zwkrn.h"
 
@@ -19,11 +20,17 @@ int lock(HANDLE h, AnnObject** o) {
 int getPicture(HANDLE h, AnnBitmap* out, uint32_t size, AnnTypeList list, AnnFieldId field) {
     if (size != kBitmapRecordSize) return ANN_ERR_STRUCT_SIZE;
     if (!out) return ANN_ERR_INVALID_PARAMETER;  // nothing is written through a null record
+    // The record's first member carries the record size whenever no picture is
+    // copied into it: after a refused handle or type and after -2.
+    uint32_t sizeMember = kBitmapRecordSize;
+    std::memcpy(out, &sizeMember, sizeof sizeMember);
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (!annIsTypeInList(o, list)) return ANN_ERR_NOT_SUPPORTED;
     std::memset(out, 0, sizeof *out);
-    return annGetField(o, list, field, out, ANN_FIELD_BITMAP, 0);
+    const int rc = annGetField(o, list, field, out, ANN_FIELD_BITMAP, 0);
+    if (rc != ANN_SUCCESS) std::memcpy(out, &sizeMember, sizeof sizeMember);
+    return rc;
 }
 
 // The groups of AnnExtProperties by mask bit: first and last byte offset of each.
@@ -40,10 +47,9 @@ const ExtGroup kExtGroups[] = {
     {32, offsetof(AnnExtProperties, extRulerShowAngle), offsetof(AnnExtProperties, reserved)},
 };
 
-bool extReservedClear(const AnnExtProperties& p) {
-    return p.extBrushReserved == 0 && p.extNameReserved == 0 && p.extLocationReserved == 0 &&
-           p.extLastReserved == 0 && p.reserved == 0;
-}
+// Only the record's own reserved member must be 0; the spare members inside
+// the groups are stored with their group like the others.
+bool extReservedClear(const AnnExtProperties& p) { return p.reserved == 0; }
 
 void storeExt(AnnObject* o, const AnnExtProperties& p) {
     AnnExtProperties& e = o->extProperties;
@@ -105,6 +111,7 @@ extern "C" int ZWANN_API Z_AnnGetFillMode(HANDLE h, uint32_t* mode, int32_t* alp
 }
 
 extern "C" int ZWANN_API Z_AnnSetFillMode(HANDLE h, uint32_t mode, int32_t alpha, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (mode <= 2)
         return annSetProperty(h, ANN_TYPES_FILLMODE, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags, kMenuFill);
     if (mode != 3 || alpha < -1 || alpha > 255) return ANN_ERR_INVALID_PARAMETER;
@@ -124,6 +131,7 @@ extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) 
 }
 
 extern "C" int ZWANN_API Z_AnnSetNodes(HANDLE h, uint32_t show, uint32_t gap, uint32_t flags) {
+    flags = annHostFlags(flags);
     int rc = annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(showNodes), show, ANN_FIELD_FLAG, flags, kMenuNodes);
     if (rc != ANN_SUCCESS || !show) return rc;
     return annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, flags, kMenuNodes);
@@ -161,6 +169,7 @@ extern "C" int ZWANN_API Z_AnnGetUserData(HANDLE h, void* buffer, uint32_t* size
 }
 
 extern "C" int ZWANN_API Z_AnnSetUserData(HANDLE h, const void* data, uint32_t size, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!data) return ANN_ERR_INVALID_PARAMETER;
     // The block kind stores the bytes and their count together, so a failed
     // copy leaves both as they were.
@@ -183,6 +192,7 @@ extern "C" int ZWANN_API Z_AnnGetPointerOptions(HANDLE h, AnnPointerOptions* out
 }
 
 extern "C" int ZWANN_API Z_AnnSetPointerOptions(HANDLE h, const AnnPointerOptions* options, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!options) return ANN_ERR_INVALID_PARAMETER;
     if (options->size != sizeof(AnnPointerOptions)) return ANN_ERR_STRUCT_SIZE;
     AnnObject* o;
@@ -204,6 +214,7 @@ extern "C" int ZWANN_API Z_AnnGetDotnetProperties(HANDLE h, AnnExtProperties* ou
 }
 
 extern "C" int ZWANN_API Z_AnnSetDotnetProperties(HANDLE h, const AnnExtProperties* properties, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!properties) return ANN_ERR_INVALID_PARAMETER;
     if (properties->size != sizeof(AnnExtProperties)) return ANN_ERR_STRUCT_SIZE;
     AnnObject* o;

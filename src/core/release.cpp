@@ -6,6 +6,7 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
+#include "core/walk.h"
 #include "render/text_tokens.h"
 #include "ui/media.h"
 #include "zwkrn.h"
@@ -63,7 +64,10 @@ void freeAutomation(AnnObject* obj) {
     freeDrawing(a->decryptMetafile);
     if (a->undoArray) {
         for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i)
-            Z_AnnDestroy(a->undoArray[i], ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | 0x8000);
+            // The internal walk, not the export: the export drops the
+            // no-notification bit that this destruction needs.
+            if (AnnObject* snapshot; annLockObject(a->undoArray[i], &snapshot) == ANN_SUCCESS)
+                annDestroyObjects(snapshot, ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | ANN_FLAG_SILENT, 0, 4);
         freeBlock(a->undoArray);
     }
     for (auto& t : a->autoText) freeBlock(t);

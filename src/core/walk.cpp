@@ -1,4 +1,5 @@
 // Walk filters, the callback walker with its exports, and the command bracket.
+#include "core/host_flags.h"
 #include "core/walk.h"
 
 #include <cwchar>
@@ -100,6 +101,7 @@ int matchTag(AnnObject* obj, void* context) {
 
 extern "C" int ZWANN_API Z_AnnEnumerate(HANDLE object, AnnEnumerateProc callback, void* userData, uint32_t flags,
                                         const wchar_t* userList) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (!callback || annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     HostCallback host{callback, userData};
@@ -107,6 +109,7 @@ extern "C" int ZWANN_API Z_AnnEnumerate(HANDLE object, AnnEnumerateProc callback
 }
 
 extern "C" int ZWANN_API Z_AnnGetObjectFromTag(HANDLE object, uint32_t flags, uint32_t tag, HANDLE* out) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (!out || annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *out = nullptr;

@@ -1,0 +1,75 @@
+// What every export guards against, as a host sees it: out pointers that are
+// null, and walk flags beyond the public ones.
+#include <gtest/gtest.h>
+
+#include "host_window.h"
+#include "krn_guard.h"
+#include "zwann.h"
+
+namespace {
+HANDLE container(HWND window = nullptr) {
+    HANDLE h = nullptr;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(window, nullptr, 1, &h));
+    return h;
+}
+
+HANDLE item(HANDLE parent) {
+    HANDLE h = nullptr;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnCreateItem(parent, ANN_TYPE_RECTANGLE, 1, &h));
+    return h;
+}
+
+bool alive(HANDLE h) {
+    uint32_t type;
+    return Z_AnnGetType(h, &type) == ANN_SUCCESS;
+}
+
+uint32_t selected(HANDLE h) {
+    uint32_t v = 7;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnGetSelected(h, &v));
+    return v;
+}
+}  // namespace
+
+TEST(ExportGuards, CreateContainerWithoutAnOutPointerMakesNothing) {
+    KrnGuard guard;
+    const AnnRectD rect = {0, 0, 10, 10};
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnCreateContainer(nullptr, &rect, 1, nullptr));
+    HostWindow host;
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnCreateContainer(host.hwnd(), nullptr, 0, nullptr));
+}
+
+// The library's own walk bits 0x2000, 0x4000 and 0x8000 have no effect when a
+// host passes them.
+TEST(ExportGuards, DestroyIgnoresTheLibrarysOwnBits) {
+    HostWindow host;
+    HANDLE root = container(host.hwnd());
+    HANDLE child = item(root);
+    for (uint32_t bits : {0x2000u, 0x4000u, 0x8000u, 0xE000u}) {
+        // The selected-only filter still holds: an unselected object stays.
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(child, ANN_FLAG_SELECTED | bits)) << bits;
+        EXPECT_TRUE(alive(child)) << bits;
+    }
+    host.clear();
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(child, 0x8000));
+    EXPECT_FALSE(alive(child));
+    // The removal is still told to the host.
+    ASSERT_EQ(1u, host.count(ANN_NOTIFY_REMOVED));
+    EXPECT_EQ(LPARAM(child), host.withCode(ANN_NOTIFY_REMOVED)[0].lParam);
+    Z_AnnDestroy(root, 0);
+}
+
+TEST(ExportGuards, SettersKeepTheGroupedSelectionSpread) {
+    HANDLE root = container();
+    HANDLE group = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_CONTAINER, 1, &group));
+    HANDLE a = item(group), b = item(group);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetGrouping(group, 1, 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(a, 1, 0x2000));
+    EXPECT_EQ(1u, selected(a));
+    EXPECT_EQ(1u, selected(b));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(b, 0, 0xE000));
+    EXPECT_EQ(0u, selected(a));
+    EXPECT_EQ(0u, selected(b));
+    Z_AnnDestroy(root, 0);
+}
