@@ -81,6 +81,13 @@ void annRunLibraryHooks(uint32_t when);
 const AnnBitmap* annGetPointPicture();
 const AnnBitmap* annGetPinOpenPicture();
 const AnnBitmap* annGetPinClosedPicture();
+// The point picture as it was first loaded (null when it cannot be loaded);
+// replacing the point picture never changes it.
+const AnnBitmap* annGetFirstLoadedPointPicture();
+// Replaces the point picture that new point objects copy by a copy of the
+// record (-13 when it holds no image), or with null by a copy of the
+// first-loaded picture; 1 or the kernel's copy error.
+int annSetPointPicture(const AnnBitmap* picture);
 void annFreeCachedPictures();
 
 // --- resource loaders (resource_loaders.cpp) --------------------------------------
