@@ -5,6 +5,7 @@
 #include "host_window.h"
 #include "krn_guard.h"
 #include "zwann.h"
+#include "zwkrn.h"
 
 namespace {
 HANDLE container(HWND window = nullptr) {
@@ -71,5 +72,41 @@ TEST(ExportGuards, SettersKeepTheGroupedSelectionSpread) {
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(b, 0, 0xE000));
     EXPECT_EQ(0u, selected(a));
     EXPECT_EQ(0u, selected(b));
+    Z_AnnDestroy(root, 0);
+}
+
+// Every allocation of a creation or a copy, the registry of live handles
+// included, can fail: the export gives -1 and leaves nothing behind.
+TEST(ExportGuards, EveryFailedAllocationIsAStatusNotAnException) {
+    HANDLE root = container();
+    item(root);
+    item(root);
+    struct Case {
+        const char* name;
+        int (*call)(HANDLE source, HANDLE* out);
+    };
+    const Case cases[] = {
+        {"create", [](HANDLE, HANDLE* out) { return Z_AnnCreate(ANN_TYPE_POINTER, out); }},
+        {"copy", [](HANDLE source, HANDLE* out) { return Z_AnnCopy(source, out); }},
+    };
+    for (const Case& c : cases) {
+        int k = 1;
+        for (;; ++k) {
+            const int before = Z_KrnDebugCount(0);
+            HANDLE out = HANDLE(1);
+            Z_KrnDebugFailAt(k);
+            const int rc = c.call(root, &out);
+            Z_KrnDebugFailAt(0);
+            if (rc == ANN_SUCCESS) {
+                Z_AnnDestroy(out, 0);
+                break;
+            }
+            ASSERT_EQ(ANN_ERR_NO_MEMORY, rc) << c.name << " k " << k;
+            EXPECT_EQ(HANDLE(1), out) << c.name << " k " << k;
+            ASSERT_EQ(before, Z_KrnDebugCount(0)) << c.name << " k " << k;
+            ASSERT_LT(k, 500) << c.name;
+        }
+        EXPECT_GT(k, 1) << c.name;
+    }
     Z_AnnDestroy(root, 0);
 }
