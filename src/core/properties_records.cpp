@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "automation/menu_items.h"
+#include "core/finite.h"
 #include "core/host_flags.h"
 #include "core/properties.h"
 #include "zwkrn.h"
@@ -48,8 +49,16 @@ const ExtGroup kExtGroups[] = {
 };
 
 // Only the record's own reserved member must be 0; the spare members inside
-// the groups are stored with their group like the others.
-bool extReservedClear(const AnnExtProperties& p) { return p.reserved == 0; }
+// the groups are stored with their group like the others. Its doubles must be
+// finite.
+bool extReservedClear(const AnnExtProperties& p) {
+    if (!annIsFinite(p.extPenWidth) || !annIsFinite(p.extTextEdgeMargin)) return false;
+    for (double v : p.extLocationRect)
+        if (!annIsFinite(v)) return false;
+    for (double v : p.extLocationTransform)
+        if (!annIsFinite(v)) return false;
+    return p.reserved == 0;
+}
 
 void storeExt(AnnObject* o, const AnnExtProperties& p) {
     AnnExtProperties& e = o->extProperties;
@@ -250,7 +259,7 @@ extern "C" int ZWANN_API Z_AnnDefine2(HANDLE h, const AnnPointD* point, uint32_t
         return ANN_ERR_NOT_SUPPORTED;
     }
     case ANN_DEFINE2_ANCHOR:
-        if (!point) return ANN_ERR_INVALID_PARAMETER;
+        if (!point || !annIsFinitePoint(*point)) return ANN_ERR_INVALID_PARAMETER;
         o->anchor = *point;
         o->anchorSet = 1;
         return ANN_SUCCESS;

@@ -1,6 +1,7 @@
 // The library's own dash generator and the dashed drawers built on it.
 #include "render/dashes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/library.h"
@@ -168,6 +169,61 @@ void annDashMoveTo(AnnDashPen* pen, POINT p) {
     MoveToEx(pen->dc, p.x, p.y, nullptr);
 }
 
+namespace {
+// The pattern position after k more pixels, as k single steps would leave it:
+// an entry that is used up gives way to the next at once.
+void advancePattern(AnnDashPen* pen, uint64_t k) {
+    if (k < uint64_t(pen->left)) {
+        pen->left -= int32_t(k);
+        return;
+    }
+    k -= uint64_t(pen->left);
+    advanceEntry(pen);
+    uint64_t period = 0;
+    for (uint32_t i = 0; i < pen->count; ++i) period += pen->pattern[i];
+    k %= period;  // whole periods come back to the same entry
+    while (k >= uint64_t(pen->left)) {
+        k -= uint64_t(pen->left);
+        advanceEntry(pen);
+    }
+    pen->left -= int32_t(k);
+}
+
+// The steps of a segment whose pixels can touch the DC's clip box (widened by
+// the pen): [*first, *last) of the n steps; all of them when the box cannot
+// be read.
+void visibleSteps(const AnnDashPen* pen, int64_t dx, int64_t dy, uint64_t n, uint64_t* first, uint64_t* last) {
+    *first = 0;
+    *last = n;
+    RECT box;
+    if (n == 0 || GetClipBox(pen->dc, &box) == ERROR) return;
+    PenInfo info;
+    const double margin = 4.0 + (readSelectedPen(pen->dc, &info) ? double(info.pen.elpWidth) : 0.0);
+    // Pixel s (1..n) lies at start + s / n * (dx, dy), within a pixel of the line.
+    double lo = 0, hi = double(n);
+    auto clipAxis = [&](double start, double delta, double min, double max) {
+        min -= margin;
+        max += margin;
+        if (delta == 0) {
+            if (start < min || start > max) hi = -1;
+            return;
+        }
+        double a = (min - start) / delta * double(n), b = (max - start) / delta * double(n);
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    clipAxis(pen->x, double(dx), box.left, box.right);
+    clipAxis(pen->y, double(dy), box.top, box.bottom);
+    if (hi < lo) {
+        *first = *last = n;
+        return;
+    }
+    *first = uint64_t(std::max(0.0, std::floor(lo) - 2));
+    *last = uint64_t(std::min(double(n), std::ceil(hi) + 2));
+}
+}  // namespace
+
 void annDashLineTo(AnnDashPen* pen, int x, int y) {
     if (pen->count == 0) {
         LineTo(pen->dc, x, y);
@@ -175,19 +231,37 @@ void annDashLineTo(AnnDashPen* pen, int x, int y) {
         pen->y = y;
         return;
     }
-    const int dx = x - pen->x, dy = y - pen->y;
-    const bool steep = std::abs(dx) < std::abs(dy);
-    const int major = steep ? dy : dx, minor = steep ? dx : dy;
-    const int n = std::abs(major), aminor = std::abs(minor);
-    const int majorStep = stepOf(major), minorStep = stepOf(minor);
+    const int64_t dx = int64_t(x) - pen->x, dy = int64_t(y) - pen->y;
+    const bool steep = (dx < 0 ? -dx : dx) < (dy < 0 ? -dy : dy);
+    const int64_t major = steep ? dy : dx, minor = steep ? dx : dy;
+    const uint64_t n = uint64_t(major < 0 ? -major : major), aminor = uint64_t(minor < 0 ? -minor : minor);
+    const int majorStep = major < 0 ? -1 : 1, minorStep = minor < 0 ? -1 : 1;
     int32_t& mj = steep ? pen->y : pen->x;
     int32_t& mn = steep ? pen->x : pen->y;
-    int err = n;
-    for (int i = 0; i < n; ++i) {
-        err -= aminor;
+    const int32_t mj0 = mj, mn0 = mn;
+    // Only the steps near the clip box are walked pixel by pixel; the pattern
+    // and the line position skip over the others in one go, so a far end
+    // costs what the visible part costs.
+    uint64_t first, last;
+    visibleSteps(pen, dx, dy, n, &first, &last);
+    // The line's place after k steps (as the stepping below leaves it).
+    auto place = [&](uint64_t k, int64_t* err) {
+        const uint64_t m = n ? k * aminor / n : 0;
+        mj = int32_t(mj0 + int64_t(k) * majorStep);
+        mn = int32_t(mn0 + int64_t(m) * minorStep);
+        *err = int64_t(n) - int64_t(k * aminor - m * n);
+    };
+    int64_t err = int64_t(n);
+    if (first > 0) {
+        advancePattern(pen, first);
+        place(first, &err);
+        MoveToEx(pen->dc, pen->x, pen->y, nullptr);  // a dash under way goes on from here
+    }
+    for (uint64_t i = first; i < last; ++i) {
+        err -= int64_t(aminor);
         if (err < 1) {
             mn += minorStep;
-            err += n;
+            err += int64_t(n);
         }
         mj += majorStep;
         if (--pen->left <= 0) {
@@ -195,6 +269,12 @@ void annDashLineTo(AnnDashPen* pen, int x, int y) {
             if (pen->index & 1) LineTo(pen->dc, pen->x, pen->y);  // a gap starts: the dash ends here
             else MoveToEx(pen->dc, pen->x, pen->y, nullptr);       // a dash starts
         }
+    }
+    if (last < n) {
+        if (!(pen->index & 1)) LineTo(pen->dc, pen->x, pen->y);  // the visible part of a dash under way
+        advancePattern(pen, n - last);
+        place(n, &err);
+        MoveToEx(pen->dc, pen->x, pen->y, nullptr);
     }
     if (!(pen->index & 1)) LineTo(pen->dc, pen->x, pen->y);
 }
