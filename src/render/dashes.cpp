@@ -279,15 +279,10 @@ void annDashLineTo(AnnDashPen* pen, int x, int y) {
     if (!(pen->index & 1)) LineTo(pen->dc, pen->x, pen->y);
 }
 
-void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
-    if (pen->count == 0) {
-        PolyBezierTo(pen->dc, three, 3);
-        pen->x = three[2].x;
-        pen->y = three[2].y;
-        return;
-    }
-    double b[8] = {double(pen->x), double(pen->y), double(three[0].x), double(three[0].y),
-                   double(three[1].x), double(three[1].y), double(three[2].x), double(three[2].y)};
+namespace {
+// Steps the pattern along one cubic piece from its start (b[0], b[1]), drawing
+// the dashes as Bezier pieces.
+void walkBezier(AnnDashPen* pen, double b[8]) {
     for (;;) {
         double target = double(uint32_t(pen->left));
         double k = 0;
@@ -331,6 +326,65 @@ void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
             return;
         }
     }
+}
+
+double bezierLength(const double b[8]) {
+    const double chord = dist(b[0], b[1], b[6], b[7]);
+    const double polygon = dist(b[0], b[1], b[2], b[3]) + dist(b[2], b[3], b[4], b[5]) + dist(b[4], b[5], b[6], b[7]);
+    return (chord + polygon) / 2;
+}
+
+// A piece whose control points all lie outside the widened clip box on one
+// side cannot be seen (the curve stays within their hull): the pattern moves
+// on by its length and nothing is drawn. A piece that reaches far beyond the
+// box is halved until its parts are either unseen or near the box, so a huge
+// curve costs what its visible part costs.
+void clippedBezier(AnnDashPen* pen, double b[8], const RECT& box, double margin, int depth) {
+    double l = b[0], r = b[0], t = b[1], bt = b[1];
+    for (int i = 2; i < 8; i += 2) {
+        l = std::min(l, b[i]);
+        r = std::max(r, b[i]);
+        t = std::min(t, b[i + 1]);
+        bt = std::max(bt, b[i + 1]);
+    }
+    const double bl = box.left - margin, br = box.right + margin, btop = box.top - margin, bb = box.bottom + margin;
+    if (r < bl || l > br || bt < btop || t > bb) {
+        const double length = std::trunc(bezierLength(b) + 0.5);
+        if (length > 0) advancePattern(pen, uint64_t(std::min(length, 1e18)));
+        pen->x = roundHalfUp(b[6]);
+        pen->y = roundHalfUp(b[7]);
+        MoveToEx(pen->dc, pen->x, pen->y, nullptr);
+        return;
+    }
+    const double span = std::max(r - l, bt - t), view = std::max(br - bl, bb - btop);
+    if (depth >= kMaxWalkDepth || span <= 4 * view) {
+        walkBezier(pen, b);
+        return;
+    }
+    double left[8], right[8];
+    annBezierSplit(b, left, right);
+    clippedBezier(pen, left, box, margin, depth + 1);
+    clippedBezier(pen, right, box, margin, depth + 1);
+}
+}  // namespace
+
+void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
+    if (pen->count == 0) {
+        PolyBezierTo(pen->dc, three, 3);
+        pen->x = three[2].x;
+        pen->y = three[2].y;
+        return;
+    }
+    double b[8] = {double(pen->x), double(pen->y), double(three[0].x), double(three[0].y),
+                   double(three[1].x), double(three[1].y), double(three[2].x), double(three[2].y)};
+    RECT box;
+    if (GetClipBox(pen->dc, &box) == ERROR) {
+        walkBezier(pen, b);
+        return;
+    }
+    PenInfo info;
+    const double margin = 4.0 + (readSelectedPen(pen->dc, &info) ? double(info.pen.elpWidth) : 0.0);
+    clippedBezier(pen, b, box, margin, 0);
 }
 
 void annBezierSplit(const double b[8], double l[8], double r[8]) {

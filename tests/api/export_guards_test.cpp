@@ -1,6 +1,9 @@
 // What every export guards against, as a host sees it: out pointers that are
-// null, and walk flags beyond the public ones.
+// null, walk flags beyond the public ones, failed allocations and numbers
+// that are not finite.
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "host_window.h"
 #include "krn_guard.h"
@@ -108,5 +111,40 @@ TEST(ExportGuards, EveryFailedAllocationIsAStatusNotAnException) {
         }
         EXPECT_GT(k, 1) << c.name;
     }
+    Z_AnnDestroy(root, 0);
+}
+
+// A number that is not finite is refused like a malformed one, and nothing changes.
+TEST(ExportGuards, NumbersThatAreNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    HANDLE root = container();
+    HANDLE line = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_LINE, 1, &line));
+    const AnnPointD good[2] = {{1, 2}, {30, 40}};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPoints(line, good, 2));
+    for (double bad : {nan, inf, -inf}) {
+        const AnnPointD pts[2] = {{1, 2}, {30, bad}};
+        const AnnRectD rect = {0, 0, bad, 10};
+        const AnnPointD centre = {bad, 0};
+        AnnHandle handle = {sizeof handle};
+        handle.x = bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetLineWidth(line, bad, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetFontSize(line, bad, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetScalarX(root, bad, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetOffsetY(root, bad, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetPoints(line, pts, 2)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetRect(root, &rect)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnMove(line, bad, 0, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnRotate(line, bad, nullptr, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnResize(line, 1, bad, nullptr, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnFlip(line, &centre, 0)) << bad;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnAddUserHandle(line, &handle)) << bad;
+    }
+    AnnPointD now[2] = {};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetPoints(line, now));
+    EXPECT_EQ(40.0, now[1].y);
+    double width = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetLineWidth(line, &width));
+    EXPECT_EQ(1.0, width);
     Z_AnnDestroy(root, 0);
 }
