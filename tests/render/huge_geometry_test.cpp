@@ -41,6 +41,9 @@ TEST(HugeGeometry, DrawingCostsWhatIsVisible) {
             {"dashed ellipse", ANN_TYPE_ELLIPSE, {}, 1, 2},
             {"dashed rectangle", ANN_TYPE_RECTANGLE, {}, 1, 1},
             {"turned dashed ellipse", ANN_TYPE_ELLIPSE, {}, 1, 2, 30},
+            {"translucent polygon", ANN_TYPE_POLYGON, {{10, 10}, {reach, 50}, {10, 90}}, 0, 3},
+            {"translucent rectangle", ANN_TYPE_RECTANGLE, {}, 0, 3},
+            {"translucent ellipse", ANN_TYPE_ELLIPSE, {}, 0, 3},
         };
         for (const Case& c : cases) {
             Tree tree;
@@ -57,7 +60,8 @@ TEST(HugeGeometry, DrawingCostsWhatIsVisible) {
             }
             if (c.turn != 0) ASSERT_EQ(Z_AnnRotate(h, c.turn, nullptr, 0), ANN_SUCCESS) << c.name;
             Z_AnnSetLineStyle(h, c.lineStyle, 0);
-            Z_AnnSetFillMode(h, c.fillMode, -1, 0);
+            Z_AnnSetFillMode(h, c.fillMode, c.fillMode == 3 ? 128 : -1, 0);
+            Z_AnnSetBackColor(h, RGB(255, 0, 0), 0);
             Canvas canvas(200, 100);
             const double s = drawSeconds(canvas, tree.root());
             EXPECT_LT(s, 0.5) << c.name << " to " << reach;
