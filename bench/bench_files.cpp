@@ -213,7 +213,7 @@ void profileLoad(const Context& c, const std::string& bytes) {
         }
         {
             Section t;
-            if (annFinishLoadedTree(first) != ANN_SUCCESS) return -1.0;
+            if (annFinishLoadedTree(&first) != ANN_SUCCESS) return -1.0;
             finish.push_back(t.stop());
         }
         {

@@ -1,5 +1,6 @@
 // Pixel and document conversions, object-to-container mapping, rotation of
 // objects, and the exports built on them.
+#include "core/finite.h"
 #include "core/convert.h"
 
 #include <cmath>
@@ -131,6 +132,8 @@ extern "C" int ZWANN_API Z_AnnGetRotateAngle(HANDLE object, double* angle) {
 
 extern "C" int ZWANN_API Z_AnnAdjustPoint(const AnnPointD* anchor, AnnPointD* point, double angle, uint32_t mode) {
     if (!anchor || !point) return ANN_ERR_INVALID_PARAMETER;
+    if (!annIsFinitePoint(*anchor) || !annIsFinitePoint(*point) || !annIsFinite(angle))
+        return ANN_ERR_INVALID_PARAMETER;
     AnnMatrix r;
     annRotateMatrix(&r, anchor, -angle);
     annTransformPoints(&r, point, 1);

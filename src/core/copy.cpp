@@ -235,7 +235,10 @@ int annCloneObject(const AnnObject* src, AnnObject** out) {
         annFreeObject(c);
         return rc;
     }
-    annRegisterObject(c);
+    if (!annRegisterObject(c)) {
+        annFreeObject(c);
+        return ANN_ERR_NO_MEMORY;
+    }
     *out = c;
     return ANN_SUCCESS;
 }

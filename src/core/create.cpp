@@ -261,7 +261,10 @@ int annAllocObject(uint32_t type, AnnObject** out) {
         annFreeObject(obj);
         return rc;
     }
-    annRegisterObject(obj);
+    if (!annRegisterObject(obj)) {
+        annFreeObject(obj);
+        return ANN_ERR_NO_MEMORY;
+    }
     *out = obj;
     return ANN_SUCCESS;
 }

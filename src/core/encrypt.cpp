@@ -4,6 +4,7 @@
 // not encryption.
 #include "core/convert.h"
 #include "core/fields.h"
+#include "core/host_flags.h"
 #include "core/notify.h"
 #include "core/update.h"
 #include "core/walk.h"
@@ -165,6 +166,7 @@ int ZWANN_API Z_AnnGetEncryptOptions(HANDLE object, AnnEncryptOptions* options) 
 }
 
 int ZWANN_API Z_AnnSetEncryptOptions(HANDLE object, const AnnEncryptOptions* options, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!recordOk(options)) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* o;
     if (annLockObject(object, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;

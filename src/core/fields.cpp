@@ -1,6 +1,7 @@
 // The generic setter's walk: filters, type gate, before and after events,
 // couplings and repaint around the store of each object.
 #include "core/fields.h"
+#include "core/finite.h"
 
 #include "core/fields_internal.h"
 #include "core/menu_items.h"
@@ -118,9 +119,23 @@ bool opensBracket(AnnObject* obj, const SetArgs& a) {
 }
 }  // namespace
 
+namespace {
+// Doubles, points and rectangles are stored only when every number is finite.
+bool valueIsFinite(int kind, uintptr_t value) {
+    if (!value) return true;  // the kinds' own checks refuse a missing value
+    switch (kind) {
+    case ANN_FIELD_DOUBLE: return annIsFinite(*reinterpret_cast<const double*>(value));
+    case ANN_FIELD_POINT: return annIsFinitePoint(*reinterpret_cast<const AnnPointD*>(value));
+    case ANN_FIELD_RECT: return annIsFiniteRect(*reinterpret_cast<const AnnRectD*>(value));
+    default: return true;
+    }
+}
+}  // namespace
+
 int annSetField(AnnObject* obj, AnnTypeList list, AnnFieldId field, uintptr_t value, int kind, uint32_t flags,
                 int nested, int menuItem, const wchar_t* userList, uint32_t size) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
+    if (!valueIsFinite(kind, value)) return ANN_ERR_INVALID_PARAMETER;
     flags = annEffectiveWalkFlags(flags, menuItem);
     const SetArgs a{list, field, value, kind, flags, menuItem, userList, size};
 

@@ -207,6 +207,16 @@ int getPicture(AnnObject* o, AnnFieldId field, AnnDrawing* out) {
     std::memcpy(out, builtin, sizeof *out);
     return ANN_SUCCESS;
 }
+// The picture's transparency region follows a new transparent colour, so the
+// next draw leaves the new colour out and shows the old one.
+int applyTransparentColor(AnnObject* o, bool* stored) {
+    *stored = true;
+    if (!(o->bitmap.flags & 1)) return ANN_SUCCESS;
+    const AnnDisplayApi* display = annDisplay();
+    if (!display) return ANN_ERR_DISPLAY_UNAVAILABLE;
+    const int rc = display->setBitmapRegionColor(zw(&o->bitmap), o->transparentColor, ZWDIS_RGN_DIFFERENT);
+    return rc == 1 ? ANN_SUCCESS : ANN_ERR_NO_MEMORY;
+}
 }  // namespace
 
 uint32_t annNextObjectId() {
@@ -224,6 +234,7 @@ int annStoreField(AnnObject* o, AnnFieldId field, uintptr_t value, int kind, uin
         break;
     case ANN_FIELD_VALUE:
         *static_cast<uint32_t*>(p) = isField(field, ANN_FIELD_OF(objectId)) ? annNextObjectId() : uint32_t(value);
+        if (isField(field, ANN_FIELD_OF(transparentColor))) return applyTransparentColor(o, stored);
         break;
     case ANN_FIELD_STRING: return storeString(o, field, reinterpret_cast<const wchar_t*>(value), stored);
     case ANN_FIELD_BITMAP: return storeBitmap(o, field, reinterpret_cast<const AnnBitmap*>(value), stored);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/geometry.h"
+#include "core/host_flags.h"
 #include "core/menu_items.h"
 #include "core/notify.h"
 #include "core/reach_walk.h"
@@ -161,16 +162,22 @@ int annFindFixedInRect(AnnObject* obj, const RECT* rect, uint32_t* found, uint32
 
 extern "C" {
 int ZWANN_API Z_AnnSetFixed(HANDLE object, uint32_t fixed, uint32_t adjust, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annApplyFixed(obj, fixed ? 1 : 0, adjust ? 1 : 0, flags);
 }
 
-int ZWANN_API Z_AnnPushFixedState(HANDLE object, uint32_t flags) { return pushOrPop(object, flags, true); }
+int ZWANN_API Z_AnnPushFixedState(HANDLE object, uint32_t flags) {
+    return pushOrPop(object, annHostFlags(flags), true);
+}
 
-int ZWANN_API Z_AnnPopFixedState(HANDLE object, uint32_t flags) { return pushOrPop(object, flags, false); }
+int ZWANN_API Z_AnnPopFixedState(HANDLE object, uint32_t flags) {
+    return pushOrPop(object, annHostFlags(flags), false);
+}
 
 int ZWANN_API Z_AnnIsFixedInRect(HANDLE object, const RECT* rect, uint32_t* found, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!found) return ANN_ERR_INVALID_PARAMETER;
     *found = 0;
     AnnObject* obj;

@@ -1,4 +1,5 @@
 // Grouping and ungrouping, and their exports.
+#include "core/host_flags.h"
 #include "core/group.h"
 
 #include "core/fields.h"
@@ -78,12 +79,14 @@ int annUngroupObjects(AnnObject* container, uint32_t flags, const wchar_t* userL
 }
 
 extern "C" int ZWANN_API Z_AnnGroup(HANDLE container, uint32_t flags, const wchar_t* userList) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(container, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annGroupObjects(obj, flags, userList);
 }
 
 extern "C" int ZWANN_API Z_AnnUngroup(HANDLE container, uint32_t flags, const wchar_t* userList) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(container, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annUngroupObjects(obj, flags, userList);

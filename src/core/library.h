@@ -90,13 +90,16 @@ void annRunLibraryHooks(uint32_t when);
 const AnnBitmap* annGetPointPicture();
 const AnnBitmap* annGetPinOpenPicture();
 const AnnBitmap* annGetPinClosedPicture();
+// The point picture as it was first loaded (null when it cannot be loaded);
+// replacing the point picture never changes it.
+const AnnBitmap* annGetFirstLoadedPointPicture();
+// Replaces the point picture that new point objects copy by a copy of the
+// record (-13 when it holds no image), or with null by a copy of the
+// first-loaded picture; 1 or the kernel's copy error (the current picture
+// is kept then).
+int annSetPointPicture(const AnnBitmap* picture);
 // Releases those three at once (start-up does, so that it begins without them).
 void annFreeCachedPictures();
-// The point picture replaced by a copy of the bitmap (new point objects then
-// take it): 1 or the copy's error, the current picture kept on failure.
-int annReplacePointPicture(const AnnBitmap* bitmap);
-// Back to the picture of the resource.
-void annRestorePointPicture();
 
 // --- resource loaders (resource_loaders.cpp) --------------------------------------
 // An RCDATA resource of the module holding a metafile, into a drawing record:

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "core/fields.h"
+#include "core/host_flags.h"
 #include "core/menu_items.h"
 #include "core/notify.h"
 #include "core/reach_walk.h"
@@ -129,12 +130,14 @@ int annSetUserObjects(AnnObject* obj, const wchar_t* oldName, const wchar_t* new
 
 extern "C" {
 int ZWANN_API Z_AnnLock(HANDLE object, const wchar_t* key, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annLockObjects(obj, key, flags, nullptr);
 }
 
 int ZWANN_API Z_AnnUnlock(HANDLE object, const wchar_t* key, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annUnlockObjects(obj, key, flags, nullptr);
@@ -148,6 +151,7 @@ const wchar_t* ZWANN_API Z_AnnGetUnlockKey(HANDLE object) {
 
 int ZWANN_API Z_AnnSetHyperlink(HANDLE object, uint32_t kind, uint32_t message, uint32_t param, const wchar_t* text,
                                 uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetHyperlinkObjects(obj, kind, message, param, text, flags);
@@ -181,6 +185,7 @@ int ZWANN_API Z_AnnGetHyperlinkLen(HANDLE object, uint32_t* length) {
 }
 
 int ZWANN_API Z_AnnSetUser(HANDLE object, const wchar_t* oldName, const wchar_t* newName, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     uint32_t changed = 0, refused = 0;

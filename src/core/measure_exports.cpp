@@ -6,6 +6,7 @@
 
 #include "core/ansi.h"
 #include "core/fields.h"
+#include "core/host_flags.h"
 #include "core/measurement.h"
 #include "core/properties.h"
 
@@ -52,6 +53,7 @@ extern "C" {
 // --- units and distances ------------------------------------------------------------
 
 int ZWANN_API Z_AnnSetUnit(HANDLE h, uint32_t unit, const wchar_t* abbrev, uint32_t precision, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (unit > ANN_UNIT_DOCUMENT || precision > 200) return ANN_ERR_INVALID_PARAMETER;
     if (!abbrev) abbrev = annDefaultUnitAbbrev(unit);
     AnnObject* o = nullptr;
@@ -115,11 +117,13 @@ int ZWANN_API Z_AnnGetDistance(HANDLE h, double* first, double* second) {
 // --- measurement properties -------------------------------------------------------------
 
 int ZWANN_API Z_AnnSetBitmapDpiX(HANDLE h, double dpi, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!annIsValidDpi(dpi, false)) return ANN_ERR_INVALID_PARAMETER;
     return setF64(h, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiX), dpi, flags, ANN_MENU_NONE);
 }
 
 int ZWANN_API Z_AnnSetBitmapDpiY(HANDLE h, double dpi, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!annIsValidDpi(dpi, false)) return ANN_ERR_INVALID_PARAMETER;
     return setF64(h, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiY), dpi, flags, ANN_MENU_NONE);
 }
@@ -133,6 +137,7 @@ int ZWANN_API Z_AnnGetBitmapDpiY(HANDLE h, double* dpi) {
 }
 
 int ZWANN_API Z_AnnSetGaugeLength(HANDLE h, double length, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(gaugeLength), length, flags, ANN_MENU_RULER);
 }
 
@@ -141,6 +146,7 @@ int ZWANN_API Z_AnnGetGaugeLength(HANDLE h, double* length) {
 }
 
 int ZWANN_API Z_AnnSetTicMarkLength(HANDLE h, double length, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(ticMarkLength), length, flags, ANN_MENU_RULER);
 }
 
@@ -149,6 +155,7 @@ int ZWANN_API Z_AnnGetTicMarkLength(HANDLE h, double* length) {
 }
 
 int ZWANN_API Z_AnnSetShowFlags(HANDLE h, uint32_t show, uint32_t flags) {
+    flags = annHostFlags(flags);
     return annSetProperty(h, ANN_TYPES_SHOWFLAGS, ANN_FIELD_OF(showFlags), show, ANN_FIELD_ENUM, flags, ANN_MENU_RULER);
 }
 
@@ -168,6 +175,7 @@ int ZWANN_API Z_AnnGetAngle(HANDLE h, double* angle) {
 
 int ZWANN_API Z_AnnSetProtractorOptions(HANDLE h, uint32_t acute, uint32_t unit, const wchar_t* abbrev,
                                         uint32_t precision, double radius, uint32_t flags) {
+    flags = annHostFlags(flags);
     // A radius that is not a finite number would reach the arc's pixel
     // arithmetic; it is refused like a bad unit.
     if (unit > ANN_ANGLE_RADIANS || precision > 200 || !std::isfinite(radius)) return ANN_ERR_INVALID_PARAMETER;

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/fields.h"
+#include "core/host_flags.h"
 #include "core/library.h"
 #include "core/features.h"
 #include "zwkrn.h"
@@ -113,7 +114,7 @@ int annApplyPointOptions(AnnObject* o, const AnnPointOptions* r, uint32_t flags)
         annSetField(o, ANN_TYPES_BITMAP, ANN_FIELD_OF(bitmap), uintptr_t(r->bitmap), ANN_FIELD_BITMAP, flags, 0,
                     ANN_MENU_NONE, nullptr, 0);
         // The automation's picture becomes the picture of new point objects.
-        if (isAutomation(o) && hasImage(r->bitmap)) annReplacePointPicture(r->bitmap);
+        if (isAutomation(o) && hasImage(r->bitmap)) annSetPointPicture(r->bitmap);
     }
     step(0x10, [&] { return setPoint(o, ANN_FIELD_OF(pointRadius), r->radius, ANN_FIELD_ENUM, flags); });
     step(0x20, [&] { return setPoint(o, ANN_FIELD_OF(pointBorderColor), r->borderColor, ANN_FIELD_VALUE, flags); });
@@ -143,6 +144,7 @@ int ZWANN_API Z_AnnGetNameOptions(HANDLE object, AnnNameOptions* options, uint32
 }
 
 int ZWANN_API Z_AnnSetNameOptions(HANDLE object, const AnnNameOptions* options, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!options) return ANN_ERR_INVALID_PARAMETER;
     if (options->size != sizeof(AnnNameOptions)) return ANN_ERR_STRUCT_SIZE;
     if (options->reserved != 0) return ANN_ERR_INVALID_PARAMETER;
@@ -162,6 +164,7 @@ int ZWANN_API Z_AnnGetPointOptions(HANDLE object, AnnPointOptions* options, uint
 }
 
 int ZWANN_API Z_AnnSetPointOptions(HANDLE object, const AnnPointOptions* options, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!options) return ANN_ERR_INVALID_PARAMETER;
     if (options->size != sizeof(AnnPointOptions)) return ANN_ERR_STRUCT_SIZE;
     AnnObject* o;

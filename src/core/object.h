@@ -395,7 +395,9 @@ struct AnnObject {
 int annLockObject(HANDLE handle, AnnObject** out);
 // The handle of a record (the global block holding it).
 HGLOBAL annObjectHandle(const AnnObject* obj);
-void annRegisterObject(AnnObject* obj);
+// Enters a record in the registry of live objects; false when there is no
+// memory for the entry (the record is then unknown to every export).
+bool annRegisterObject(AnnObject* obj);
 void annUnregisterObject(AnnObject* obj);
 bool annIsLiveObject(const AnnObject* obj);
 int annLiveObjectCount();

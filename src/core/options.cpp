@@ -1,6 +1,9 @@
 // The process-wide option word and its exports.
+#include "core/multiselect.h"
 #include "core/library.h"
 #include "core/object.h"
+#include "core/tree.h"
+#include "core/update.h"
 
 namespace {
 uint32_t g_options = ANN_OPT_DEFAULT;
@@ -22,9 +25,17 @@ void annResetOptions() {
     Z_AnnSetOptions(nullptr, ANN_OPT_DEFAULT);
 }
 
-void annRefreshAfterOptions(AnnObject*) {
-    // Later work: annUpdateObject(container, ANN_UPDATE_REPAINT) and, with
-    // ANN_OPT_MULTISELECT and a shown frame, annMultiSelUpdate(root, ANN_MULTISEL_REBUILD).
+// The automation's container is repainted under the new options, and a shown
+// multi-selection frame is rebuilt (its handles follow the handle count).
+void annRefreshAfterOptions(AnnObject* automation) {
+    AnnObject* container = nullptr;
+    if (!automation->autoData || annLockObject(automation->autoData->container, &container) != ANN_SUCCESS ||
+        !container)
+        return;
+    annUpdateObject(container, ANN_UPDATE_REPAINT);
+    AnnObject* root = annGetRootContainer(container);
+    if ((g_options & ANN_OPT_MULTISELECT) && root->type == ANN_TYPE_CONTAINER && root->cont.multiSelShown)
+        annMultiSelUpdate(root, ANN_MULTISEL_REBUILD);
 }
 
 extern "C" int ZWANN_API Z_AnnSetOptions(HANDLE automation, uint32_t options) {

@@ -1,4 +1,5 @@
 // Point arrays: setting and reading the points of objects.
+#include "core/finite.h"
 #include "core/points.h"
 
 #include <cmath>
@@ -146,6 +147,7 @@ extern "C" int ZWANN_API Z_AnnSetPoints(HANDLE object, const AnnPointD* points, 
     if (required == 0) return ANN_ERR_NOT_SUPPORTED;
     if (required > 0 && count != uint32_t(required)) return ANN_ERR_INVALID_PARAMETER;
     if (!points && count > 0) return ANN_ERR_INVALID_PARAMETER;
+    if (points && !annArePointsFinite(points, count)) return ANN_ERR_INVALID_PARAMETER;
 
     AnnPointD textPointer[4];
     const AnnPointD* source = points;

@@ -6,6 +6,7 @@
 #include "core/companions.h"
 #include "core/fields.h"
 #include "core/fields_internal.h"
+#include "core/host_flags.h"
 #include "core/library.h"
 #include "core/properties.h"
 #include "core/type_lists.h"
@@ -148,6 +149,7 @@ const AnnDrawing* annPredefinedPicture(int id) {
 
 extern "C" {
 int ZWANN_API Z_AnnSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (id < 0 || annLockObject(object, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     AnnDrawing given;
@@ -237,11 +239,11 @@ int ZWANN_API Z_AnnGetPredefinedMetafile(int32_t id, HANDLE* out, uint32_t* enha
 int ZWANN_API Z_AnnSetPredefinedBitmap(HANDLE reserved, const AnnBitmap* bitmap) {
     if (reserved) return ANN_ERR_INVALID_PARAMETER;
     if (!bitmap) {
-        annRestorePointPicture();
+        annSetPointPicture(nullptr);
         return ANN_SUCCESS;
     }
     if (!(bitmap->flags & ZWKRN_BMF_HASDATA)) return ANN_ERR_INVALID_PARAMETER;
-    return annReplacePointPicture(bitmap);
+    return annSetPointPicture(bitmap);
 }
 
 int ZWANN_API Z_AnnGetPredefinedBitmap(HANDLE reserved, AnnBitmap* bitmap, uint32_t size) {

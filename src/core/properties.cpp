@@ -5,6 +5,7 @@
 
 #include "core/audio.h"
 #include "core/fields.h"
+#include "core/host_flags.h"
 #include "core/multiselect.h"
 #include "core/properties.h"
 #include "core/rich_text.h"
@@ -84,11 +85,13 @@ extern "C" int ZWANN_API Z_AnnGetWnd(HANDLE h, HWND* out) {
 
 // --- plain setters -------------------------------------------------------------------
 extern "C" int ZWANN_API Z_AnnSetVisible(HANDLE h, uint32_t visible, uint32_t flags, const wchar_t* userList) {
+    flags = annHostFlags(flags);
     return annSetProperty(h, ANN_TYPES_ALL, ANN_FIELD_OF(visible), visible, ANN_FIELD_FLAG, flags, ANN_MENU_NONE,
                           userList);
 }
 
 extern "C" int ZWANN_API Z_AnnSetSelected(HANDLE h, uint32_t selected, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (o->type == ANN_TYPE_CONTAINER) o->cont.selectionHasFixed = 0;
@@ -99,38 +102,46 @@ extern "C" int ZWANN_API Z_AnnSetSelected(HANDLE h, uint32_t selected, uint32_t 
 }
 
 extern "C" int ZWANN_API Z_AnnSetTag(HANDLE h, uint32_t tag, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_ALL, ANN_FIELD_OF(tag), tag, ANN_FIELD_VALUE, flags, ANN_MENU_NONE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetForeColor(HANDLE h, COLORREF color, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_FORECOLOR, ANN_FIELD_OF(foreColor), color, ANN_FIELD_VALUE, flags, ANN_MENU_FORE_COLOR);
 }
 
 extern "C" int ZWANN_API Z_AnnSetBackColor(HANDLE h, COLORREF color, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_BACKCOLOR, ANN_FIELD_OF(backColor), color, ANN_FIELD_VALUE, flags, ANN_MENU_BACK_COLOR);
 }
 
 extern "C" int ZWANN_API Z_AnnSetLineWidth(HANDLE h, double width, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (width < 0) return ANN_ERR_INVALID_PARAMETER;
     return setF64(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineWidth), width, flags, ANN_MENU_LINE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetLineStyle(HANDLE h, uint32_t style, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (style > ANN_LINESTYLE_NONE) return ANN_ERR_INVALID_PARAMETER;
     return setU32(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineStyle), style, ANN_FIELD_ENUM, flags, ANN_MENU_LINE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFillPattern(HANDLE h, uint32_t pattern, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (pattern > ANN_FILLPATTERN_VERTICAL) return ANN_ERR_INVALID_PARAMETER;
     return setU32(h, ANN_TYPES_FILLPATTERN, ANN_FIELD_OF(fillPattern), pattern, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
 }
 
 extern "C" int ZWANN_API Z_AnnSetPolyFillMode(HANDLE h, uint32_t mode, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (mode > ANN_POLYFILL_ALTERNATE) return ANN_ERR_INVALID_PARAMETER;
     return setU32(h, ANN_TYPES_POLYFILLMODE, ANN_FIELD_OF(polyFillMode), mode, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
 }
 
 extern "C" int ZWANN_API Z_AnnSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     // Hilites and redactions draw with their own raster operation.
@@ -140,31 +151,37 @@ extern "C" int ZWANN_API Z_AnnSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
 }
 
 extern "C" int ZWANN_API Z_AnnSetTransparent(HANDLE h, uint32_t transparent, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparent), transparent, ANN_FIELD_FLAG, flags,
                   ANN_MENU_TRANSPARENT);
 }
 
 extern "C" int ZWANN_API Z_AnnSetTransparentColor(HANDLE h, COLORREF color, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparentColor), color, ANN_FIELD_VALUE, flags,
                   ANN_MENU_TRANSPARENT_COLOR);
 }
 
 extern "C" int ZWANN_API Z_AnnSetBitmap(HANDLE h, const AnnBitmap* bitmap, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetBitmap(o, bitmap, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetSecondaryBitmap(HANDLE h, const AnnBitmap* bitmap, uint32_t flags) {
+    flags = annHostFlags(flags);
     return annSetProperty(h, ANN_TYPES_SECONDARY_BITMAP, ANN_FIELD_OF(secondaryBitmap), uintptr_t(bitmap),
                           ANN_FIELD_BITMAP, flags, ANN_MENU_SECONDARY_BITMAP);
 }
 
 extern "C" int ZWANN_API Z_AnnSetScalarX(HANDLE h, double value, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(scalarX), value, flags, ANN_MENU_NONE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetScalarY(HANDLE h, double value, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(scalarY), value, flags, ANN_MENU_NONE);
 }
 
@@ -181,37 +198,45 @@ int setOffset(HANDLE h, AnnFieldId field, double value, uint32_t flags) {
 }  // namespace
 
 extern "C" int ZWANN_API Z_AnnSetOffsetX(HANDLE h, double value, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setOffset(h, ANN_FIELD_OF(offsetX), value, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetOffsetY(HANDLE h, double value, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setOffset(h, ANN_FIELD_OF(offsetY), value, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnShowLockedIcon(HANDLE h, uint32_t show, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_ALL, ANN_FIELD_OF(showLockedIcon), show, ANN_FIELD_FLAG, flags, ANN_MENU_NONE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetHyperlinkMenuEnable(HANDLE h, uint32_t enable, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_AUTOMATION, ANN_FIELD_OF(hyperlinkMenuEnable), enable, ANN_FIELD_FLAG, flags,
                   ANN_MENU_NONE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetGrouping(HANDLE h, uint32_t grouping, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_CONTAINER, ANN_FIELD_OF(grouping), grouping, ANN_FIELD_FLAG, flags, ANN_MENU_NONE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetRestrictToContainer(HANDLE h, uint32_t restrictToContainer, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_RESTRICT, ANN_FIELD_OF(restrictToContainer), restrictToContainer, ANN_FIELD_FLAG, flags,
                   ANN_MENU_NONE);
 }
 
 extern "C" int ZWANN_API Z_AnnSetShowStampBorder(HANDLE h, uint32_t show, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setU32(h, ANN_TYPES_STAMP_BORDER, ANN_FIELD_OF(showStampBorder), show, ANN_FIELD_FLAG, flags,
                   ANN_MENU_SHOW_STAMP_BORDER);
 }
 
 extern "C" int ZWANN_API Z_AnnSetTextFixedSize(HANDLE h, uint32_t fixedSize, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS || fixedSize > 1) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(o, ANN_TYPES_TEXT_FIXED_SIZE, ANN_FIELD_OF(textFixedSize), fixedSize, ANN_FIELD_FLAG, flags, 0,
@@ -219,6 +244,7 @@ extern "C" int ZWANN_API Z_AnnSetTextFixedSize(HANDLE h, uint32_t fixedSize, uin
 }
 
 extern "C" int ZWANN_API Z_AnnSetLineFixedWidth(HANDLE h, uint32_t fixedWidth, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS || fixedWidth > 1) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(o, ANN_TYPES_LINE, ANN_FIELD_OF(lineFixedWidth), fixedWidth, ANN_FIELD_FLAG, flags, 0,
@@ -262,22 +288,27 @@ int setFontFlag(HANDLE h, AnnFieldId field, uint32_t mask, uint32_t value, uint3
 }  // namespace
 
 extern "C" int ZWANN_API Z_AnnSetFontBold(HANDLE h, uint32_t bold, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setFontFlag(h, ANN_FIELD_OF(font.bold), ANN_FONTCHANGE_BOLD, bold, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontItalic(HANDLE h, uint32_t italic, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setFontFlag(h, ANN_FIELD_OF(font.italic), ANN_FONTCHANGE_ITALIC, italic, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontStrikeThrough(HANDLE h, uint32_t strikeThrough, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setFontFlag(h, ANN_FIELD_OF(font.strikeOut), ANN_FONTCHANGE_STRIKEOUT, strikeThrough, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontUnderline(HANDLE h, uint32_t underline, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setFontFlag(h, ANN_FIELD_OF(font.underline), ANN_FONTCHANGE_UNDERLINE, underline, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontSize(HANDLE h, double size, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (size < 0) return ANN_ERR_INVALID_PARAMETER;
     AnnFont font{};
     font.fontSize = size;
@@ -286,6 +317,7 @@ extern "C" int ZWANN_API Z_AnnSetFontSize(HANDLE h, double size, uint32_t flags)
 }
 
 extern "C" int ZWANN_API Z_AnnSetFontName(HANDLE h, const wchar_t* face, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!face) return ANN_ERR_INVALID_PARAMETER;
     if (std::wcslen(face) < 32) {
         AnnFont font{};

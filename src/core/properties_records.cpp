@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/finite.h"
+#include "core/host_flags.h"
 #include "core/menu_items.h"
 #include "core/properties.h"
 #include "zwkrn.h"
@@ -18,11 +20,17 @@ int lock(HANDLE h, AnnObject** o) {
 int getPicture(HANDLE h, AnnBitmap* out, uint32_t size, AnnTypeList list, AnnFieldId field) {
     if (size != kBitmapRecordSize) return ANN_ERR_STRUCT_SIZE;
     if (!out) return ANN_ERR_INVALID_PARAMETER;  // nothing is written through a null record
+    // The record's first member carries the record size whenever no picture is
+    // copied into it: after a refused handle or type and after -2.
+    uint32_t sizeMember = kBitmapRecordSize;
+    std::memcpy(out, &sizeMember, sizeof sizeMember);
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (!annIsTypeInList(o, list)) return ANN_ERR_NOT_SUPPORTED;
     std::memset(out, 0, sizeof *out);
-    return annGetField(o, list, field, out, ANN_FIELD_BITMAP, 0);
+    const int rc = annGetField(o, list, field, out, ANN_FIELD_BITMAP, 0);
+    if (rc != ANN_SUCCESS) std::memcpy(out, &sizeMember, sizeof sizeMember);
+    return rc;
 }
 
 // The groups of AnnExtProperties by mask bit: first and last byte offset of each.
@@ -39,9 +47,16 @@ const ExtGroup kExtGroups[] = {
     {ANN_EXT_RULER, offsetof(AnnExtProperties, extRulerShowAngle), offsetof(AnnExtProperties, reserved)},
 };
 
+// Only the record's own reserved member must be 0; the spare members inside
+// the groups are stored with their group like the others. Its doubles must be
+// finite.
 bool extReservedClear(const AnnExtProperties& p) {
-    return p.extBrushReserved == 0 && p.extNameReserved == 0 && p.extLocationReserved == 0 &&
-           p.extLastReserved == 0 && p.reserved == 0;
+    if (!annIsFinite(p.extPenWidth) || !annIsFinite(p.extTextEdgeMargin)) return false;
+    for (double v : p.extLocationRect)
+        if (!annIsFinite(v)) return false;
+    for (double v : p.extLocationTransform)
+        if (!annIsFinite(v)) return false;
+    return p.reserved == 0;
 }
 
 void storeExt(AnnObject* o, const AnnExtProperties& p) {
@@ -104,6 +119,7 @@ extern "C" int ZWANN_API Z_AnnGetFillMode(HANDLE h, uint32_t* mode, int32_t* alp
 }
 
 extern "C" int ZWANN_API Z_AnnSetFillMode(HANDLE h, uint32_t mode, int32_t alpha, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (mode <= ANN_FILLMODE_OPAQUE)
         return annSetProperty(h, ANN_TYPES_FILLMODE, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags,
                               ANN_MENU_FILL);
@@ -125,6 +141,7 @@ extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) 
 }
 
 extern "C" int ZWANN_API Z_AnnSetNodes(HANDLE h, uint32_t show, uint32_t gap, uint32_t flags) {
+    flags = annHostFlags(flags);
     int rc = annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(showNodes), show, ANN_FIELD_FLAG, flags, ANN_MENU_NODES);
     if (rc != ANN_SUCCESS || !show) return rc;
     return annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, flags, ANN_MENU_NODES);
@@ -162,6 +179,7 @@ extern "C" int ZWANN_API Z_AnnGetUserData(HANDLE h, void* buffer, uint32_t* size
 }
 
 extern "C" int ZWANN_API Z_AnnSetUserData(HANDLE h, const void* data, uint32_t size, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!data) return ANN_ERR_INVALID_PARAMETER;
     // The block kind stores the bytes and their count together, so a failed
     // copy leaves both as they were.
@@ -184,6 +202,7 @@ extern "C" int ZWANN_API Z_AnnGetPointerOptions(HANDLE h, AnnPointerOptions* out
 }
 
 extern "C" int ZWANN_API Z_AnnSetPointerOptions(HANDLE h, const AnnPointerOptions* options, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!options) return ANN_ERR_INVALID_PARAMETER;
     if (options->size != sizeof(AnnPointerOptions)) return ANN_ERR_STRUCT_SIZE;
     AnnObject* o;
@@ -206,6 +225,7 @@ extern "C" int ZWANN_API Z_AnnGetDotnetProperties(HANDLE h, AnnExtProperties* ou
 }
 
 extern "C" int ZWANN_API Z_AnnSetDotnetProperties(HANDLE h, const AnnExtProperties* properties, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!properties) return ANN_ERR_INVALID_PARAMETER;
     if (properties->size != sizeof(AnnExtProperties)) return ANN_ERR_STRUCT_SIZE;
     AnnObject* o;
@@ -241,7 +261,7 @@ extern "C" int ZWANN_API Z_AnnDefine2(HANDLE h, const AnnPointD* point, uint32_t
         return ANN_ERR_NOT_SUPPORTED;
     }
     case ANN_DEFINE2_ANCHOR:
-        if (!point) return ANN_ERR_INVALID_PARAMETER;
+        if (!point || !annIsFinitePoint(*point)) return ANN_ERR_INVALID_PARAMETER;
         o->anchor = *point;
         o->anchorSet = 1;
         return ANN_SUCCESS;

@@ -1,4 +1,5 @@
 // An object's rectangle: the setter and the two exports.
+#include "core/finite.h"
 #include "core/rect.h"
 
 #include "core/geometry.h"
@@ -74,6 +75,7 @@ int annSetObjectRect(AnnObject* obj, const AnnRectD* rect) {
 int annSetRect(HANDLE object, const AnnRectD* rect) {
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (rect && !annIsFiniteRect(*rect)) return ANN_ERR_INVALID_PARAMETER;
     return annSetObjectRect(obj, rect);
 }
 

@@ -65,7 +65,10 @@ void freeAutomation(AnnObject* obj) {
     freeDrawing(a->decryptMetafile);
     if (a->undoArray) {
         for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i)
-            Z_AnnDestroy(a->undoArray[i], ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | ANN_FLAG_SILENT);
+            // The internal walk, not the export: the export drops the
+            // no-notification bit that this destruction needs.
+            if (AnnObject* snapshot; annLockObject(a->undoArray[i], &snapshot) == ANN_SUCCESS)
+                annDestroyObjects(snapshot, ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | ANN_FLAG_SILENT, 0, ANN_MENU_DELETE);
         freeBlock(a->undoArray);
     }
     for (auto& t : a->autoText) freeBlock(t);

@@ -1,5 +1,6 @@
 // The rich-text object's exports and the operations on its content: RTF or
 // plain text in, plain text or RTF out, font changes over the whole content.
+#include "core/host_flags.h"
 #include "core/rich_text.h"
 
 #include <richedit.h>
@@ -168,6 +169,7 @@ int annRtfApplyTextColors(AnnObject* obj, uint32_t mask, COLORREF text, COLORREF
 // --- exports -----------------------------------------------------------------------
 
 extern "C" int ZWANN_API Z_AnnSetTextRTF(HANDLE object, uint32_t format, const wchar_t* text, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS || !text) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(obj, ANN_TYPES_RTF, ANN_FIELD_OF(rtfData), uintptr_t(text), ANN_FIELD_RTF, flags, 0,

@@ -1,4 +1,5 @@
 // The rotate handle options of objects.
+#include "core/host_flags.h"
 #include "core/fields.h"
 #include "core/multiselect.h"
 #include "core/rotate_handles.h"
@@ -32,6 +33,7 @@ extern "C" int ZWANN_API Z_AnnGetRotateOptions(HANDLE object, AnnRotateOptions* 
 }
 
 extern "C" int ZWANN_API Z_AnnSetRotateOptions(HANDLE object, const AnnRotateOptions* options, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!options) return ANN_ERR_INVALID_PARAMETER;
     if (options->size != sizeof(AnnRotateOptions)) return ANN_ERR_STRUCT_SIZE;
     if (options->reserved != 0) return ANN_ERR_INVALID_PARAMETER;

@@ -1,6 +1,8 @@
 // Transforms of objects: the per-type application of a caller's matrix, the
 // five transform exports and their per-object steps, and the handles that
 // move with the objects.
+#include "core/finite.h"
+#include "core/host_flags.h"
 #include "core/transform.h"
 
 #include "core/bounds.h"
@@ -278,23 +280,34 @@ int annMoveObjectProc(AnnObject* obj, void* context) {
 // --- exports ------------------------------------------------------------------------
 
 extern "C" int ZWANN_API Z_AnnFlip(HANDLE object, const AnnPointD* centre, uint32_t flags) {
+    flags = annHostFlags(flags);
+    if (centre && !annIsFinitePoint(*centre)) return ANN_ERR_INVALID_PARAMETER;
     return runExport(object, annFlipObjectProc, AnnTransformContext{0, 0, centre, flags}, false);
 }
 
 extern "C" int ZWANN_API Z_AnnReverse(HANDLE object, const AnnPointD* centre, uint32_t flags) {
+    flags = annHostFlags(flags);
+    if (centre && !annIsFinitePoint(*centre)) return ANN_ERR_INVALID_PARAMETER;
     return runExport(object, annReverseObjectProc, AnnTransformContext{0, 0, centre, flags}, false);
 }
 
 extern "C" int ZWANN_API Z_AnnRotate(HANDLE object, double degrees, const AnnPointD* centre, uint32_t flags) {
+    flags = annHostFlags(flags);
+    if (!annIsFinite(degrees) || (centre && !annIsFinitePoint(*centre))) return ANN_ERR_INVALID_PARAMETER;
     const double radians = degrees * ANN_HALF_TURN / 180;
     return runExport(object, annRotateObjectProc, AnnTransformContext{radians, 0, centre, flags}, false);
 }
 
 extern "C" int ZWANN_API Z_AnnResize(HANDLE object, double xFactor, double yFactor, const AnnPointD* centre,
                                      uint32_t flags) {
+    flags = annHostFlags(flags);
+    if (!annIsFinite(xFactor) || !annIsFinite(yFactor) || (centre && !annIsFinitePoint(*centre)))
+        return ANN_ERR_INVALID_PARAMETER;
     return runExport(object, annResizeObjectProc, AnnTransformContext{xFactor, yFactor, centre, flags}, true);
 }
 
 extern "C" int ZWANN_API Z_AnnMove(HANDLE object, double dx, double dy, uint32_t flags) {
+    flags = annHostFlags(flags);
+    if (!annIsFinite(dx) || !annIsFinite(dy)) return ANN_ERR_INVALID_PARAMETER;
     return runExport(object, annMoveObjectProc, AnnTransformContext{dx, dy, nullptr, flags}, false);
 }

@@ -1,5 +1,6 @@
 // The object tree: links, queries, insertion and removal, z-order, and the
 // tree exports that create containers and items.
+#include "core/host_flags.h"
 #include "core/tree.h"
 
 #include <algorithm>
@@ -381,12 +382,14 @@ extern "C" int ZWANN_API Z_AnnSendToBack(HANDLE object) {
 }
 
 extern "C" int ZWANN_API Z_AnnDestroy(HANDLE object, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annDestroyObjects(obj, flags, 0, ANN_MENU_DELETE);
 }
 
 extern "C" int ZWANN_API Z_AnnCreateContainer(HWND window, const AnnRectD* rect, uint32_t visible, HANDLE* out) {
+    if (!out) return ANN_ERR_INVALID_PARAMETER;  // refused before anything is made
     HANDLE h;
     int rc = Z_AnnCreate(ANN_TYPE_CONTAINER, &h);
     if (rc != ANN_SUCCESS) return rc;

@@ -1,5 +1,6 @@
 // User handles: adding, changing, reading and deleting them, and the
 // enumeration of every handle an object has.
+#include "core/finite.h"
 #include "core/user_handles.h"
 
 #include "core/convert.h"
@@ -177,12 +178,14 @@ int annEnumHandleList(HANDLE object, uint32_t kind, AnnHandleInfo* info, AnnUser
 extern "C" int ZWANN_API Z_AnnAddUserHandle(HANDLE object, const AnnHandle* handle) {
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (handle && !(annIsFinite(handle->x) && annIsFinite(handle->y))) return ANN_ERR_INVALID_PARAMETER;
     return annHandleListAdd(obj, &obj->userHandles, handle, 1);
 }
 
 extern "C" int ZWANN_API Z_AnnChangeUserHandle(HANDLE object, int32_t index, const AnnHandle* handle) {
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS || !handle) return ANN_ERR_INVALID_PARAMETER;
+    if (!(annIsFinite(handle->x) && annIsFinite(handle->y))) return ANN_ERR_INVALID_PARAMETER;
     return annHandleListChange(obj, index, &obj->userHandles, handle, handle->flags, 1);
 }
 

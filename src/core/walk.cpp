@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "core/host_flags.h"
 #include "core/menu_items.h"
 #include "core/notify.h"
 #include "zwann/tree.h"
@@ -101,6 +102,7 @@ int matchTag(AnnObject* obj, void* context) {
 
 extern "C" int ZWANN_API Z_AnnEnumerate(HANDLE object, AnnEnumerateProc callback, void* userData, uint32_t flags,
                                         const wchar_t* userList) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (!callback || annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     HostCallback host{callback, userData};
@@ -108,6 +110,7 @@ extern "C" int ZWANN_API Z_AnnEnumerate(HANDLE object, AnnEnumerateProc callback
 }
 
 extern "C" int ZWANN_API Z_AnnGetObjectFromTag(HANDLE object, uint32_t flags, uint32_t tag, HANDLE* out) {
+    flags = annHostFlags(flags);
     AnnObject* obj;
     if (!out || annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *out = nullptr;

@@ -1,6 +1,7 @@
 // Module entry: checks the kernel library's version, starts the
 // library on the first process attach and shuts it down on the last detach.
 #include "core/library.h"
+#include "dll/module_detach.h"
 #include "zwkrn.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool kernelVersionMatches() {
 }
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
         if (!kernelVersionMatches()) {
@@ -32,7 +33,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         return TRUE;
     case DLL_PROCESS_DETACH:
         // A refused attach is followed by a detach that finds the counter at 0.
-        if (g_attachCount > 0 && --g_attachCount == 0) Z_AnnTermLibrary();
+        if (g_attachCount > 0 && --g_attachCount == 0) annModuleLastDetach(reserved != nullptr);
         return TRUE;
     default:
         return TRUE;

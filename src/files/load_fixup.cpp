@@ -1,7 +1,15 @@
 // Finishing loaded trees; the writers' test for something to write.
 #include "files/load_fixup.h"
 
+#include <cmath>
+
+#include "core/bounds.h"
+#include "core/geometry.h"
+#include "core/handles.h"
+#include "core/library.h"
+#include "core/rect.h"
 #include "core/update.h"
+#include "zwkrn.h"
 
 int annTreeHasSavable(const AnnObject* obj, uint32_t selectedOnly, uint32_t walkSiblings) {
     for (; obj; obj = walkSiblings ? obj->nextSibling : nullptr) {
@@ -11,26 +19,59 @@ int annTreeHasSavable(const AnnObject* obj, uint32_t selectedOnly, uint32_t walk
     return 0;
 }
 
-int annFinishLoadedTree(AnnObject* root) {
-    if (!root) return ANN_SUCCESS;
-    if (root->type != ANN_TYPE_CONTAINER) {
-        annDestroyTree(root);
-        return ANN_ERR_FILE_FORMAT;
+namespace {
+// Appends the chain after the container's last child.
+void adoptChain(AnnObject* container, AnnObject* chain) {
+    chain->prevSibling = nullptr;
+    AnnObject* last = container->firstChild;
+    while (last && last->nextSibling) last = last->nextSibling;
+    if (last) {
+        last->nextSibling = chain;
+        chain->prevSibling = last;
+    } else {
+        container->firstChild = chain;
     }
-    if (AnnObject* extra = root->nextSibling) {
-        root->nextSibling = nullptr;
-        extra->prevSibling = nullptr;
-        AnnObject* last = root->firstChild;
-        while (last && last->nextSibling) last = last->nextSibling;
-        if (last) {
-            last->nextSibling = extra;
-            extra->prevSibling = last;
+    for (AnnObject* o = chain; o; o = o->nextSibling) o->parent = container;
+}
+}  // namespace
+
+int annFinishLoadedTree(AnnObject** tree) {
+    if (!tree) return ANN_ERR_INVALID_PARAMETER;
+    AnnObject* first = *tree;
+    if (!first) return ANN_SUCCESS;
+    if (AnnObject* more = first->nextSibling) {
+        if (first->type == ANN_TYPE_CONTAINER) {
+            first->nextSibling = nullptr;
+            adoptChain(first, more);
         } else {
-            root->firstChild = extra;
+            // A page of several objects led by one that holds none: a new
+            // visible root holds them all, in page order. Its rectangle starts
+            // at the origin, so that every object keeps its place, and reaches
+            // to the farthest object, so that none is clipped away.
+            AnnObject* root;
+            int rc = annAllocObject(ANN_TYPE_CONTAINER, &root);
+            if (rc != ANN_SUCCESS) {
+                annDestroyTree(first);
+                *tree = nullptr;
+                return rc;
+            }
+            AnnRectD extent = {0, 0, 0, 0};
+            for (AnnObject* o = first; o; o = o->nextSibling) {
+                annRecalcObjects(o, 0);
+                AnnRectD r;
+                annCalcObjectRect(o, &r);
+                if (std::isfinite(r.right) && r.right > extent.right) extent.right = r.right;
+                if (std::isfinite(r.bottom) && r.bottom > extent.bottom) extent.bottom = r.bottom;
+            }
+            annSetObjectRect(root, &extent);
+            root->visible = 1;
+            root->grouping = 0;
+            adoptChain(root, first);
+            first = root;
         }
-        for (AnnObject* o = extra; o; o = o->nextSibling) o->parent = root;
     }
     // A new tree has no window yet: recomputing is all its update needs.
-    annRecalcObjects(root, 0);
+    annRecalcObjects(first, 0);
+    *tree = first;
     return ANN_SUCCESS;
 }

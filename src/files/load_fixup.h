@@ -9,9 +9,12 @@
 // non-container object, a selected one with selectedOnly, at any depth; else 0.
 int annTreeHasSavable(const AnnObject* obj, uint32_t selectedOnly, uint32_t walkSiblings);
 
-// Makes the objects a page read into the tree a load hands back: the first
-// top-level object must be a container (else the whole page is freed and -7
-// returned); further top-level objects become its last children, so that the
-// tree is one root the host can destroy. The tree's derived fields are then
-// recomputed. A null root (an empty page) is 1.
-int annFinishLoadedTree(AnnObject* root);
+// Makes the objects a page read into the tree a load hands back. A page of
+// one top-level object gives that object, whatever its type. When more
+// follow, they are kept reachable from the one handle a host gets (and
+// destroys): after a leading container they become its last children; after
+// any other object a new visible root container holds them all in page order,
+// its rectangle from the origin to the farthest object. No object is dropped.
+// The tree's derived fields are then recomputed. *tree may change; an empty
+// page (null) is 1; -1 when the new root cannot be made (the objects are freed).
+int annFinishLoadedTree(AnnObject** tree);

@@ -126,8 +126,14 @@ bool annParseDouble(const char* text, double* value) {
     double v = 0;
     const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ptr == p || r.ptr != end) return false;
-    if (r.ec == std::errc::result_out_of_range) v = isOverflow(p) ? HUGE_VAL : 0.0;
-    else if (r.ec != std::errc()) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        if (isOverflow(p)) return false;  // beyond the largest double: no finite value
+        v = 0.0;
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    // NaN and the infinities are no numbers a drawing or a geometry can use.
+    if (!std::isfinite(v)) return false;
     *value = negative ? -v : v;
     return true;
 }

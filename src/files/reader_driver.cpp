@@ -120,7 +120,7 @@ int annReadAnnStream(AnnStream* s, AnnObject** first, int level, int kind, int32
         if (page != 1) return ANN_ERR_PAGE_RANGE;
         AnnObject* root = nullptr;
         rc = annReadWang(s, &root, head[4] == 0 ? 1 : 0, imageWidth, imageHeight);
-        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(root);
+        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(&root);
         if (rc == ANN_SUCCESS) *first = root;
         return rc;
     }
@@ -142,7 +142,7 @@ int annReadAnnStream(AnnStream* s, AnnObject** first, int level, int kind, int32
         if (rc != ANN_SUCCESS) return rc;
         AnnObject* root = nullptr;
         rc = annReadNativePage(s, &root, stored == kCoded ? ANN_CODED : 0);
-        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(root);
+        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(&root);
         if (rc == ANN_SUCCESS) *first = root;
         return rc;
     }

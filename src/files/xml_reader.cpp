@@ -152,7 +152,7 @@ int annXmlLoadPages(AnnStream* s, AnnObject** roots, int32_t maxCount, int32_t* 
     xml_node page = annXmlFirstPage(root);
     for (int32_t i = 0; i < n; ++i, page = annXmlNextPage(page)) {
         rc = annXmlReadObjects(page, &roots[i], 0);
-        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(roots[i]);
+        if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(&roots[i]);
         if (rc != ANN_SUCCESS) {
             roots[i] = nullptr;
             // The pages read before the failing one go too: nothing is left behind.
@@ -187,7 +187,7 @@ int annXmlLoadPage(AnnStream* s, AnnObject** out, int32_t page, bool strictPages
     }
     AnnObject* first;
     rc = annXmlReadObjects(element, &first, 0);
-    if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(first);
+    if (rc == ANN_SUCCESS) rc = annFinishLoadedTree(&first);
     if (rc == ANN_SUCCESS) *out = first;
     return rc;
 }

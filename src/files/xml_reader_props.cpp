@@ -533,6 +533,8 @@ int annXmlReadObjectProps(xml_node element, AnnObject* obj) {
         const int rc = readRow(c, *row, r);
         if (rc != ANN_SUCCESS) return rc == ANN_ERR_NO_MEMORY || rc == ANN_ERR_DISPLAY_UNAVAILABLE ? rc : kBad;
     }
+    // What the property exports refuse is refused from a file too.
+    if (obj->lineWidth < 0 || obj->font.fontSize < 0) return kBad;
     placePoints(r);
     return ANN_SUCCESS;
 }

@@ -1,6 +1,7 @@
 // The library's own dash generator and the dashed drawers built on it.
 #include "render/dashes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/gdi.h"
@@ -169,6 +170,61 @@ void annDashMoveTo(AnnDashPen* pen, POINT p) {
     MoveToEx(pen->dc, p.x, p.y, nullptr);
 }
 
+namespace {
+// The pattern position after k more pixels, as k single steps would leave it:
+// an entry that is used up gives way to the next at once.
+void advancePattern(AnnDashPen* pen, uint64_t k) {
+    if (k < uint64_t(pen->left)) {
+        pen->left -= int32_t(k);
+        return;
+    }
+    k -= uint64_t(pen->left);
+    advanceEntry(pen);
+    uint64_t period = 0;
+    for (uint32_t i = 0; i < pen->count; ++i) period += pen->pattern[i];
+    k %= period;  // whole periods come back to the same entry
+    while (k >= uint64_t(pen->left)) {
+        k -= uint64_t(pen->left);
+        advanceEntry(pen);
+    }
+    pen->left -= int32_t(k);
+}
+
+// The steps of a segment whose pixels can touch the DC's clip box (widened by
+// the pen): [*first, *last) of the n steps; all of them when the box cannot
+// be read.
+void visibleSteps(const AnnDashPen* pen, int64_t dx, int64_t dy, uint64_t n, uint64_t* first, uint64_t* last) {
+    *first = 0;
+    *last = n;
+    RECT box;
+    if (n == 0 || GetClipBox(pen->dc, &box) == ERROR) return;
+    PenInfo info;
+    const double margin = 4.0 + (readSelectedPen(pen->dc, &info) ? double(info.pen.elpWidth) : 0.0);
+    // Pixel s (1..n) lies at start + s / n * (dx, dy), within a pixel of the line.
+    double lo = 0, hi = double(n);
+    auto clipAxis = [&](double start, double delta, double min, double max) {
+        min -= margin;
+        max += margin;
+        if (delta == 0) {
+            if (start < min || start > max) hi = -1;
+            return;
+        }
+        double a = (min - start) / delta * double(n), b = (max - start) / delta * double(n);
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    clipAxis(pen->x, double(dx), box.left, box.right);
+    clipAxis(pen->y, double(dy), box.top, box.bottom);
+    if (hi < lo) {
+        *first = *last = n;
+        return;
+    }
+    *first = uint64_t(std::max(0.0, std::floor(lo) - 2));
+    *last = uint64_t(std::min(double(n), std::ceil(hi) + 2));
+}
+}  // namespace
+
 void annDashLineTo(AnnDashPen* pen, int x, int y) {
     if (pen->count == 0) {
         LineTo(pen->dc, x, y);
@@ -176,19 +232,37 @@ void annDashLineTo(AnnDashPen* pen, int x, int y) {
         pen->y = y;
         return;
     }
-    const int dx = x - pen->x, dy = y - pen->y;
-    const bool steep = std::abs(dx) < std::abs(dy);
-    const int major = steep ? dy : dx, minor = steep ? dx : dy;
-    const int n = std::abs(major), aminor = std::abs(minor);
-    const int majorStep = stepOf(major), minorStep = stepOf(minor);
+    const int64_t dx = int64_t(x) - pen->x, dy = int64_t(y) - pen->y;
+    const bool steep = (dx < 0 ? -dx : dx) < (dy < 0 ? -dy : dy);
+    const int64_t major = steep ? dy : dx, minor = steep ? dx : dy;
+    const uint64_t n = uint64_t(major < 0 ? -major : major), aminor = uint64_t(minor < 0 ? -minor : minor);
+    const int majorStep = major < 0 ? -1 : 1, minorStep = minor < 0 ? -1 : 1;
     int32_t& mj = steep ? pen->y : pen->x;
     int32_t& mn = steep ? pen->x : pen->y;
-    int err = n;
-    for (int i = 0; i < n; ++i) {
-        err -= aminor;
+    const int32_t mj0 = mj, mn0 = mn;
+    // Only the steps near the clip box are walked pixel by pixel; the pattern
+    // and the line position skip over the others in one go, so a far end
+    // costs what the visible part costs.
+    uint64_t first, last;
+    visibleSteps(pen, dx, dy, n, &first, &last);
+    // The line's place after k steps (as the stepping below leaves it).
+    auto place = [&](uint64_t k, int64_t* err) {
+        const uint64_t m = n ? k * aminor / n : 0;
+        mj = int32_t(mj0 + int64_t(k) * majorStep);
+        mn = int32_t(mn0 + int64_t(m) * minorStep);
+        *err = int64_t(n) - int64_t(k * aminor - m * n);
+    };
+    int64_t err = int64_t(n);
+    if (first > 0) {
+        advancePattern(pen, first);
+        place(first, &err);
+        MoveToEx(pen->dc, pen->x, pen->y, nullptr);  // a dash under way goes on from here
+    }
+    for (uint64_t i = first; i < last; ++i) {
+        err -= int64_t(aminor);
         if (err < 1) {
             mn += minorStep;
-            err += n;
+            err += int64_t(n);
         }
         mj += majorStep;
         if (--pen->left <= 0) {
@@ -197,18 +271,19 @@ void annDashLineTo(AnnDashPen* pen, int x, int y) {
             else MoveToEx(pen->dc, pen->x, pen->y, nullptr);       // a dash starts
         }
     }
+    if (last < n) {
+        if (!(pen->index & 1)) LineTo(pen->dc, pen->x, pen->y);  // the visible part of a dash under way
+        advancePattern(pen, n - last);
+        place(n, &err);
+        MoveToEx(pen->dc, pen->x, pen->y, nullptr);
+    }
     if (!(pen->index & 1)) LineTo(pen->dc, pen->x, pen->y);
 }
 
-void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
-    if (pen->count == 0) {
-        PolyBezierTo(pen->dc, three, 3);
-        pen->x = three[2].x;
-        pen->y = three[2].y;
-        return;
-    }
-    double b[8] = {double(pen->x), double(pen->y), double(three[0].x), double(three[0].y),
-                   double(three[1].x), double(three[1].y), double(three[2].x), double(three[2].y)};
+namespace {
+// Steps the pattern along one cubic piece from its start (b[0], b[1]), drawing
+// the dashes as Bezier pieces.
+void walkBezier(AnnDashPen* pen, double b[8]) {
     for (;;) {
         double target = double(uint32_t(pen->left));
         double k = 0;
@@ -252,6 +327,65 @@ void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
             return;
         }
     }
+}
+
+double bezierLength(const double b[8]) {
+    const double chord = dist(b[0], b[1], b[6], b[7]);
+    const double polygon = dist(b[0], b[1], b[2], b[3]) + dist(b[2], b[3], b[4], b[5]) + dist(b[4], b[5], b[6], b[7]);
+    return (chord + polygon) / 2;
+}
+
+// A piece whose control points all lie outside the widened clip box on one
+// side cannot be seen (the curve stays within their hull): the pattern moves
+// on by its length and nothing is drawn. A piece that reaches far beyond the
+// box is halved until its parts are either unseen or near the box, so a huge
+// curve costs what its visible part costs.
+void clippedBezier(AnnDashPen* pen, double b[8], const RECT& box, double margin, int depth) {
+    double l = b[0], r = b[0], t = b[1], bt = b[1];
+    for (int i = 2; i < 8; i += 2) {
+        l = std::min(l, b[i]);
+        r = std::max(r, b[i]);
+        t = std::min(t, b[i + 1]);
+        bt = std::max(bt, b[i + 1]);
+    }
+    const double bl = box.left - margin, br = box.right + margin, btop = box.top - margin, bb = box.bottom + margin;
+    if (r < bl || l > br || bt < btop || t > bb) {
+        const double length = std::trunc(bezierLength(b) + 0.5);
+        if (length > 0) advancePattern(pen, uint64_t(std::min(length, 1e18)));
+        pen->x = roundHalfUp(b[6]);
+        pen->y = roundHalfUp(b[7]);
+        MoveToEx(pen->dc, pen->x, pen->y, nullptr);
+        return;
+    }
+    const double span = std::max(r - l, bt - t), view = std::max(br - bl, bb - btop);
+    if (depth >= kMaxWalkDepth || span <= 4 * view) {
+        walkBezier(pen, b);
+        return;
+    }
+    double left[8], right[8];
+    annBezierSplit(b, left, right);
+    clippedBezier(pen, left, box, margin, depth + 1);
+    clippedBezier(pen, right, box, margin, depth + 1);
+}
+}  // namespace
+
+void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
+    if (pen->count == 0) {
+        PolyBezierTo(pen->dc, three, 3);
+        pen->x = three[2].x;
+        pen->y = three[2].y;
+        return;
+    }
+    double b[8] = {double(pen->x), double(pen->y), double(three[0].x), double(three[0].y),
+                   double(three[1].x), double(three[1].y), double(three[2].x), double(three[2].y)};
+    RECT box;
+    if (GetClipBox(pen->dc, &box) == ERROR) {
+        walkBezier(pen, b);
+        return;
+    }
+    PenInfo info;
+    const double margin = 4.0 + (readSelectedPen(pen->dc, &info) ? double(info.pen.elpWidth) : 0.0);
+    clippedBezier(pen, b, box, margin, 0);
 }
 
 void annBezierSplit(const double b[8], double l[8], double r[8]) {

@@ -71,12 +71,12 @@ bool hitPointer(AnnObject* obj, POINT p) {
     return regionHit(Z_KrnCreatePolygonRgn(pts, 6, WINDING, __LINE__, __FILE__), p);
 }
 
-// An audio object that is not playing is drawn over the left 7813/14982 of
-// its rectangle, and only that part answers; a playing one is drawn (and hit)
-// over all of it.
+// The audio mask is the loudspeaker, which both pictures show over the left
+// 7813/14982 of the rectangle (a playing object adds its sound waves to the
+// right of it), so the mask is laid over that part only, playing or not.
 bool hitAudio(AnnObject* obj, POINT p) {
     RECT r = obj->clientShapeNameRect;
-    if (obj->activeState == 0) r.right = r.left + MulDiv(r.right - r.left, 7813, 14982);
+    r.right = r.left + MulDiv(r.right - r.left, 7813, 14982);
     return annHitTestBitmapPixel(&r, annAudioHitMask(), p);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/fields.h"
 #include "core/geometry.h"
+#include "core/host_flags.h"
 #include "core/menu_items.h"
 #include "core/type_lists.h"
 #include "render/draw.h"
@@ -109,6 +110,7 @@ extern "C" int ZWANN_API Z_AnnPrint(HDC dc, const RECT* destination, HANDLE obje
 }
 
 extern "C" int ZWANN_API Z_AnnSetRenderMode(HANDLE object, uint32_t mode, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* obj = nullptr;
     if (annLockObject(object, &obj) != ANN_SUCCESS || !obj) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(obj, ANN_TYPES_ENCRYPT_ONLY, ANN_FIELD_OF(renderMode), mode, ANN_FIELD_VALUE, flags, 0,

@@ -16,6 +16,64 @@ bool alphaFilled(const AnnObject* obj) { return obj && obj->fillMode == ANN_FILL
 // Half the quarter-circle Bezier constant 4(sqrt(2) - 1)/3.
 constexpr double kHalfBezierCircle = 0.2761423749154;
 
+// A turned ellipse in window pixels: centre and the two half axes.
+struct TurnedEllipse {
+    AnnPointD c, a, b;
+};
+TurnedEllipse turnedEllipse(const AnnMatrix* m, const AnnRect3* r) {
+    TurnedEllipse e{{(r->p0.x + r->p2.x) / 2, (r->p0.y + r->p2.y) / 2},
+                    {(r->p2.x - r->p1.x) / 2, (r->p2.y - r->p1.y) / 2},
+                    {(r->p0.x - r->p1.x) / 2, (r->p0.y - r->p1.y) / 2}};
+    if (!annIsIdentityMatrix(m)) {
+        const AnnPointD c = e.c, a = e.a, b = e.b;
+        e.c = AnnPointD{m->m11 * c.x + m->m12 * c.y + m->dx, m->m21 * c.x + m->m22 * c.y + m->dy};
+        e.a = AnnPointD{m->m11 * a.x + m->m12 * a.y, m->m21 * a.x + m->m22 * a.y};
+        e.b = AnnPointD{m->m11 * b.x + m->m12 * b.y, m->m21 * b.x + m->m22 * b.y};
+    }
+    return e;
+}
+
+// An ellipse far larger than what the DC can show: its polygon of one point
+// per pixel (and the system's own ellipse) would cost its whole outline, so it
+// is drawn as four Bezier arcs instead, whose dashes are stepped only where
+// they can be seen.
+bool hugeEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r) {
+    RECT box;
+    if (GetClipBox(dc, &box) == ERROR) return false;
+    const TurnedEllipse e = turnedEllipse(m, r);
+    const double chord = std::hypot(e.b.x - e.a.x, e.b.y - e.a.y);
+    const double view = std::hypot(double(box.right - box.left), double(box.bottom - box.top));
+    return !(chord <= 16 * view + 1024);  // NaN counts as huge
+}
+
+int drawHugeEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnObject* obj) {
+    const TurnedEllipse e = turnedEllipse(m, r);
+    // The unit circle as four cubic arcs, carried onto the ellipse.
+    constexpr double k = 2 * kHalfBezierCircle;
+    const double unit[13][2] = {{1, 0},  {1, k},   {k, 1},   {0, 1},  {-k, 1}, {-1, k}, {-1, 0},
+                                {-1, -k}, {-k, -1}, {0, -1}, {k, -1}, {1, -k}, {1, 0}};
+    constexpr double kLimit = 1 << 30;  // beyond it a pixel coordinate cannot be formed
+    POINT chain[13];
+    for (int i = 0; i < 13; ++i) {
+        const double x = e.c.x + unit[i][0] * e.a.x + unit[i][1] * e.b.x;
+        const double y = e.c.y + unit[i][0] * e.a.y + unit[i][1] * e.b.y;
+        if (!(std::fabs(x) < kLimit && std::fabs(y) < kLimit)) return 0;
+        chain[i] = POINT{annRound(x), annRound(y)};
+    }
+    if (alphaFilled(obj)) {
+        annAlphaFillObject(dc, obj, ANN_ALPHA_BEZIER, chain, 13);
+    } else {
+        AnnGdiDashScope gdi;
+        BeginPath(dc);
+        MoveToEx(dc, chain[0].x, chain[0].y, nullptr);
+        PolyBezierTo(dc, chain + 1, 12);
+        CloseFigure(dc);
+        EndPath(dc);
+        FillPath(dc);
+    }
+    MoveToEx(dc, chain[0].x, chain[0].y, nullptr);
+    return annDashedPolyBezier(dc, chain, 13);
+}
 }  // namespace
 
 int annDrawRect3(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj,
@@ -55,6 +113,7 @@ int annDrawPolylinePoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, u
 
 int annDrawEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj) {
     if (!r) return 0;
+    if (hugeEllipse(dc, m, r)) return drawHugeEllipse(dc, m, r, obj);
     RECT rc;
     const bool upright = annRectToClientRect(m, r, &rc) != 0;
     // Windows 9x cannot trace an ellipse into the path of the translucent fill.

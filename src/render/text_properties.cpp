@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/fields.h"
+#include "core/host_flags.h"
 #include "core/library.h"
 #include "render/text_properties.h"
 #include "render/text_rich.h"
@@ -75,6 +76,7 @@ void annReadTextOptions(const AnnObject* obj, AnnTextOptions* r) {
 extern "C" {
 
 int ZWANN_API Z_AnnSetText(HANDLE h, const wchar_t* text, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (o->type == ANN_TYPE_RULER) return ANN_ERR_NOT_SUPPORTED;
@@ -107,6 +109,7 @@ int ZWANN_API Z_AnnGetText(HANDLE h, wchar_t* buffer, uint32_t* length) {
 int ZWANN_API Z_AnnGetTextLen(HANDLE h, uint32_t* length) { return Z_AnnGetText(h, nullptr, length); }
 
 int ZWANN_API Z_AnnSetTextAlign(HANDLE h, uint32_t align, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (align < 1 || align > 3) return ANN_ERR_NOT_SUPPORTED;
@@ -118,6 +121,7 @@ int ZWANN_API Z_AnnGetTextAlign(HANDLE h, uint32_t* out) {
 }
 
 int ZWANN_API Z_AnnSetTextRotate(HANDLE h, uint32_t rotate, uint32_t flags) {
+    flags = annHostFlags(flags);
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (rotate != 0 && rotate != 90 && rotate != 180 && rotate != 270) return ANN_ERR_NOT_SUPPORTED;
@@ -129,6 +133,7 @@ int ZWANN_API Z_AnnGetTextRotate(HANDLE h, uint32_t* out) {
 }
 
 int ZWANN_API Z_AnnSetTextPointerFixed(HANDLE h, uint32_t fixed, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setValue(h, ANN_TYPES_TEXTPOINTER_FIXED, ANN_FIELD_OF(pointerFixed), fixed, ANN_FIELD_FLAG, flags);
 }
 
@@ -137,6 +142,7 @@ int ZWANN_API Z_AnnGetTextPointerFixed(HANDLE h, uint32_t* out) {
 }
 
 int ZWANN_API Z_AnnSetTextExpandTokens(HANDLE h, uint32_t expand, uint32_t flags) {
+    flags = annHostFlags(flags);
     return setValue(h, ANN_TYPES_TEXT_TOKENS, ANN_FIELD_OF(textExpandTokens), expand, ANN_FIELD_FLAG, flags);
 }
 
@@ -156,6 +162,7 @@ int ZWANN_API Z_AnnGetTextScaleWithDpi(HANDLE h, uint32_t* out) {
 }
 
 int ZWANN_API Z_AnnSetTextOptions(HANDLE h, const AnnTextOptions* options, uint32_t flags) {
+    flags = annHostFlags(flags);
     if (!options) return ANN_ERR_INVALID_PARAMETER;
     if (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS)) return ANN_ERR_NOT_SUPPORTED;
     if (options->size != sizeof(AnnTextOptions)) return ANN_ERR_STRUCT_SIZE;

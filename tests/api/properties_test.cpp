@@ -229,7 +229,11 @@ TEST(Properties, RecordSizeAndReservedChecks) {
         {"get pointer options null", [&] { return Z_AnnGetPointerOptions(pointer, nullptr, 20); }, -13},
         {"ext size 211", [&] { auto e = ext; e.size = 211; return Z_AnnSetDotnetProperties(rect, &e, 0); }, -789},
         {"ext reserved at 208", [&] { auto e = ext; e.reserved = 1; return Z_AnnSetDotnetProperties(rect, &e, 0); }, -13},
-        {"ext reserved at 68", [&] { auto e = ext; e.extBrushReserved = 1; return Z_AnnSetDotnetProperties(rect, &e, 0); }, -13},
+        // The spare members inside the groups are stored, not refused.
+        {"ext spare at 68", [&] { auto e = ext; e.extBrushReserved = 1; return Z_AnnSetDotnetProperties(rect, &e, 0); }, 1},
+        {"ext spare at 80", [&] { auto e = ext; e.extNameReserved = 1; return Z_AnnSetDotnetProperties(rect, &e, 0); }, 1},
+        {"ext spare at 196", [&] { auto e = ext; e.extLocationReserved = 1; return Z_AnnSetDotnetProperties(rect, &e, 0); }, 1},
+        {"ext spare at 204", [&] { auto e = ext; e.extLastReserved = 1; return Z_AnnSetDotnetProperties(rect, &e, 0); }, 1},
         {"ext null", [&] { return Z_AnnSetDotnetProperties(rect, nullptr, 0); }, -13},
         {"get ext null", [&] { return Z_AnnGetDotnetProperties(rect, nullptr); }, -13},
         {"bitmap size 215", [&] { return Z_AnnGetBitmap(stamp, &bmp, 215); }, -789},
@@ -239,11 +243,21 @@ TEST(Properties, RecordSizeAndReservedChecks) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, c.call()) << c.name;
 
-    // A stamp without a picture: -2 and a zeroed record.
+    // A stamp without a picture: -2 and a zeroed record whose first member is 216.
     std::memset(&bmp, 0x5A, sizeof bmp);
     EXPECT_EQ(ANN_ERR_NO_IMAGE, Z_AnnGetBitmap(stamp, &bmp, 216));
-    const AnnBitmap zero = {};
-    EXPECT_EQ(0, std::memcmp(&zero, &bmp, sizeof bmp));
+    AnnBitmap expected = {};
+    expected.width = 216;
+    EXPECT_EQ(0, std::memcmp(&expected, &bmp, sizeof bmp));
+    for (auto get : {Z_AnnGetBitmap, Z_AnnGetSecondaryBitmap}) {
+        // Refused handles and types still leave the size in the first member.
+        bmp.width = 7;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, get(nullptr, &bmp, 216));
+        EXPECT_EQ(216, bmp.width);
+        bmp.width = 7;
+        EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, get(rect, &bmp, 216));
+        EXPECT_EQ(216, bmp.width);
+    }
 
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPointerOptions(pointer, &po, 0));
     AnnPointerOptions out{0, 1, 0, 0, 0};

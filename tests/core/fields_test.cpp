@@ -401,7 +401,7 @@ TEST_F(EventTree, SelectingOneMemberOfAGroupSelectsItsOtherMembers) {
 TEST_F(EventTree, AStampHoldsEitherTextOrAPicture) {
     KrnGuard guard;
     AnnObject* stamp = item(ANN_TYPE_STAMP);
-    AnnBitmap bmp;
+    AnnBitmap bmp{};  // the kernel frees what a record already holds
     ASSERT_EQ(1, Z_KrnAllocBitmap(reinterpret_cast<ZwBitmap*>(&bmp), sizeof bmp, 4, 4, 24, 0, nullptr, 1));
     ASSERT_EQ(ANN_SUCCESS, set(stamp, ANN_TYPES_BITMAP, ANN_FIELD_OF(bitmap), uintptr_t(&bmp), ANN_FIELD_BITMAP));
     Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&bmp), sizeof bmp);

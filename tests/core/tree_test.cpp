@@ -301,8 +301,11 @@ TEST(TreeDestroy, VetoOnTheSecondOfThreeEndsTheWalk) {
         EXPECT_EQ(y, ev[2].object);
         EXPECT_EQ(1u, host.count(ANN_NOTIFY_REMOVED));
 
-        // Silent destruction ignores both the veto and the filters.
-        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(t.root, ANN_FLAG_CHILDREN | ANN_FLAG_SELECTED | ANN_FLAG_SILENT));
+        // Silent destruction (inside the library only: the export drops the
+        // bit) ignores both the veto and the filters.
+        EXPECT_EQ(0, Z_AnnDestroy(t.root, ANN_FLAG_CHILDREN | ANN_FLAG_SELECTED | ANN_FLAG_SILENT));
+        EXPECT_EQ("u y z", shape(rec(t.root)->firstChild));
+        EXPECT_EQ(ANN_SUCCESS, annDestroyObjects(rec(t.root), ANN_FLAG_CHILDREN | ANN_FLAG_SELECTED | ANN_FLAG_SILENT, 0, 4));
         EXPECT_EQ(nullptr, rec(t.root)->firstChild);
     }
 }

@@ -127,13 +127,18 @@ TEST(NumberForms, ParseDouble) {
             EXPECT_EQ(c.value, v) << c.text;
         }
     }
-    double v = 0;
-    EXPECT_TRUE(annParseDouble("1e400", &v));
-    EXPECT_EQ(HUGE_VAL, v);
-    EXPECT_TRUE(annParseDouble("-INF", &v));
-    EXPECT_EQ(-HUGE_VAL, v);
-    EXPECT_TRUE(annParseDouble("NaN", &v));
-    EXPECT_TRUE(std::isnan(v));
+    // No value that is not finite is read: beyond the largest double, the
+    // infinities and NaN are malformed numbers.
+    for (const char* text : {"1e400", "-1e400", "INF", "-INF", "inf", "Infinity", "NaN", "-nan", "nan(1)"}) {
+        double v = 77;
+        EXPECT_FALSE(annParseDouble(text, &v)) << text;
+        EXPECT_EQ(77, v) << text;
+    }
+    double v = 77;
+    EXPECT_TRUE(annParseDouble("1e-400", &v));  // below the smallest: 0
+    EXPECT_EQ(0.0, v);
+    EXPECT_TRUE(annParseDouble("-1e308", &v));
+    EXPECT_EQ(-1e308, v);
 }
 
 // A host that runs with a comma for decimals still gets and reads full stops,

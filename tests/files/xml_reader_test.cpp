@@ -282,7 +282,7 @@ TEST_F(XmlReader, TurnedRectanglesOfTypesWithoutRotateHandlesComeBackStraight) {
     annDestroyTree(root);
 }
 
-TEST_F(XmlReader, NestingIsLimitedAndExtraTopLevelObjectsJoinTheRoot) {
+TEST_F(XmlReader, NestingIsLimitedAndNoTopLevelObjectIsLeftOut) {
     KrnGuard guard;
     std::string deep;
     for (int i = 0; i < 400; ++i) deep += "<Object>AnnObjectContainer</Object><Block>";
@@ -308,8 +308,13 @@ TEST_F(XmlReader, NestingIsLimitedAndExtraTopLevelObjectsJoinTheRoot) {
     EXPECT_EQ(root, root->firstChild->nextSibling->parent);
     EXPECT_EQ(nullptr, root->nextSibling);
     Z_AnnDestroy(annObjectHandle(root), 0);
-    // A page whose first object is not a container has no root to give.
-    EXPECT_EQ(ANN_ERR_FILE_FORMAT, loadBytes(page("<Object>AnnObjectLine</Object>"), &root));
+    // A page of a lone rectangle, as other writers write it, gives that rectangle.
+    ASSERT_EQ(ANN_SUCCESS, loadBytes(page("<Object>AnnObjectRect<Tag>7</Tag></Object>"), &root));
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(uint32_t(ANN_TYPE_RECTANGLE), root->type);
+    EXPECT_EQ(7u, root->tag);
+    EXPECT_EQ(nullptr, root->nextSibling);
+    Z_AnnDestroy(annObjectHandle(root), 0);
     // Only an object of no known type: an empty page.
     ASSERT_EQ(ANN_SUCCESS, loadBytes(page("<Object>AnnObjectBogus</Object>"), &root));
     EXPECT_EQ(nullptr, root);

@@ -488,19 +488,28 @@ TEST(HitShapes, EachTypeAnswersOnItsShape) {
     }
 }
 
-TEST(HitShapes, AudioAnswersOverWhatIsDrawn) {
+TEST(HitShapes, AudioAnswersOverItsLoudspeakerOnly) {
     Tree t(300, 200);
     HANDLE h = t.add(ANN_TYPE_AUDIO);
     rectGeometry(lock(h), 0);
     t.recalc();
-    // Idle, the picture covers the left 7813/14982 of the rectangle.
-    EXPECT_NE(hitAt(t.root(), POINT{110, 40}).object, h);
-    if (!(annAudioHitMask()->flags & ZWKRN_BMF_HASDATA)) {
-        EXPECT_EQ(hitAt(t.root(), POINT{25, 40}).object, h);
-        EXPECT_EQ(hitAt(t.root(), POINT{70, 40}).object, h);
-        // Playing, it is drawn over the whole rectangle and answers there.
-        lock(h)->activeState = 1;
-        EXPECT_EQ(hitAt(t.root(), POINT{110, 40}).object, h);
+    // Idle or playing, the mask lies over the left 7813/14982 of the rectangle
+    // (20 to 72): the same points answer in both states, none to the right.
+    auto hits = [&](uint32_t active) {
+        lock(h)->activeState = active;
+        std::vector<POINT> v;
+        for (int y = 20; y < 60; y += 3)
+            for (int x = 20; x < 120; ++x)
+                if (hitAt(t.root(), POINT{x, y}).object == h) v.push_back(POINT{x, y});
+        return v;
+    };
+    const std::vector<POINT> idle = hits(0), playing = hits(1);
+    ASSERT_FALSE(idle.empty());
+    ASSERT_EQ(idle.size(), playing.size());
+    for (size_t i = 0; i < idle.size(); ++i) {
+        EXPECT_EQ(idle[i].x, playing[i].x);
+        EXPECT_EQ(idle[i].y, playing[i].y);
+        EXPECT_LT(playing[i].x, 73);
     }
 }
 

@@ -6,9 +6,14 @@
 namespace {
 // Children go with their parent: after a window is destroyed, every tracked
 // window that no longer exists is dropped from the registry.
+// Without memory for the list a dead window just stays listed until a later sweep.
 void ZWKRN_API collectDeadWindow(int kind, void* handle, uint32_t, int, const char*, void* ctx) {
-    if (kind == ZWKRN_KIND_WINDOW && !IsWindow(static_cast<HWND>(handle)))
-        static_cast<std::vector<void*>*>(ctx)->push_back(handle);
+    if (kind == ZWKRN_KIND_WINDOW && !IsWindow(static_cast<HWND>(handle))) {
+        try {
+            static_cast<std::vector<void*>*>(ctx)->push_back(handle);
+        } catch (...) {
+        }
+    }
 }
 
 void sweepDeadWindows() {

@@ -29,9 +29,15 @@ bool allowCall() {
     return true;
 }
 
+// The record is bookkeeping only: when there is no memory for it the
+// resource stays valid and is just not tracked, and no exception leaves the
+// library.
 void track(int kind, void* handle, uint32_t bytes, int line, const char* file) {
     if (!handle) return;
-    registry()[handle] = Entry{kind, bytes, line, file};
+    try {
+        registry()[handle] = Entry{kind, bytes, line, file};
+    } catch (...) {
+    }
 }
 
 bool untrack(void* handle) {
@@ -80,5 +86,9 @@ void ZWKRN_API Z_KrnDebugFailAt(int k) {
 
 int ZWKRN_API Z_KrnDebugCalls(void) {
     return g_calls;
+}
+
+int ZWKRN_API Z_KrnAllowAlloc(void) {
+    return krn::allowCall() ? 1 : 0;
 }
 }

@@ -314,6 +314,10 @@ typedef void (ZWKRN_API *ZwKrnReportProc)(int kind, void* handle, uint32_t bytes
 ZWKRN_IMPORT int ZWKRN_API Z_KrnDebugReport(ZwKrnReportProc proc, void* ctx);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnDebugFailAt(int k);
 ZWKRN_IMPORT int ZWKRN_API Z_KrnDebugCalls(void);
+// For allocations a caller makes without the kernel (the storage of standard
+// containers): 1 when the allocation may go ahead, 0 when the failure
+// injection makes it fail. Counts as one creating call.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnAllowAlloc(void);
 
 #ifdef __cplusplus
 }
