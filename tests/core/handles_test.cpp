@@ -15,26 +15,13 @@
 #include "core/user_handles.h"
 #include "krn_guard.h"
 #include "object_fixture.h"
+#include "page_fixture.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
+using namespace pagefix;
+
 namespace {
-
-constexpr double kTol = 1e-9;
-
-constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
-                                                         ANN_OPT_MULTISELECT | ANN_OPT_CANCEL_EMPTY);
-
-HANDLE handleOf(const AnnObject* obj) { return annObjectHandle(obj); }
-
-AnnObject* page(double zoom = 1) {
-    AnnObject* root = make(ANN_TYPE_CONTAINER);
-    root->scalarX = root->scalarY = zoom;
-    setRect(root, 0, 0, 400, 300);
-    return root;
-}
-
-void destroy(AnnObject* root) { Z_AnnDestroy(handleOf(root), 0); }
 
 AnnHandle inDocument(int id, double x, double y) {
     AnnHandle h;

@@ -14,52 +14,11 @@
 #include "core/update.h"
 #include "krn_guard.h"
 #include "object_fixture.h"
+#include "page_fixture.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
-namespace {
-
-constexpr double kTol = 1e-9;
-
-constexpr uint32_t kPlain = ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_EIGHT_HANDLES | ANN_OPT_ROTATE_HANDLES |
-                                                         ANN_OPT_MULTISELECT | ANN_OPT_CANCEL_EMPTY);
-
-HANDLE handleOf(const AnnObject* obj) { return annObjectHandle(obj); }
-
-AnnObject* page(double zoom = 1, double offsetX = 0) {
-    AnnObject* root = make(ANN_TYPE_CONTAINER);
-    root->scalarX = root->scalarY = zoom;
-    root->offsetX = offsetX;
-    setRect(root, 0, 0, 400, 300);
-    return root;
-}
-
-void destroy(AnnObject* root) { Z_AnnDestroy(handleOf(root), 0); }
-
-int setPoints(AnnObject* obj, std::vector<AnnPointD> p) {
-    return Z_AnnSetPoints(handleOf(obj), p.data(), uint32_t(p.size()));
-}
-
-// The size of a tracked block, 0 when the kernel does not know it.
-uint32_t trackedBytes(const void* block) {
-    struct Find {
-        const void* block;
-        uint32_t bytes;
-        static void ZWKRN_API report(int, void* handle, uint32_t bytes, int, const char*, void* ctx) {
-            auto* f = static_cast<Find*>(ctx);
-            if (handle == f->block) f->bytes = bytes;
-        }
-    } find{block, 0};
-    Z_KrnDebugReport(&Find::report, &find);
-    return find.bytes;
-}
-
-void expectPoint(const AnnPointD& p, double x, double y) {
-    EXPECT_NEAR(p.x, x, kTol);
-    EXPECT_NEAR(p.y, y, kTol);
-}
-
-}  // namespace
+using namespace pagefix;
 
 TEST(Points, PolyRulerSegmentLengthsFollowThePoints) {
     KrnGuard guard;
