@@ -1,11 +1,11 @@
 // ANSI twins of the exports that take or return text (current ANSI code page).
 #pragma once
-#include <windows.h>
-#include <stdint.h>
+#include "zwann/values.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
 ZWANN_IMPORT int ZWANN_API Z_AnnEnumerateA(HANDLE object, AnnEnumerateProc callback, void* userData, uint32_t flags,
                                            const char* userList);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetVisibleA(HANDLE object, uint32_t visible, uint32_t flags, const char* userList);
@@ -13,6 +13,7 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGroupA(HANDLE container, uint32_t flags, const c
 ZWANN_IMPORT int ZWANN_API Z_AnnUngroupA(HANDLE container, uint32_t flags, const char* userList);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetFontNameA(HANDLE object, const char* face, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetFontNameA(HANDLE object, char* buffer, uint32_t* length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,8 +1,7 @@
 // Annotations on the Windows clipboard: an XML annotation stream under the
 // library's registered format and, for other programs, an enhanced metafile.
 #pragma once
-#include <windows.h>
-#include <stdint.h>
+#include "zwann/values.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,11 +1,11 @@
 // Library start-up, shut-down, global options, locale and debugging exports.
 #pragma once
-#include <windows.h>
-#include <stdint.h>
+#include "zwann/values.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
 // 1 after initialising; 0 when already initialised (the first process attach
 // of the DLL initialises it).
 ZWANN_IMPORT int ZWANN_API Z_AnnInitLibrary(HINSTANCE instance);
@@ -23,6 +23,7 @@ ZWANN_IMPORT int ZWANN_API Z_AnnDumpObject(HANDLE object);
 ZWANN_IMPORT int ZWANN_API Z_AnnDebug2(void);
 // Registers this library with the kernel library; its result. Exported as "_ZELK_Load@0".
 ZWANN_IMPORT int ZWANN_API _ZELK_Load(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,8 +2,7 @@
 // or coded stream or of an XML document, in a named file, an open file at an
 // offset, or a memory block.
 #pragma once
-#include <windows.h>
-#include <stdint.h>
+#include "zwann/values.h"
 
 #ifdef __cplusplus
 extern "C" {

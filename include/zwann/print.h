@@ -1,20 +1,11 @@
 // Printing annotations onto any device context, burning them into a bitmap
 // and taking burned-in redactions back out of it.
 #pragma once
-#include <windows.h>
-#include <stdint.h>
-
-#include "zwann/types.h"
+#include "zwann/values.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// Render modes of encryptors.
-enum {
-    ANN_RENDERMODE_REALIZE = 1,   // the encryptor's picture is hidden
-    ANN_RENDERMODE_NORMAL = 2     // the picture shows in design mode (the default)
-};
 
 // Draws the object (a container with its following siblings and all their
 // children) scaled so that the object's window bounds fill the destination

@@ -1,12 +1,12 @@
 // The rich-text object (type 29): formatted text kept as RTF and converted
 // through the system's RichEdit 2.0 control.
 #pragma once
-#include <windows.h>
-#include <stdint.h>
+#include "zwann/values.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
 // Format 1: the text is plain text; format 2: RTF held in a wide string
 // (each character one byte of RTF). The objects the walk flags reach that are
 // rich text take it. 1; -13 bad handle, null text, another format, or RTF
@@ -25,6 +25,7 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGetTextRTF(HANDLE object, uint32_t format, void*
 // ANSI twins: format 1 text in the ANSI code page; format 2 bytes unchanged.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetTextRTFA(HANDLE object, uint32_t format, const char* text, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetTextRTFA(HANDLE object, uint32_t format, void* buffer, uint32_t* size);
+
 #ifdef __cplusplus
 }
 #endif

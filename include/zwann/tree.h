@@ -3,16 +3,11 @@
 // first child is drawn first (back-most), its last child last (front-most).
 // Every export refuses a null, unknown or destroyed handle with -13.
 #pragma once
-#include <windows.h>
-#include <stdint.h>
+#include "zwann/values.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// Callback of Z_AnnEnumerate: return 1 to go on; any other value ends the
-// walk and is returned by Z_AnnEnumerate.
-typedef int(ZWANN_API* AnnEnumerateProc)(HANDLE object, void* userData);
 
 // The object's container, or null when it has none.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetContainer(HANDLE object, HANDLE* out);

@@ -1,11 +1,52 @@
-// Records that cross the library's interface, packed to their fixed sizes.
+// Records that cross the library's interface, packed to their fixed sizes;
+// the calling convention and import macros, the version and the status values.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
 
+#include "zwann/version.h"
+
+// Exports use the stdcall convention; a host imports them, the library's own
+// code (ZWANN_BUILD) defines them.
+#ifdef ZWANN_BUILD
+#define ZWANN_IMPORT
+#else
+#define ZWANN_IMPORT __declspec(dllimport)
+#endif
+#define ZWANN_API __stdcall
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// Status values.
+enum {
+    ANN_SUCCESS = 1,
+    ANN_ERR_NO_MEMORY = -1,
+    ANN_ERR_NO_IMAGE = -2,
+    ANN_ERR_FILE_SEEK = -4,
+    ANN_ERR_FILE_WRITE = -5,
+    ANN_ERR_FILE_FORMAT = -7,
+    ANN_ERR_WRONG_FORMAT = -9,
+    ANN_ERR_CANNOT_PLAY = -10,
+    ANN_ERR_INVALID_PARAMETER = -13,
+    ANN_ERR_FILE_OPEN = -14,
+    ANN_ERR_NOT_SUPPORTED = -16,
+    ANN_ERR_NO_POINTS = -30,
+    ANN_ERR_NOT_FOUND = -140,
+    ANN_ERR_LOCKED = -148,
+    ANN_ERR_DISPLAY_UNAVAILABLE = -200,
+    ANN_ERR_FILE_LIB_UNAVAILABLE = -201,
+    ANN_ERR_NO_MULTIMEDIA = -258,
+    ANN_ERR_BUFFER_TOO_SMALL = -290,
+    ANN_ERR_PAGE_RANGE = -310,
+    ANN_ERR_NOT_PAGED = -311,
+    ANN_ERR_UNKNOWN_OBJECT = -390,
+    ANN_ERR_STRUCT_SIZE = -789,
+    ANN_ERR_NO_SNAP_GRID = -1498,
+    ANN_ERR_NO_TRANSLATION = -1488,
+    ANN_ERR_LOSSY_CONVERSION = -1851,
+};
 
 // Object types.
 enum {

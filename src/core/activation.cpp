@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "core/update.h"
 #include "zwkrn.h"
+#include "zwann/properties.h"
 
 namespace {
 void repaint(AnnObject* o) {

@@ -1,6 +1,9 @@
 // ANSI twins of the tree and property exports: text arguments become wide
 // copies for the call; text results come back in the ANSI code page.
 #include "core/ansi.h"
+#include "zwann/ansi.h"
+#include "zwann/properties.h"
+#include "zwann/tree.h"
 
 extern "C" {
 int ZWANN_API Z_AnnEnumerateA(HANDLE object, AnnEnumerateProc callback, void* userData, uint32_t flags,

@@ -7,6 +7,7 @@
 #include "core/points.h"
 #include "core/tree.h"
 #include "zwkrn.h"
+#include "zwann/measure.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/object.h"
 #include "core/text_tokens.h"
 #include "zwkrn.h"
+#include "zwann/objects.h"
 
 namespace {
 template <typename T>

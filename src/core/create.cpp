@@ -11,6 +11,7 @@
 #include "core/snap_grid.h"
 #include "core/text_tokens.h"
 #include "zwkrn.h"
+#include "zwann/objects.h"
 
 namespace {
 const AnnMatrix kIdentity = {1, 0, 0, 1, 0, 0};

@@ -4,6 +4,7 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "zwkrn.h"
+#include "zwann/library.h"
 
 extern "C" void ZWANN_API Z_AnnDebugMemory(uint32_t) {}
 

@@ -10,6 +10,7 @@
 #include "core/walk.h"
 #include "core/features.h"
 #include "zwkrn.h"
+#include "zwann/features.h"
 
 namespace {
 constexpr uint32_t kMaxViewPerspective = 8;

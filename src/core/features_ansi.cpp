@@ -5,6 +5,7 @@
 #include "core/ansi.h"
 #include "core/features.h"
 #include "zwann/features_ansi.h"
+#include "zwann/features.h"
 
 namespace {
 // The wide record of an ANSI name record; the label text is converted into

@@ -16,6 +16,7 @@
 #include "core/walk.h"
 #include "core/features.h"
 #include "zwkrn.h"
+#include "zwann/features.h"
 
 namespace {
 constexpr uint32_t kFilters = ANN_FLAG_SELECTED | ANN_FLAG_NOCONTAINER | ANN_FLAG_MENU_ENABLED;

@@ -14,7 +14,7 @@
 //   INT_MIN, the x86 "integer indefinite" value, instead of being undefined.
 // - Counts are u32 like the object record's pointCount.
 #pragma once
-#include "zwann.h"
+#include "zwann/values.h"
 #include <stdint.h>
 
 struct AnnObject;  // src/core/object.h

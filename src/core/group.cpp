@@ -7,6 +7,7 @@
 #include "core/type_lists.h"
 #include "core/walk.h"
 #include "zwann/tree.h"
+#include "zwann/objects.h"
 
 namespace {
 // A visible working or group container covering the container's area in its

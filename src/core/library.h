@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 
 struct AnnObject;
 

@@ -8,6 +8,7 @@
 
 #include "core/library.h"
 #include "zwkrn.h"
+#include "zwann/library.h"
 
 namespace {
 // Asks for per-thread mode once per thread call; true when the run-time has it.

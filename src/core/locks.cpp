@@ -13,6 +13,7 @@
 #include "core/update.h"
 #include "core/walk.h"
 #include "core/features.h"
+#include "zwann/features.h"
 
 namespace {
 constexpr uint32_t kHyperlinkKinds = 4;

@@ -9,6 +9,7 @@
 #include "core/host_flags.h"
 #include "core/measurement.h"
 #include "core/properties.h"
+#include "zwann/measure.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/library.h"
 #include "core/features.h"
 #include "zwkrn.h"
+#include "zwann/features.h"
 
 
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 
 struct AnnObject;
 

@@ -4,6 +4,7 @@
 #include "core/object.h"
 #include "core/tree.h"
 #include "core/update.h"
+#include "zwann/library.h"
 
 namespace {
 uint32_t g_options = ANN_OPT_DEFAULT;

@@ -6,7 +6,7 @@
 #pragma once
 #include <stddef.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 
 // Runs release(cache) at shut-down, after the releases registered before it;
 // registering a cache again changes nothing. False when the table is full.

@@ -13,6 +13,7 @@
 #include "resource_ids.h"
 #include "core/features.h"
 #include "zwkrn.h"
+#include "zwann/features.h"
 
 namespace {
 constexpr int kPictureCount = 29;

@@ -10,6 +10,7 @@
 #include "core/properties.h"
 #include "core/rich_text.h"
 #include "core/tree.h"
+#include "zwann/properties.h"
 
 namespace {
 int getU32(HANDLE h, void* out, AnnTypeList list, AnnFieldId field) {

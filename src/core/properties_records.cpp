@@ -9,6 +9,7 @@
 #include "core/menu_items.h"
 #include "core/properties.h"
 #include "zwkrn.h"
+#include "zwann/properties.h"
 
 namespace {
 enum { kBitmapRecordSize = 216 };

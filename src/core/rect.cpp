@@ -6,6 +6,8 @@
 #include "core/handles.h"
 #include "core/update.h"
 #include "zwkrn.h"
+#include "zwann/geometry.h"
+#include "zwann/transform.h"
 
 namespace {
 

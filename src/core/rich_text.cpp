@@ -14,6 +14,7 @@
 #include "core/tree.h"
 #include "core/walk.h"
 #include "zwkrn.h"
+#include "zwann/rich_text.h"
 
 namespace {
 // The object's RTF put into the control.

@@ -15,6 +15,7 @@
 #include "core/update.h"
 #include "zwann/properties.h"
 #include "zwann/tree.h"
+#include "zwann/objects.h"
 
 namespace {
 void applyToSubtree(AnnObject* obj, HWND window, uint32_t userMode) {

@@ -3,6 +3,7 @@
 #include "core/library.h"
 #include "dll/module_detach.h"
 #include "zwkrn.h"
+#include "zwann/library.h"
 
 namespace {
 int g_attachCount = 0;

@@ -1,7 +1,8 @@
 // The clipboard exports: copy and cut put the annotation data and a picture
 // of the tree on the real clipboard; paste reads the annotation data of every
 // stream format the library ever put there.
-#include "zwann.h"
+#include "zwann/clipboard.h"
+#include "zwann/files.h"
 #include "core/library.h"
 #include "core/walk.h"
 #include "files/save_load.h"

@@ -5,6 +5,7 @@
 #include "files/page_links.h"
 #include "files/save_load.h"
 #include "zwkrn.h"
+#include "zwann/pages.h"
 
 namespace {
 int deleteOnDescriptor(int fd, int32_t offset, int32_t page) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 #include "files/stream.h"
 
 enum { ANN_LINK_AT = 2, ANN_LINK_RESTORE = 4 };

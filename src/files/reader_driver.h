@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 #include "core/object.h"
 #include "files/stream.h"
 

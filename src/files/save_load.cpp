@@ -13,6 +13,7 @@
 #include "files/xml_document.h"
 #include "files/xml_writer.h"
 #include "zwkrn.h"
+#include "zwann/files.h"
 
 // --- the "C" numeric locale --------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 #include "core/object.h"
 #include "files/stream.h"
 

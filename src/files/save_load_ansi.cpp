@@ -2,7 +2,7 @@
 // save options' file name are converted with the current ANSI code page.
 #include <cstring>
 
-#include "zwann.h"
+#include "zwann/files.h"
 #include "zwkrn.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "files/tiff_tags.h"
 #include "files/xml_reader.h"
 #include "zwkrn.h"
+#include "zwann/files.h"
 
 namespace {
 bool badOptions(const AnnLoadOptions* options) {

@@ -1,7 +1,7 @@
 // XOR chain from a fixed seed: each scrambled byte keys the next one.
 #include "files/scrambler.h"
 
-#include "zwann.h"
+#include "zwann/values.h"
 
 const uint8_t annScrambleSeed = 0xA7;
 

@@ -15,7 +15,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 #include "files/scrambler.h"
 
 enum {

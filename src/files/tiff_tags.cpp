@@ -11,6 +11,7 @@
 #include "files/wang.h"
 #include "files/xml_document.h"
 #include "zwkrn.h"
+#include "zwann/files.h"
 
 namespace {
 int filStatus(int rc) { return rc == ZWFIL_OK ? ANN_SUCCESS : rc; }

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 #include "core/object.h"
 
 // The locale named by the TIFF file being loaded ("Arabic" or "Japanese"), or

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 
 // The box of a handle at window point (x, y) holds (px, py) when
 // x - 3 <= px < x + 4 and y - 3 <= py < y + 4.

@@ -8,6 +8,7 @@
 #include "core/selection.h"
 #include "core/tree.h"
 #include "render/handle_find.h"
+#include "zwann/hittest.h"
 
 namespace {
 

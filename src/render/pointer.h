@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "zwann.h"
+#include "zwann/values.h"
 
 #include "core/geometry.h"
 

@@ -5,6 +5,8 @@
 #include "core/multiselect.h"
 #include "core/tree.h"
 #include "render/hittest.h"
+#include "zwann/hittest.h"
+#include "zwann/properties.h"
 
 namespace {
 

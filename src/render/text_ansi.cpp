@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/ansi.h"
-#include "zwann.h"
+#include "zwann/text_objects.h"
 #include "zwkrn.h"
 
 namespace {

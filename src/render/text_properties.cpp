@@ -7,7 +7,7 @@
 #include "core/library.h"
 #include "render/text_properties.h"
 #include "render/text_rich.h"
-#include "zwann.h"
+#include "zwann/text_objects.h"
 #include "zwkrn.h"
 
 namespace {

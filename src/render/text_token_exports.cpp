@@ -3,7 +3,7 @@
 // without one (it cannot be made, or a clear could not make a new one) is
 // given a table when a token is inserted and is otherwise left alone.
 #include "core/text_tokens.h"
-#include "zwann.h"
+#include "zwann/text_objects.h"
 #include "zwkrn.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include "core/fields.h"
 #include "core/object.h"
 #include "host_window.h"
+#include "zwann/objects.h"
+#include "zwann/properties.h"
 
 TEST(Activation, AudioThatCannotPlayIsNotLeftActive) {
     HostWindow host;

@@ -13,6 +13,8 @@
 #include "host_window.h"
 #include "krn_guard.h"
 #include "zwkrn.h"
+#include "zwann/objects.h"
+#include "zwann/text.h"
 
 namespace {
 AnnObject* rec(HANDLE h) {

@@ -19,6 +19,7 @@
 #include "core/text_table.h"
 #include "resource_ids.h"
 #include "zwkrn.h"
+#include "zwann/library.h"
 
 namespace {
 HINSTANCE self() {

@@ -8,6 +8,7 @@
 #include "core/object.h"
 #include "core/tree.h"
 #include "zwkrn.h"
+#include "zwann/objects.h"
 
 namespace {
 AnnObject* rec(HANDLE h) {

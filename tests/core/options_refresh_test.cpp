@@ -6,6 +6,8 @@
 #include "core/update.h"
 #include "object_fixture.h"
 #include "shown_window.h"
+#include "zwann/library.h"
+#include "zwann/objects.h"
 
 TEST(OptionsRefresh, AutomationContainerIsRepaintedAndItsFrameRebuilt) {
     Options options(ANN_OPT_DEFAULT);

@@ -7,6 +7,7 @@
 #include "core/library.h"
 #include "object_fixture.h"
 #include "zwkrn.h"
+#include "zwann/objects.h"
 
 namespace {
 ZwBitmap* zw(AnnBitmap* b) { return reinterpret_cast<ZwBitmap*>(b); }

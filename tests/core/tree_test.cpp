@@ -18,6 +18,9 @@
 #include "core/walk.h"
 #include "host_window.h"
 #include "krn_guard.h"
+#include "zwann/library.h"
+#include "zwann/objects.h"
+#include "zwann/tree.h"
 
 namespace {
 AnnObject* rec(HANDLE h) {

@@ -5,6 +5,7 @@
 #include "core/companions.h"
 #include "core/library.h"
 #include "dll/module_detach.h"
+#include "zwann/library.h"
 
 namespace {
 HINSTANCE self() { return GetModuleHandleW(nullptr); }

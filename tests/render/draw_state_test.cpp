@@ -9,6 +9,7 @@
 #include "render/draw.h"
 #include "render/drawing_state.h"
 #include "zwann/notify.h"
+#include "zwann/transform.h"
 #include "zwkrn.h"
 
 using namespace drawtest;

@@ -8,6 +8,7 @@
 #include "krn_guard.h"
 #include "render/draw.h"
 #include "render/marks.h"
+#include "zwann/draw.h"
 
 using namespace drawtest;
 

@@ -13,6 +13,11 @@
 #include "krn_guard.h"
 #include "render/draw.h"
 #include "render/measure_draw.h"
+#include "zwann/draw.h"
+#include "zwann/hittest.h"
+#include "zwann/measure.h"
+#include "zwann/objects.h"
+#include "zwann/transform.h"
 
 using namespace drawtest;
 
