@@ -8,6 +8,7 @@
 #include "core/library.h"
 #include "core/name_options.h"
 #include "core/object.h"
+#include "core/selection.h"
 #include "core/text_tokens.h"
 #include "zwkrn.h"
 
@@ -229,6 +230,7 @@ int annCloneObject(const AnnObject* src, AnnObject** out) {
     auto* c = static_cast<AnnObject*>(KRN_GALLOCPTR(1, sizeof(AnnObject)));
     if (!c) return ANN_ERR_NO_MEMORY;
     std::memcpy(c, src, sizeof *c);
+    annSelectionChanged();
     clearOwned(c);
     int rc = duplicateOwned(c, src);
     if (rc != ANN_SUCCESS) {
