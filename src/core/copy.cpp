@@ -227,7 +227,7 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
 
 int annCloneObject(const AnnObject* src, AnnObject** out) {
     *out = nullptr;
-    auto* c = static_cast<AnnObject*>(KRN_GALLOCPTR(1, sizeof(AnnObject)));
+    auto* c = static_cast<AnnObject*>(KRN_GALLOCFIXEDZ(1, sizeof(AnnObject)));
     if (!c) return ANN_ERR_NO_MEMORY;
     std::memcpy(c, src, sizeof *c);
     annSelectionChanged();

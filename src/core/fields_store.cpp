@@ -46,7 +46,7 @@ int storeFlag(AnnObject* o, AnnFieldId field, uint32_t value, bool* stored) {
     if (isField(field, ANN_FIELD_OF(selected)) && value && (o->lockKey || !o->visible)) return ANN_SUCCESS;
     *p = value;
     if (isField(field, ANN_FIELD_OF(visible)) && !value) o->selected = 0;
-    annSelectionChanged();
+    if (isField(field, ANN_FIELD_OF(selected)) || isField(field, ANN_FIELD_OF(visible))) annSelectionChanged();
     *stored = true;
     return ANN_SUCCESS;
 }
