@@ -1,6 +1,7 @@
 // Creating and destroying the tree, beside bare global allocations of the
 // object record's size. The profile takes Z_AnnCreateItem apart into the
 // steps it is made of, and destroys once without the repaint work.
+#include <string>
 #include <vector>
 
 #include "core/object.h"
@@ -13,29 +14,27 @@ namespace zwb {
 
 namespace {
 
-// What the library does for each object at the least: a zero-filled movable
-// block, locked for its address, and given back.
+// What the library does for each object at the least: a zero-filled fixed
+// block (records are fixed blocks, their own handles), and given back. What
+// was made is freed also when an allocation fails.
 double bareBlocks(int count, bool tracked) {
-    std::vector<void*> blocks(size_t(count) + 1);
+    std::vector<void*> blocks(size_t(count) + 1, nullptr);
+    auto release = [&]() {
+        for (void* p : blocks) {
+            if (!p) continue;
+            if (tracked) KRN_GFREEPTR(p);
+            else GlobalFree(GlobalHandle(p));
+        }
+    };
     Section whole;
     for (void*& p : blocks) {
-        if (tracked) {
-            p = KRN_GALLOCPTRZ(1, sizeof(AnnObject));
-        } else {
-            HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(AnnObject));
-            p = h ? GlobalLock(h) : nullptr;
-        }
-        if (!p) return -1;
-    }
-    for (void* p : blocks) {
-        if (tracked) {
-            KRN_GFREEPTR(p);
-        } else {
-            HGLOBAL h = GlobalHandle(p);
-            GlobalUnlock(h);
-            GlobalFree(h);
+        p = tracked ? KRN_GALLOCFIXEDZ(1, sizeof(AnnObject)) : GlobalAlloc(GPTR, sizeof(AnnObject));
+        if (!p) {
+            release();
+            return -1;
         }
     }
+    release();
     return whole.stop();
 }
 
@@ -84,20 +83,29 @@ bool createInSteps(const std::vector<Planned>& plan, uint32_t destroyFlags, Step
 void benchCreate(const Context& c) {
     const std::vector<Planned>& plan = *c.plan;
     Measure lib, floor;
+    std::string why;
     measurePair(
         c.repeat,
         [&] {
             Tree t;
             Section s;
-            if (t.createOnly(plan) != ANN_SUCCESS) {
+            const int rc = t.createOnly(plan);
+            if (rc != ANN_SUCCESS) {
                 t.destroy(ANN_FLAG_NOREPAINT);
+                why = "creating returned " + std::to_string(rc);
                 return -1.0;
             }
             t.destroy();
             return s.stop();
         },
-        [&] { return bareBlocks(c.objects, false); }, &lib, &floor);
-    printFigure(c.objects, "create + destroy", lib, "zero-filled global blocks of the record's size", floor);
+        [&] {
+            const double t = bareBlocks(c.objects, false);
+            if (t < 0) why += (why.empty() ? "" : "; ") + std::string("a bare fixed block could not be had");
+            return t;
+        },
+        &lib, &floor);
+    printFigure(c.objects, "create + destroy", lib, "zero-filled fixed global blocks of the record's size", floor);
+    if (!why.empty()) printPhaseNote(c.objects, "create + destroy failed", ("(" + why + ")").c_str());
     if (!c.profile) return;
 
     const char* fig = "create + destroy";

@@ -264,6 +264,7 @@ void benchSave(const Context& c, std::string* savedBytes) {
     pugi::xml_document doc;
     if (buildDocument(doc, rootObj) != ANN_SUCCESS) doc.reset();
     size_t floorBytes = 0;
+    std::string why;
     Measure save, saveFloor;
     measurePair(
         c.repeat,
@@ -273,7 +274,10 @@ void benchSave(const Context& c, std::string* savedBytes) {
             Section s;
             const int rc = Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &memory, &size, nullptr);
             const double t = s.stop();
-            if (rc != ANN_SUCCESS || !memory) return -1.0;
+            if (rc != ANN_SUCCESS || !memory) {
+                why = "Z_AnnSaveMemory returned " + std::to_string(rc) + (memory ? "" : " without a block");
+                return -1.0;
+            }
             if (saved.empty()) {
                 const void* p = GlobalLock(memory);
                 saved.assign(static_cast<const char*>(p), size);
@@ -283,7 +287,10 @@ void benchSave(const Context& c, std::string* savedBytes) {
             return t;
         },
         [&] {
-            if (!doc.first_child()) return -1.0;
+            if (!doc.first_child()) {
+                why += (why.empty() ? "" : "; ") + std::string("the floor's document tree could not be built");
+                return -1.0;
+            }
             MemoryWriter out;
             Section s;
             doc.save(out, "\t", pugi::format_indent | pugi::format_no_escapes | pugi::format_write_bom,
@@ -295,6 +302,7 @@ void benchSave(const Context& c, std::string* savedBytes) {
         &save, &saveFloor);
     doc.reset();
     printFigure(c.objects, "XML save (Z_AnnSaveMemory)", save, "pugixml save of the same document tree", saveFloor);
+    if (!why.empty()) printPhaseNote(c.objects, "XML save failed", ("(" + why + ")").c_str());
     if (!c.profile) return;
     char text[96];
     std::snprintf(text, sizeof text, "(%u bytes saved; pugixml writes %u, LF for CR LF)", unsigned(saved.size()),
@@ -305,6 +313,7 @@ void benchSave(const Context& c, std::string* savedBytes) {
 
 void benchLoad(const Context& c, const std::string& saved) {
     Measure load, loadFloor;
+    std::string why = saved.empty() ? "nothing was saved to load" : "";
     if (!saved.empty()) {
         measurePair(
             c.repeat,
@@ -314,7 +323,9 @@ void benchLoad(const Context& c, const std::string& saved) {
                 const int rc = Z_AnnLoadMemory(saved.data(), uint32_t(saved.size()), &loaded, nullptr);
                 const double t = s.stop();
                 if (loaded) Z_AnnDestroy(loaded, ANN_FLAG_NOREPAINT);
-                return rc == ANN_SUCCESS && loaded ? t : -1.0;
+                if (rc == ANN_SUCCESS && loaded) return t;
+                why = "Z_AnnLoadMemory returned " + std::to_string(rc);
+                return -1.0;
             },
             [&] {
                 PlainHeap heap;
@@ -323,11 +334,14 @@ void benchLoad(const Context& c, const std::string& saved) {
                 const pugi::xml_parse_result r =
                     parsed.load_buffer(saved.data(), saved.size(), kLayerParseFlags, pugi::encoding_utf8);
                 const double t = s.stop();
-                return r.status == pugi::status_ok ? t : -1.0;
+                if (r.status == pugi::status_ok) return t;
+                why += (why.empty() ? "" : "; ") + std::string("pugixml: ") + r.description();
+                return -1.0;
             },
             &load, &loadFloor);
     }
     printFigure(c.objects, "XML load (Z_AnnLoadMemory)", load, "pugixml parse of the saved bytes", loadFloor);
+    if (!why.empty()) printPhaseNote(c.objects, "XML load failed", ("(" + why + ")").c_str());
 
     if (c.profile && !saved.empty()) profileLoad(c, saved);
 }

@@ -80,16 +80,18 @@ void runSize(int objects, const Arguments& args) {
         const std::string text = std::string("the workload cannot be built: ") + what + " returned " +
                                  std::to_string(rc) + " after " + std::to_string(made) + " objects";
         printRow(objects, text.c_str());
-        if (rc == ANN_ERR_NO_MEMORY && made > 60000)
-            printNote("Every object is a movable global block, and the process ran out of them (Wine gives a "
-                      "process 65,536 movable blocks); workloads above about 65,000 objects cannot be built.");
+        if (rc == ANN_ERR_NO_MEMORY)
+            printNote("The process ran out of memory: the records and their arrays must fit in the 32-bit "
+                      "address space beside the figures' own blocks.");
         tree.destroy(ANN_FLAG_NOREPAINT);
         printMemory(objects, "its figures");
         return;
     }
     const size_t after = privateBytes();
     c.tree = &tree;
-    if (c.profile) {
+    // The build time is printed at the large sizes too, where building the
+    // workload in linear time is what lets the run finish at all.
+    if (c.profile || objects > 20000) {
         std::string text = "(building the workload with its properties: " + std::to_string(int(built * 1000)) +
                            " ms; private bytes grew by " + std::to_string((after - before) / 1024) + " KB, " +
                            std::to_string(after > before ? (after - before) / size_t(objects) : 0) +

@@ -43,15 +43,14 @@ struct Context {
 };
 
 // Z_AnnCreateContainer + Z_AnnCreateItem for every object, then Z_AnnDestroy
-// of the root; beside as many zero-filled movable global blocks of the
-// object record's size, allocated, locked, unlocked and freed.
+// of the root; beside as many zero-filled fixed global blocks of the object
+// record's size, allocated and freed.
 void benchCreate(const Context& c);
 // Z_AnnSaveMemory beside pugixml writing the document tree the save builds;
 // the saved bytes into *saved.
 void benchSave(const Context& c, std::string* saved);
 // Z_AnnLoadMemory of the saved bytes beside a bare pugixml parse of them.
-// Run without the workload's tree: both trees would not fit among the
-// movable blocks a process can hold at the larger sizes.
+// Run without the workload's tree, so that only one tree is alive at a time.
 void benchLoad(const Context& c, const std::string& saved);
 // Z_AnnDraw of the tree on a 2000 x 2000 32-bit DIB section beside the same
 // shapes drawn with the same pens and brushes by plain GDI calls.

@@ -8,6 +8,7 @@
 #include "core/library.h"
 #include "core/name_options.h"
 #include "core/object.h"
+#include "core/selection.h"
 #include "core/text_tokens.h"
 #include "zwkrn.h"
 #include "zwann/objects.h"
@@ -227,9 +228,10 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
 
 int annCloneObject(const AnnObject* src, AnnObject** out) {
     *out = nullptr;
-    auto* c = static_cast<AnnObject*>(KRN_GALLOCPTR(1, sizeof(AnnObject)));
+    auto* c = static_cast<AnnObject*>(KRN_GALLOCFIXEDZ(1, sizeof(AnnObject)));
     if (!c) return ANN_ERR_NO_MEMORY;
     std::memcpy(c, src, sizeof *c);
+    annSelectionChanged();
     clearOwned(c);
     int rc = duplicateOwned(c, src);
     if (rc != ANN_SUCCESS) {

@@ -7,6 +7,7 @@
 #include "core/measurement.h"
 #include "core/name_options.h"
 #include "core/object.h"
+#include "core/selection.h"
 #include "core/services.h"
 #include "core/snap_grid.h"
 #include "core/text_tokens.h"
@@ -251,8 +252,11 @@ void annInitObjectDefaults(AnnObject* obj) {
 
 int annAllocObject(uint32_t type, AnnObject** out) {
     *out = nullptr;
-    auto* obj = static_cast<AnnObject*>(KRN_GALLOCPTRZ(1, sizeof(AnnObject)));
+    // Records are fixed blocks, so that a tree of any size leaves the process's
+    // movable blocks to the host; a fixed block is its own handle.
+    auto* obj = static_cast<AnnObject*>(KRN_GALLOCFIXEDZ(1, sizeof(AnnObject)));
     if (!obj) return ANN_ERR_NO_MEMORY;
+    annSelectionChanged();
     obj->type = type;
     int rc = initDefaults(obj);
     // Only a failed allocation fails the creation; a degenerate new shape just

@@ -4,6 +4,7 @@
 
 #include "core/companions.h"
 #include "core/fields_internal.h"
+#include "core/selection.h"
 #include "zwkrn.h"
 
 namespace {
@@ -45,6 +46,7 @@ int storeFlag(AnnObject* o, AnnFieldId field, uint32_t value, bool* stored) {
     if (isField(field, ANN_FIELD_OF(selected)) && value && (o->lockKey || !o->visible)) return ANN_SUCCESS;
     *p = value;
     if (isField(field, ANN_FIELD_OF(visible)) && !value) o->selected = 0;
+    if (isField(field, ANN_FIELD_OF(selected)) || isField(field, ANN_FIELD_OF(visible))) annSelectionChanged();
     *stored = true;
     return ANN_SUCCESS;
 }
@@ -61,7 +63,10 @@ int storeString(AnnObject* o, AnnFieldId field, const wchar_t* text, bool* store
     const int rc = annSetString(p, text);
     if (rc != ANN_SUCCESS) return rc;
     *stored = true;
-    if (lockKey && o->lockKey) o->selected = 0;
+    if (lockKey && o->lockKey) {
+        o->selected = 0;
+        annSelectionChanged();
+    }
     if (isField(field, ANN_FIELD_OF(text)) && o->type == ANN_TYPE_STAMP) {
         // A stamp shows either its text or a picture.
         dropStampRaster(o);

@@ -10,6 +10,7 @@
 #include "core/menu_items.h"
 #include "core/notify.h"
 #include "core/reach_walk.h"
+#include "core/selection.h"
 #include "core/update.h"
 #include "core/walk.h"
 #include "core/features.h"
@@ -63,6 +64,7 @@ int annLockObjects(AnnObject* obj, const wchar_t* key, uint32_t flags, HWND noti
             return ANN_ERR_NO_MEMORY;
         }
         o->selected = 0;
+        annSelectionChanged();
         annUpdateObject(o, repaintMode(flags));
         if (notifyWindow) annSendNotify(notifyWindow, ANN_NOTIFY_LOCKED, LPARAM(annObjectHandle(o)));
         if (before == ANN_NOTIFY_SENT) annNotifyCommand(o, ANN_EVENT_LOCK, uintptr_t(key), ANN_NOTIFY_PHASE_AFTER);

@@ -13,17 +13,12 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/rotate_handles.h"
+#include "core/selection.h"
 #include "core/tree.h"
 
 namespace {
 
 bool isContainer(const AnnObject* obj) { return obj && obj->type == ANN_TYPE_CONTAINER; }
-
-int countSelected(const AnnObject* obj) {
-    int n = 0;
-    for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling) n += (c->selected ? 1 : 0) + countSelected(c);
-    return n;
-}
 
 // The frame's window rectangle (1.5 pixels beyond the rightmost and lowest
 // corner, truncated); the handle lists' window points are refreshed.
@@ -162,7 +157,7 @@ int annMultiSelUpdate(AnnObject* obj, int mode) {
         if (repaint) invalidateFrame(root);
         root->cont.multiSelShown = 0;
     }
-    const int selected = (root->selected ? 1 : 0) + countSelected(root);
+    const uint32_t selected = annSelectedCount(root);
     if (selected < 2) return ANN_SUCCESS;
     if (mode & ANN_MULTISEL_REBUILD) {
         Extent e;

@@ -7,6 +7,7 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
+#include "core/selection.h"
 #include "core/text_tokens.h"
 #include "core/tree.h"
 #include "core/walk.h"
@@ -99,6 +100,7 @@ void freeAutomation(AnnObject* obj) {
 
 void annFreeObject(AnnObject* obj) {
     if (!obj) return;
+    annSelectionChanged();
     annUnregisterObject(obj);
 
     // An in-place text edit ends when its object goes away.

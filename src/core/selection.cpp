@@ -29,9 +29,31 @@ int annCollectSelected(AnnObject* obj, uint32_t* count, int withSiblings, HANDLE
     return ANN_SUCCESS;
 }
 
+namespace {
+// A few subtrees' counts, each with the epoch it was taken in. The epoch
+// starts at 1 so that an empty slot (epoch 0) never matches.
+struct CountSlot {
+    const AnnObject* obj;
+    uint32_t epoch;
+    uint32_t count;
+};
+uint32_t g_selectionEpoch = 1;
+CountSlot g_counts[4];
+uint32_t g_nextSlot = 0;
+}  // namespace
+
+void annSelectionChanged() {
+    if (++g_selectionEpoch == 0) g_selectionEpoch = 1;
+}
+
 uint32_t annSelectedCount(AnnObject* obj) {
+    if (!obj) return 0;
+    for (const CountSlot& s : g_counts)
+        if (s.obj == obj && s.epoch == g_selectionEpoch) return s.count;
     uint32_t count = 0;
-    if (obj) collect(obj, &count, 0, nullptr, nullptr);
+    collect(obj, &count, 0, nullptr, nullptr);
+    g_counts[g_nextSlot] = CountSlot{obj, g_selectionEpoch, count};
+    g_nextSlot = (g_nextSlot + 1) % 4;
     return count;
 }
 

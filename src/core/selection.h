@@ -9,5 +9,11 @@
 // itself is not counted), depth first with each object before its children;
 // with an array each handle is stored at items[*count] as it is counted.
 int annCollectSelected(AnnObject* obj, uint32_t* count, int withSiblings, HANDLE* items);
-// The selected objects among obj and all its descendants, obj first.
+// The number of selected objects among obj and all its descendants. The
+// count of a subtree is kept until the selection epoch moves on, so hit tests
+// and selection refreshes on an unchanged tree do not walk it again.
 uint32_t annSelectedCount(AnnObject* obj);
+// Moves the selection epoch on: called by every write of a selected flag, of
+// a record's visibility or lock (which clear it), and by every link, unlink,
+// allocation and release of a record, so that no kept count outlives a change.
+void annSelectionChanged();

@@ -11,6 +11,7 @@
 #include "core/multiselect.h"
 #include "core/notify.h"
 #include "core/rect.h"
+#include "core/selection.h"
 #include "core/type_lists.h"
 #include "core/update.h"
 #include "zwann/properties.h"
@@ -48,6 +49,7 @@ void appendChild(AnnObject* container, AnnObject* obj) {
     else container->firstChild = obj;
     obj->parent = container;
     container->cont.lastChild = obj;
+    annSelectionChanged();
 }
 
 // Where a container's children's coordinates start, in the coordinates of
@@ -162,6 +164,7 @@ void annUnlinkObject(AnnObject* obj) {
     if (obj->prevSibling) obj->prevSibling->nextSibling = obj->nextSibling;
     if (obj->nextSibling) obj->nextSibling->prevSibling = obj->prevSibling;
     obj->parent = obj->prevSibling = obj->nextSibling = nullptr;
+    annSelectionChanged();
 }
 
 int annInsertChild(AnnObject* container, AnnObject* obj, uint32_t flags) {

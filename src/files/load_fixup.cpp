@@ -8,6 +8,7 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/rect.h"
+#include "core/selection.h"
 #include "core/update.h"
 #include "zwkrn.h"
 
@@ -32,6 +33,7 @@ void adoptChain(AnnObject* container, AnnObject* chain) {
         container->firstChild = chain;
     }
     for (AnnObject* o = chain; o; o = o->nextSibling) o->parent = container;
+    annSelectionChanged();
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 #include "core/library.h"
 #include "core/points.h"
+#include "core/selection.h"
 #include "core/handles.h"
 #include "core/transform.h"
 #include "core/type_lists.h"
@@ -288,6 +289,7 @@ void appendChild(AnnObject* container, AnnObject* o) {
         container->firstChild = o;
     }
     o->parent = container;
+    annSelectionChanged();
 }
 
 // Moves into each container of the list the following siblings whose

@@ -319,3 +319,78 @@ TEST(ApiTree, GroupAndUngroupThroughTheExports) {
     EXPECT_FALSE(alive(group));
     Z_AnnDestroy(root, 0);
 }
+
+namespace {
+// The selected objects of a subtree, found one object at a time through the
+// exports, to check the library's own count against.
+uint32_t selectedByWalk(HANDLE h) {
+    uint32_t s = 0;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnGetSelected(h, &s));
+    uint32_t n = s ? 1 : 0;
+    for (HANDLE c : children(h)) n += selectedByWalk(c);
+    return n;
+}
+
+uint32_t selectCount(HANDLE h) {
+    uint32_t n = 0xFFFFFFFFu;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnGetSelectCount(h, &n));
+    return n;
+}
+}  // namespace
+
+// The count is asked for again after every kind of change, so a count kept
+// from before the change would show.
+TEST(ApiTree, SelectCountFollowsEveryChangeToTheTree) {
+    HANDLE root = container();
+    HANDLE a = item(root), b = item(root), g = item(root, ANN_TYPE_CONTAINER);
+    HANDLE d = item(g);
+    EXPECT_EQ(0u, selectCount(root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(a, 1, 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(d, 1, 0));
+    EXPECT_EQ(2u, selectCount(root));
+    EXPECT_EQ(1u, selectCount(g));
+
+    HANDLE copy = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(a, &copy));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnInsert(root, copy, 0));
+    EXPECT_EQ(selectedByWalk(root), selectCount(root));
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnRemove(a));
+    EXPECT_EQ(selectedByWalk(root), selectCount(root));
+    EXPECT_EQ(1u, selectCount(a));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnInsert(g, a, 0));
+    EXPECT_EQ(2u, selectCount(g));
+    EXPECT_EQ(selectedByWalk(root), selectCount(root));
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(b, 1, 0));
+    const uint32_t before = selectCount(root);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGroup(root, ANN_FLAG_SELECTED, nullptr));
+    EXPECT_EQ(selectedByWalk(root), selectCount(root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnUngroup(root, 0, nullptr));
+    EXPECT_EQ(selectedByWalk(root), selectCount(root));
+    EXPECT_EQ(before, selectCount(root));
+
+    // Hiding and locking clear the selection.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetVisible(d, 0, 0, nullptr));
+    EXPECT_EQ(before - 1, selectCount(root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLock(b, L"key", 0));
+    EXPECT_EQ(before - 2, selectCount(root));
+    EXPECT_EQ(selectedByWalk(root), selectCount(root));
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(a, 0));
+    EXPECT_EQ(selectedByWalk(root), selectCount(root));
+    EXPECT_EQ(before - 3, selectCount(root));
+
+    HGLOBAL mem = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &mem, &size, nullptr));
+    HANDLE back = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLoadMemory(GlobalLock(mem), size, &back, nullptr));
+    GlobalUnlock(mem);
+    GlobalFree(mem);
+    EXPECT_EQ(selectedByWalk(back), selectCount(back));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(back, 1, 0));
+    EXPECT_EQ(selectedByWalk(back), selectCount(back));
+    Z_AnnDestroy(back, 0);
+    Z_AnnDestroy(root, 0);
+}

@@ -20,10 +20,15 @@ void* heapAlloc(uint32_t count, uint32_t size, bool zero, int line, const char* 
     return p;
 }
 
-void* globalAlloc(uint32_t count, uint32_t size, bool zero, int line, const char* file) {
+void* globalAlloc(uint32_t count, uint32_t size, bool zero, int line, const char* file, bool fixed = false) {
     uint32_t bytes;
     if (!sizeOf(count, size, &bytes) || !krn::allowCall()) return nullptr;
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | (zero ? GMEM_ZEROINIT : 0), bytes);
+    const UINT zeroFlag = zero ? GMEM_ZEROINIT : 0;
+    HGLOBAL h = fixed ? nullptr : GlobalAlloc(GMEM_MOVEABLE | zeroFlag, bytes);
+    // A process gets at most 65,536 movable blocks; past that a fixed block
+    // serves, which is its own handle (GlobalHandle, GlobalLock, GlobalSize
+    // and GlobalFree all take it), so callers cannot tell the two apart.
+    if (!h) h = GlobalAlloc(GMEM_FIXED | zeroFlag, bytes);
     if (!h) return nullptr;
     void* p = GlobalLock(h);
     if (!p) {
@@ -70,6 +75,10 @@ void* ZWKRN_API Z_KrnGlobalAllocPtr(uint32_t count, uint32_t size, int line, con
 
 void* ZWKRN_API Z_KrnGlobalAllocPtrZero(uint32_t count, uint32_t size, int line, const char* file) {
     return globalAlloc(count, size, true, line, file);
+}
+
+void* ZWKRN_API Z_KrnGlobalAllocFixedPtrZero(uint32_t count, uint32_t size, int line, const char* file) {
+    return globalAlloc(count, size, true, line, file, true);
 }
 
 void* ZWKRN_API Z_KrnGlobalReallocPtr(void* block, uint32_t bytes, int line, const char* file) {

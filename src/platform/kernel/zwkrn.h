@@ -104,6 +104,10 @@ ZWKRN_IMPORT void* ZWKRN_API Z_KrnRealloc(void* block, uint32_t bytes, int line,
 ZWKRN_IMPORT void ZWKRN_API Z_KrnFree(void* block, int line, const char* file);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalAllocPtr(uint32_t count, uint32_t size, int line, const char* file);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalAllocPtrZero(uint32_t count, uint32_t size, int line, const char* file);
+// A zero-filled fixed global block: its address is also its handle, and it
+// takes none of the process's 65,536 movable blocks, which stay for the
+// blocks handed to hosts and the clipboard. Freed with Z_KrnGlobalFreePtr.
+ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalAllocFixedPtrZero(uint32_t count, uint32_t size, int line, const char* file);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalReallocPtr(void* block, uint32_t bytes, int line, const char* file);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnGlobalFreePtr(void* block, int line, const char* file);
 ZWKRN_IMPORT HGLOBAL ZWKRN_API Z_KrnGlobalAlloc(UINT flags, SIZE_T size, int line, const char* file);
@@ -330,5 +334,6 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnAllowAlloc(void);
 #define KRN_FREE(p) Z_KrnFree((p), __LINE__, __FILE__)
 #define KRN_GALLOCPTR(n, s) Z_KrnGlobalAllocPtr((n), (s), __LINE__, __FILE__)
 #define KRN_GALLOCPTRZ(n, s) Z_KrnGlobalAllocPtrZero((n), (s), __LINE__, __FILE__)
+#define KRN_GALLOCFIXEDZ(n, s) Z_KrnGlobalAllocFixedPtrZero((n), (s), __LINE__, __FILE__)
 #define KRN_GREALLOCPTR(p, b) Z_KrnGlobalReallocPtr((p), (b), __LINE__, __FILE__)
 #define KRN_GFREEPTR(p) Z_KrnGlobalFreePtr((p), __LINE__, __FILE__)
