@@ -66,7 +66,7 @@ void setEffect(HWND wnd, DWORD mask, int on) {
 HWND annRichEditCreateHidden() {
     if (!annLoadRichEdit()) return nullptr;
     const DWORD style = WS_POPUP | WS_BORDER | ES_SAVESEL | ES_NOHIDESEL | ES_AUTOVSCROLL | ES_MULTILINE;
-    static_assert(WS_POPUP | WS_BORDER | ES_SAVESEL | ES_NOHIDESEL | ES_AUTOVSCROLL | ES_MULTILINE == 0x80808144,
+    static_assert((WS_POPUP | WS_BORDER | ES_SAVESEL | ES_NOHIDESEL | ES_AUTOVSCROLL | ES_MULTILINE) == 0x80808144,
                   "the hidden control's styles");
     return Z_KrnCreateWindowEx(WS_EX_TRANSPARENT, L"RichEdit20W", L"", style, 0, 0, 100, 100, nullptr, nullptr,
                                annModuleInstance(), nullptr, __LINE__, __FILE__);
