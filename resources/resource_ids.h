@@ -73,7 +73,7 @@
 #define IDI_ANN_IDLE 26163
 #define IDI_ANN_PLAYING_2 26164
 
-/* Pictures kept as placeable metafiles (RCDATA), made from art/*.txt. */
+/* Pictures kept as placeable metafiles (RCDATA), made from the art/ text files. */
 #define IDR_AUDIO_ACTIVE 26170      /* audio object, playing */
 #define IDR_AUDIO_INACTIVE 26171    /* audio object, idle */
 #define IDR_AUDIO_MASK 26172        /* image file: the hit mask of the audio picture */

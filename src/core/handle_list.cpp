@@ -91,7 +91,7 @@ int annHandleListCopy(AnnUserHandleList* dst, const AnnUserHandleList* src) {
         AnnHandle h = src->handles[i];
         // Keep the stored form exactly: document position valid or pixels only.
         const uint32_t mask =
-            h.flags == ANN_HANDLE_DOCUMENT ? ANN_HANDLE_ALL : ANN_HANDLE_ALL & ~uint32_t(ANN_HANDLE_DOCUMENT);
+            h.flags == ANN_HANDLE_DOCUMENT ? uint32_t(ANN_HANDLE_ALL) : ANN_HANDLE_ALL & ~uint32_t(ANN_HANDLE_DOCUMENT);
         int rc = annHandleListAppend(dst, &h, &src->points[i], mask);
         if (rc != ANN_SUCCESS) return rc;
         dst->handles[i] = h;

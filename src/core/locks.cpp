@@ -195,6 +195,6 @@ int ZWANN_API Z_AnnSetUser(HANDLE object, const wchar_t* oldName, const wchar_t*
     const int rc = annSetUserObjects(obj, oldName, newName, flags, &changed, &refused);
     if (rc != ANN_SUCCESS) return rc;
     if (refused == 0) return ANN_SUCCESS;
-    return changed ? ANN_USER_PARTLY_CHANGED : ANN_ERR_INVALID_PARAMETER;
+    return changed ? int(ANN_USER_PARTLY_CHANGED) : int(ANN_ERR_INVALID_PARAMETER);
 }
 }

@@ -201,7 +201,7 @@ int fileFormatStatus(uint32_t format) {
 int openForSave(const wchar_t* fileName) {
     // Read and write, created when missing, not truncated: a page edit reads
     // what the file holds, and every writer cuts the file where it ends.
-    return Z_KrnFdOpen(fileName, ZWKRN_O_RDWR | ZWKRN_O_CREATE, ZWKRN_S_READ | ZWKRN_S_WRITE);
+    return Z_KrnFdOpen(fileName, int(ZWKRN_O_RDWR) | int(ZWKRN_O_CREATE), int(ZWKRN_S_READ) | int(ZWKRN_S_WRITE));
 }
 
 int64_t descriptorPosition(int fd) {

@@ -351,7 +351,7 @@ TEST(Pictures, StampIdsTakeTheirResourceInEitherSet) {
     } cases[] = {{0, 26176, 26207}, {3, 26180, 26211}, {4, 26178, 26209}, {22, 26198, 26229}, {23, 26200, 26230},
                  {25, 26202, 26232}};
     for (uint32_t alt : {0u, 1u}) {
-        Options opt(alt ? ANN_OPT_DEFAULT : ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_ALT_STAMPS));
+        Options opt(alt ? uint32_t(ANN_OPT_DEFAULT) : ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_ALT_STAMPS));
         for (const Case& c : cases) {
             AnnDrawing loaded{}, expected{};
             ASSERT_EQ(ANN_SUCCESS, annLoadPredefinedPicture(c.id, &loaded));

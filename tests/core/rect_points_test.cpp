@@ -39,7 +39,9 @@ TEST(Points, CountsByType) {
         AnnObject* obj = make(row.type);
         uint32_t count = 99;
         EXPECT_EQ(Z_AnnGetPointCount(handleOf(obj), &count), row.result) << row.type;
-        if (row.result == ANN_SUCCESS) EXPECT_EQ(count, row.count) << row.type;
+        if (row.result == ANN_SUCCESS) {
+            EXPECT_EQ(count, row.count) << row.type;
+        }
         EXPECT_EQ(Z_AnnGetPointCount(handleOf(obj), nullptr), ANN_ERR_INVALID_PARAMETER);
         destroy(obj);
     }

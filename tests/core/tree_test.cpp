@@ -66,7 +66,11 @@ std::string shape(AnnObject* first) {
     for (AnnObject* o = first; o; o = o->nextSibling) {
         if (!s.empty()) s += ' ';
         s += char(o->tag);
-        if (o->firstChild) s += "(" + shape(o->firstChild) + ")";
+        if (o->firstChild) {
+            s += '(';
+            s += shape(o->firstChild);
+            s += ')';
+        }
     }
     return s;
 }

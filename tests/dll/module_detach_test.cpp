@@ -27,14 +27,18 @@ TEST(ModuleDetach, ProcessExitLeavesClassesWindowsAndLibrariesAlone) {
                                 L"ZWANN13MM"})
         EXPECT_TRUE(classRegistered(name)) << name;
     EXPECT_NE(nullptr, GetModuleHandleW(L"Zwdisu.dll"));
-    if (hidden) EXPECT_TRUE(IsWindow(hidden));
+    if (hidden) {
+        EXPECT_TRUE(IsWindow(hidden));
+    }
 
     // An explicit unload releases them.
     annModuleLastDetach(false);
     EXPECT_FALSE(annIsLibraryInitialised());
     EXPECT_FALSE(classRegistered(L"ZWANN12NTOOLBAR"));
     EXPECT_EQ(nullptr, GetModuleHandleW(L"Zwdisu.dll"));
-    if (hidden) EXPECT_FALSE(IsWindow(hidden));
+    if (hidden) {
+        EXPECT_FALSE(IsWindow(hidden));
+    }
 
     ASSERT_EQ(1, Z_AnnInitLibrary(self()));
     annGetPointPicture();

@@ -175,7 +175,9 @@ TEST(MetafileExport, NoOldTailSurvives) {
         f.put(std::string(bytes.size() + 5000, 'x'));
         ASSERT_EQ(Z_AnnSave(f.path(), p.root, format, 0, nullptr), ANN_SUCCESS);
         EXPECT_EQ(f.sizeOnDisk(), int64_t(bytes.size())) << format;
-        if (format == ANN_FMT_WMF) EXPECT_EQ(f.get(), bytes);
+        if (format == ANN_FMT_WMF) {
+            EXPECT_EQ(f.get(), bytes);
+        }
 
         f.put(std::string(bytes.size() + 5000, 'x'));
         HANDLE h = f.open(GENERIC_READ | GENERIC_WRITE);

@@ -361,7 +361,9 @@ TEST(WangRead, ReferencedImageNamesOpenOnlyLocalFiles) {
     for (const Case& c : cases) {
         const bool ok = annWangResolveImageName(c.name, c.folder, out);
         EXPECT_EQ(c.expected != nullptr, ok) << testing::PrintToString(std::wstring(c.name));
-        if (ok && c.expected) EXPECT_STREQ(c.expected, out);
+        if (ok && c.expected) {
+            EXPECT_STREQ(c.expected, out);
+        }
     }
 }
 

@@ -317,7 +317,9 @@ TEST_F(XmlRoundTrip, EveryTypeSavesLoadsAndSavesToTheSameBytes) {
     annDestroyTree(tree);
     ASSERT_GT(first.size(), 1000u);
     for (uint32_t t = 0; t < ANN_TYPE_COUNT; ++t)
-        if (t != ANN_TYPE_VIDEO) EXPECT_NE(std::string::npos, first.find(annObjectTypeName[t])) << t;
+        if (t != ANN_TYPE_VIDEO) {
+            EXPECT_NE(std::string::npos, first.find(annObjectTypeName[t])) << t;
+        }
 
     AnnObject* loaded = load(first);
     ASSERT_NE(nullptr, loaded);
@@ -379,7 +381,9 @@ TEST_F(XmlRoundTrip, LoadedFieldsAreTheSavedOnes) {
         EXPECT_EQ(a->tag, b->tag);
         EXPECT_STREQ(a->user, b->user);
         EXPECT_STREQ(a->hyperlinkText, b->hyperlinkText);
-        if (t == ANN_TYPE_POLYLINE) EXPECT_EQ(nullptr, b->unitAbbrev);  // not a measuring type
+        if (t == ANN_TYPE_POLYLINE) {
+            EXPECT_EQ(nullptr, b->unitAbbrev);  // not a measuring type
+        }
         EXPECT_STREQ(a->font.face, b->font.face);
         EXPECT_EQ(a->userDataSize, b->userDataSize);
         EXPECT_EQ(0, std::memcmp(a->userData, b->userData, a->userDataSize));
@@ -540,7 +544,9 @@ TEST(XmlBase64, LinesAndSizes) {
         uint32_t len = annBase64EncodedSize(n);
         ASSERT_EQ(1, annBase64Encode(bytes, n, out, &len)) << n;
         len = annBase64EncodedSize(n) - 1;
-        if (n) EXPECT_EQ(0, annBase64Encode(bytes, n, out, &len)) << n;
+        if (n) {
+            EXPECT_EQ(0, annBase64Encode(bytes, n, out, &len)) << n;
+        }
     }
     char man[8];
     uint32_t len = sizeof man;

@@ -58,7 +58,9 @@ TEST(HugeGeometry, DrawingCostsWhatIsVisible) {
             } else {
                 ASSERT_EQ(Z_AnnSetPoints(h, c.points.data(), uint32_t(c.points.size())), ANN_SUCCESS) << c.name;
             }
-            if (c.turn != 0) ASSERT_EQ(Z_AnnRotate(h, c.turn, nullptr, 0), ANN_SUCCESS) << c.name;
+            if (c.turn != 0) {
+                ASSERT_EQ(Z_AnnRotate(h, c.turn, nullptr, 0), ANN_SUCCESS) << c.name;
+            }
             Z_AnnSetLineStyle(h, c.lineStyle, 0);
             Z_AnnSetFillMode(h, c.fillMode, c.fillMode == 3 ? 128 : -1, 0);
             Z_AnnSetBackColor(h, RGB(255, 0, 0), 0);
@@ -66,7 +68,9 @@ TEST(HugeGeometry, DrawingCostsWhatIsVisible) {
             const double s = drawSeconds(canvas, tree.root());
             EXPECT_LT(s, 0.5) << c.name << " to " << reach;
             // Where the object crosses the canvas, its visible part is drawn.
-            if (reach == 1e5 && c.turn == 0) EXPECT_GT(canvas.countOther(kWhite), 0) << c.name;
+            if (reach == 1e5 && c.turn == 0) {
+                EXPECT_GT(canvas.countOther(kWhite), 0) << c.name;
+            }
         }
     }
 }
