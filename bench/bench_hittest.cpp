@@ -5,6 +5,7 @@
 
 #include "core/object.h"
 #include "core/selection.h"
+#include "core/tree.h"
 #include "figures.h"
 #if ZWB_HAVE_Z_ANNHITTEST
 #include "render/hittest.h"
@@ -80,15 +81,15 @@ void benchHitTest(const Context& c) {
                        ")";
     printPhaseNote(c.objects, pfig, text.c_str());
     // What every call does before it tests a single object: count the
-    // selected objects of the tree and find the root's last child.
+    // selected objects of the tree (kept while the tree is unchanged) and
+    // find the root's last child, as the hit test does.
     AnnObject* rootObj = nullptr;
     annLockObject(root, &rootObj);
     const double walks = median(c.repeat, [&] {
         Section s;
         for (size_t i = 0; i < at.size(); ++i) {
             size_t n = annSelectedCount(rootObj);
-            AnnObject* last = rootObj->firstChild;
-            while (last && last->nextSibling) last = last->nextSibling;
+            AnnObject* last = annGetLastChild(rootObj);
             sink = sink + n + (last ? 1 : 0);
         }
         return s.stop();

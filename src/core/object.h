@@ -1,5 +1,6 @@
 // The record of one annotation, container or automation object. The host only
-// ever holds the handle of the movable global block that contains it.
+// ever holds the handle of the global block that contains it (a fixed block,
+// so the handle is also the record's address).
 #pragma once
 #include <windows.h>
 #include <stdint.h>
