@@ -62,6 +62,20 @@ bool Source::read(uint64_t offset, void* out, uint32_t count) {
 }
 }  // namespace fil
 
+namespace {
+// A load or save option record of its expected size with the defaults: all
+// zero but its size member and page 1.
+int defaultOptions(void* record, uint32_t size, uint32_t expected) {
+    if (!record || size != expected) return ZWFIL_ERR_PARAM;
+    auto* p = static_cast<uint8_t*>(record);
+    std::memset(p, 0, size);
+    std::memcpy(p, &size, 4);
+    const int32_t page = 1;
+    std::memcpy(p + 20, &page, 4);
+    return ZWFIL_OK;
+}
+}  // namespace
+
 extern "C" {
 int ZWFIL_API Z_FilRedirectToMemory(ZwRedirect* state, const void* bytes, uint32_t size) {
     if (!state || !bytes) return ZWFIL_ERR_PARAM;
@@ -82,22 +96,10 @@ int ZWFIL_API Z_FilEndRedirect(ZwRedirect* state, int, int, int lastResult) {
 }
 
 int ZWFIL_API Z_FilGetDefaultLoadOptions(void* record, uint32_t size) {
-    if (!record || size != ZWFIL_LOAD_OPTIONS_SIZE) return ZWFIL_ERR_PARAM;
-    auto* p = static_cast<uint8_t*>(record);
-    std::memset(p, 0, size);
-    std::memcpy(p, &size, 4);
-    const int32_t page = 1;
-    std::memcpy(p + 20, &page, 4);
-    return ZWFIL_OK;
+    return defaultOptions(record, size, ZWFIL_LOAD_OPTIONS_SIZE);
 }
 
 int ZWFIL_API Z_FilGetDefaultSaveOptions(void* record, uint32_t size) {
-    if (!record || size != ZWFIL_SAVE_OPTIONS_SIZE) return ZWFIL_ERR_PARAM;
-    auto* p = static_cast<uint8_t*>(record);
-    std::memset(p, 0, size);
-    std::memcpy(p, &size, 4);
-    const int32_t page = 1;
-    std::memcpy(p + 20, &page, 4);
-    return ZWFIL_OK;
+    return defaultOptions(record, size, ZWFIL_SAVE_OPTIONS_SIZE);
 }
 }
