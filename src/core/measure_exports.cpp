@@ -37,9 +37,7 @@ int lockMeasure(HANDLE h, AnnObject** o) {
 }
 
 int getF64(HANDLE h, double* out, AnnTypeList list, AnnFieldId field) {
-    AnnObject* o;
-    if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annGetField(o, list, field, out, ANN_FIELD_DOUBLE, 0);
+    return annGetProperty(h, list, field, out, ANN_FIELD_DOUBLE);
 }
 
 int setF64(HANDLE h, AnnTypeList list, AnnFieldId field, double value, uint32_t flags, int menu) {

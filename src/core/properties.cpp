@@ -14,15 +14,11 @@
 
 namespace {
 int getU32(HANDLE h, void* out, AnnTypeList list, AnnFieldId field) {
-    AnnObject* o;
-    if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annGetField(o, list, field, out, ANN_FIELD_ENUM, 0);
+    return annGetProperty(h, list, field, out, ANN_FIELD_ENUM);
 }
 
 int getF64(HANDLE h, double* out, AnnTypeList list, AnnFieldId field) {
-    AnnObject* o;
-    if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annGetField(o, list, field, out, ANN_FIELD_DOUBLE, 0);
+    return annGetProperty(h, list, field, out, ANN_FIELD_DOUBLE);
 }
 
 int setU32(HANDLE h, AnnTypeList list, AnnFieldId field, uint32_t value, int kind, uint32_t flags, int menu) {
@@ -39,6 +35,12 @@ int annSetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, uintptr_t value
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(o, list, field, value, kind, flags, 0, menuItem, userList, size);
+}
+
+int annGetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, void* out, int kind) {
+    AnnObject* o;
+    if (!out || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annGetField(o, list, field, out, kind, 0);
 }
 
 #define ANN_GETTER_U32(Name, Type, member, list) \

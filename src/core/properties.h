@@ -8,6 +8,9 @@
 // The generic setter on the object behind a handle (-13 for a bad handle).
 int annSetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, uintptr_t value, int kind, uint32_t flags,
                    int menuItem, const wchar_t* userList = nullptr, uint32_t size = 0);
+// The generic getter on the object behind a handle: -13 for a bad handle or
+// a null out pointer.
+int annGetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, void* out, int kind);
 // The fill mode of the object behind a handle (ANN_TYPES_FILLMODE).
 int annGetFillMode(HANDLE h, uint32_t* mode);
 // The picture of a stamp, redaction, point or pushpin (ANN_TYPES_BITMAP, no menu item).

@@ -4,6 +4,7 @@
 
 #include "core/fields.h"
 #include "core/host_flags.h"
+#include "core/properties.h"
 #include "core/library.h"
 #include "render/text_properties.h"
 #include "render/text_rich.h"
@@ -17,15 +18,11 @@ int lock(HANDLE h, AnnObject** o) {
 }
 
 int setValue(HANDLE h, AnnTypeList list, AnnFieldId field, uint32_t value, int kind, uint32_t flags) {
-    AnnObject* o;
-    if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annSetField(o, list, field, value, kind, flags, 0, ANN_MENU_TEXT, nullptr, 0);
+    return annSetProperty(h, list, field, value, kind, flags, ANN_MENU_TEXT);
 }
 
 int getValue(HANDLE h, uint32_t* out, AnnTypeList list, AnnFieldId field) {
-    AnnObject* o;
-    if (lock(h, &o) != ANN_SUCCESS || !out) return ANN_ERR_INVALID_PARAMETER;
-    return annGetField(o, list, field, out, ANN_FIELD_ENUM, 0);
+    return annGetProperty(h, list, field, out, ANN_FIELD_ENUM);
 }
 
 // Copies the text into a buffer of `capacity` characters (terminator
