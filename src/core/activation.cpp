@@ -106,15 +106,11 @@ int activatePushpin(AnnObject* o, uint32_t state) {
     return ANN_SUCCESS;
 }
 
-// Video plays in the multimedia kit's modal playback dialog.
+// Video plays in the multimedia kit's modal playback dialog, which belongs to
+// the media windows.
 int activateVideo(AnnObject* o, uint32_t state) {
     if (!o->text) return ANN_ERR_CANNOT_PLAY;
-    if (!o->player && annServices().createMediaPlayer(&o->player) < 0) {
-        o->player = nullptr;
-        return ANN_ERR_NOT_SUPPORTED;
-    }
-    // The playback dialog belongs to the media windows, which are not built yet.
-    return ANN_ERR_NOT_SUPPORTED;
+    return annServices().playVideo(o, state);
 }
 }  // namespace
 
@@ -131,10 +127,7 @@ extern "C" int ZWANN_API Z_AnnSetActiveState(HANDLE h, uint32_t state) {
     case ANN_TYPE_FREEHANDHOTSPOT: return activateHotspot(o, state);
     case ANN_TYPE_PUSHPIN: return activatePushpin(o, state);
     case ANN_TYPE_VIDEO: return activateVideo(o, state);
-    case ANN_TYPE_AUTOMATION:
-        // Attaching to and detaching from the container's window belongs to
-        // the automation engine, which is not built yet.
-        return ANN_ERR_NOT_SUPPORTED;
+    case ANN_TYPE_AUTOMATION: return annServices().attachAutomation(o, state);
     default: return ANN_ERR_NOT_SUPPORTED;
     }
 }

@@ -7,8 +7,10 @@ int noPlayer(IUnknown** slot) {
 }
 int noDrawing(HDC, const RECT*, AnnObject*) { return ANN_SUCCESS; }
 void noDefinition(AnnObject*, AnnObject*) {}
+int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
+int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 
-constexpr AnnServices kDefaults = {noPlayer, noDrawing, noDefinition};
+constexpr AnnServices kDefaults = {noPlayer, noDrawing, noDefinition, noEngine, noEngine, noEditor};
 AnnServices g_services = kDefaults;
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Operations of the floors above the object model that it sets off: the
-// media player, the drawing of a tree and the editor's define operations. Each floor
+// media player, the drawing of a tree, the editor's window and define
+// operations, video playback and the rich-text editor. Each floor
 // installs its own at start-up; until then every entry does what a library
 // without that floor does, so the object model works on its own.
 #pragma once
@@ -17,6 +18,15 @@ struct AnnServices {
     // Ends the definition the automation has in progress on the root
     // container (a pending select rectangle whose view changed).
     void (*defineEnd)(AnnObject* automation, AnnObject* root);
+    // Attaches the automation to its container's window (attach 1) or gives
+    // the window back (attach 0): a status.
+    int (*attachAutomation)(AnnObject* automation, uint32_t attach);
+    // Plays a video object in the playback dialog (state 1) or stops it
+    // (state 0): a status.
+    int (*playVideo)(AnnObject* video, uint32_t state);
+    // Opens the rich-text editor of the automation over a rich-text object:
+    // a status.
+    int (*openRtfEditor)(AnnObject* automation, AnnObject* obj);
 };
 
 AnnServices& annServices();

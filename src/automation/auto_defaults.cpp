@@ -1,0 +1,3 @@
+#include "automation/handlers.h"
+
+void annApplyAutoDefaults(AnnObject*, HANDLE) {}

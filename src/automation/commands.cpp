@@ -1,0 +1,3 @@
+#include "automation/handlers.h"
+
+void annAutoOnCommand(HWND, UINT, LPARAM, UINT) {}

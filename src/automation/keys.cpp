@@ -1,0 +1,3 @@
+#include "automation/handlers.h"
+
+void annAutoOnKeyDown(HWND, UINT, UINT, UINT) {}

@@ -1,0 +1,3 @@
+#include "automation/handlers.h"
+
+void annAutoOnLButtonDown(HWND, int, int, int, UINT) {}

@@ -1,0 +1,33 @@
+// The context-menu commands whose work lives in the dialog and media windows
+// above the engine: those windows register themselves at start-up, and a
+// command nobody registered does nothing.
+#pragma once
+#include <windows.h>
+
+#include "core/object.h"
+
+// A property dialog: its template id in the module and its procedure, which
+// receives the automation record as the dialog's init parameter.
+struct AnnPropertyDialog {
+    UINT templateId;
+    DLGPROC proc;
+};
+
+// A command carried out whole by the windows above (a chooser, the password
+// dialog, the capture dialog, a dialog whose template depends on options).
+using AnnUiCommandFn = void (*)(HWND window, AnnObject* automation, UINT command);
+// The tabbed property dialog: 1, -13 when no page is registered, -100 when it
+// ends in any way but OK.
+using AnnTabDialogFn = int (*)(AnnObject* automation, HWND owner, UINT command);
+
+void annRegisterPropertyDialog(UINT command, UINT templateId, DLGPROC proc);
+// Null when the command has no dialog registered.
+const AnnPropertyDialog* annFindPropertyDialog(UINT command);
+void annRegisterUiCommand(UINT command, AnnUiCommandFn fn);
+// Null when the command has no handler registered.
+AnnUiCommandFn annFindUiCommand(UINT command);
+void annRegisterTabDialog(AnnTabDialogFn fn);
+// Null while the tabbed dialog is not registered.
+AnnTabDialogFn annFindTabDialog();
+// Forgets every registration (library shut-down, tests).
+void annResetUiCommands();
