@@ -10,6 +10,8 @@
 #include "automation/define_feedback.h"
 #include "core/geometry.h"
 #include "core/library.h"
+#include "core/convert.h"
+#include "core/multiselect.h"
 #include "define_fixture.h"
 #include "krn_guard.h"
 #include "zwann.h"
@@ -435,5 +437,69 @@ TEST(Define, CancelledSelectionDragResetsEveryMode) {
     EXPECT_EQ(a->defineMode, ANN_MODE_IDLE);
     EXPECT_EQ(b->defineMode, ANN_MODE_IDLE);
     EXPECT_EQ(s.stages(ANN_EVENT_MOVE_SELECTED).size(), 2u);
+    EXPECT_EQ(s.automation->autoData->commandsBusy, 0u);
+}
+
+TEST(Define, FrameStandsAtTheSharedAngle) {
+    Options opt(kPlain | ANN_OPT_MULTISELECT | ANN_OPT_EIGHT_HANDLES);
+    DefineScene s;
+    AnnObject* a = s.add(ANN_TYPE_RECTANGLE, 50, 50, 150, 100);
+    AnnObject* b = s.add(ANN_TYPE_RECTANGLE, 200, 150, 260, 190);
+    for (AnnObject* o : {a, b}) {
+        ASSERT_EQ(Z_AnnRotate(handleOf(o), 30, nullptr, 0), ANN_SUCCESS);
+        o->selected = 1;
+    }
+    ASSERT_EQ(annMultiSelUpdate(s.root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
+    EXPECT_EQ(s.root->cont.multiSelShown, 1u);
+    double frameAngle = 0;
+    ASSERT_EQ(annGetRotation(s.root, &frameAngle, nullptr, nullptr), ANN_SUCCESS);
+    double objAngle = 0;
+    annGetRotation(a, &objAngle, nullptr, nullptr);
+    EXPECT_NEAR(frameAngle, objAngle, 1e-6);
+    // Every corner lies inside the turned frame, and the frame is tight.
+    const AnnRect3& f = s.root->cont.multiSelFrame;
+    const double ux = f.p2.x - f.p1.x, uy = f.p2.y - f.p1.y, vx = f.p0.x - f.p1.x, vy = f.p0.y - f.p1.y;
+    const double w = std::hypot(ux, uy), h = std::hypot(vx, vy);
+    double minU = 1e9, maxU = -1e9, minV = 1e9, maxV = -1e9;
+    for (AnnObject* o : {a, b}) {
+        AnnPointD q[4];
+        annRectToQuad(nullptr, &o->rect3, q);
+        for (const AnnPointD& p : q) {
+            const double u = ((p.x - f.p1.x) * ux + (p.y - f.p1.y) * uy) / w;
+            const double v = ((p.x - f.p1.x) * vx + (p.y - f.p1.y) * vy) / h;
+            minU = std::min(minU, u), maxU = std::max(maxU, u), minV = std::min(minV, v), maxV = std::max(maxV, v);
+        }
+    }
+    EXPECT_NEAR(minU, 0, 1e-6);
+    EXPECT_NEAR(maxU, w, 1e-6);
+    EXPECT_NEAR(minV, 0, 1e-6);
+    EXPECT_NEAR(maxV, h, 1e-6);
+    // A note among them stands the frame upright.
+    AnnObject* note = s.add(ANN_TYPE_NOTE, 300, 20, 340, 60);
+    note->selected = 1;
+    ASSERT_EQ(annMultiSelUpdate(s.root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
+    annGetRotation(s.root, &frameAngle, nullptr, nullptr);
+    EXPECT_NEAR(frameAngle, 0, 1e-9);
+}
+
+TEST(Define, FrameEdgeDragScalesTheSelection) {
+    Options opt(kPlain | ANN_OPT_MULTISELECT | ANN_OPT_EIGHT_HANDLES);
+    DefineScene s;
+    AnnObject* a = s.add(ANN_TYPE_RECTANGLE, 100, 100, 150, 150);
+    AnnObject* b = s.add(ANN_TYPE_RECTANGLE, 160, 120, 200, 180);
+    a->selected = b->selected = 1;
+    ASSERT_EQ(annMultiSelUpdate(s.root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
+    ASSERT_EQ(s.root->cont.multiSelHandles.count, 8u);
+    // Handle 6 (the right edge) dragged 10 to the right on a selection 100 wide.
+    s.root->cont.multiSelHit.handleId = 6;
+    s.automation->autoData->dragAngle = 0;
+    ASSERT_EQ(define(s.root, 200, 140, ANN_DEFINE_BEGIN_RESIZE_SELECTED), 1);
+    ASSERT_EQ(define(s.root, 205, 140, ANN_DEFINE_TRACK), 1);
+    ASSERT_EQ(define(s.root, 210, 140, ANN_DEFINE_END), 1);
+    expectRect(a, 100, 100, 155, 150);
+    expectRect(b, 166, 120, 210, 180);
+    EXPECT_NEAR(s.root->cont.multiSelFrame.p2.x, 210, 1e-6);
+    EXPECT_NEAR(s.root->cont.multiSelFrame.p0.x, 100, 1e-6);
+    EXPECT_EQ(s.stages(ANN_EVENT_RESIZE_SELECTED).size(), 2u);
     EXPECT_EQ(s.automation->autoData->commandsBusy, 0u);
 }
