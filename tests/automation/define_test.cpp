@@ -12,6 +12,7 @@
 #include "core/library.h"
 #include "core/convert.h"
 #include "core/multiselect.h"
+#include "render/multiselect_draw.h"
 #include "define_fixture.h"
 #include "krn_guard.h"
 #include "zwann.h"
@@ -502,4 +503,23 @@ TEST(Define, FrameEdgeDragScalesTheSelection) {
     EXPECT_NEAR(s.root->cont.multiSelFrame.p0.x, 100, 1e-6);
     EXPECT_EQ(s.stages(ANN_EVENT_RESIZE_SELECTED).size(), 2u);
     EXPECT_EQ(s.automation->autoData->commandsBusy, 0u);
+}
+
+TEST(Define, FrameDrawsFourOrEightHandles) {
+    KrnGuard guard;
+    for (uint32_t eight : {0u, 1u}) {
+        Options opt(kPlain | ANN_OPT_MULTISELECT | (eight ? uint32_t(ANN_OPT_EIGHT_HANDLES) : 0u));
+        DefineScene s;
+        AnnObject* a = s.add(ANN_TYPE_RECTANGLE, 100, 100, 150, 150);
+        AnnObject* b = s.add(ANN_TYPE_RECTANGLE, 160, 120, 200, 180);
+        a->selected = b->selected = 1;
+        s.root->visible = 1;
+        ASSERT_EQ(annMultiSelUpdate(s.root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
+        Canvas c(400, 300);
+        ASSERT_EQ(annMultiSelDraw(c.dc(), s.root), ANN_SUCCESS);
+        // The corner handle at (200, 180) is always drawn: its black border.
+        EXPECT_EQ(c.pixel(197, 180), RGB(0, 0, 0));
+        // The right edge's middle handle at (200, 140) only with eight handles.
+        EXPECT_EQ(c.pixel(197, 140), eight ? RGB(0, 0, 0) : RGB(255, 255, 255)) << eight;
+    }
 }
