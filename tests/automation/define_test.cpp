@@ -523,3 +523,66 @@ TEST(Define, FrameDrawsFourOrEightHandles) {
         EXPECT_EQ(c.pixel(197, 140), eight ? RGB(0, 0, 0) : RGB(255, 255, 255)) << eight;
     }
 }
+
+TEST(Define, KeepInsidePutsTheCursorBackAtTheLastValidPoint) {
+    Options opt(kPlain);
+    DefineScene s;
+    AnnObject* rect = s.add(ANN_TYPE_RECTANGLE, 10, 10, 50, 40);
+    rect->restrictToContainer = 1;
+    ASSERT_EQ(define(rect, 20, 20, ANN_DEFINE_BEGIN_MOVE), 1);
+    ASSERT_EQ(define(rect, 30, 20, ANN_DEFINE_TRACK), 1);
+    ASSERT_EQ(define(rect, -100, 20, ANN_DEFINE_TRACK), 1);
+    EXPECT_NEAR(rect->defineMatrix.dx, 10, 1e-9);
+    POINT cursor, want{30, 20};
+    GetCursorPos(&cursor);
+    ClientToScreen(s.hwnd(), &want);
+    EXPECT_EQ(cursor.x, want.x);
+    EXPECT_EQ(cursor.y, want.y);
+    ASSERT_EQ(define(rect, -100, 20, ANN_DEFINE_END), 1);
+    expectRect(rect, 20, 10, 60, 40);
+    // Without the restriction the object may leave.
+    rect->restrictToContainer = 0;
+    ASSERT_EQ(define(rect, 30, 20, ANN_DEFINE_BEGIN_MOVE), 1);
+    ASSERT_EQ(define(rect, -70, 20, ANN_DEFINE_END), 1);
+    expectRect(rect, -80, 10, -40, 40);
+}
+
+TEST(Define, SelectionTurnsAboutTheRootAnchor) {
+    Options opt(kPlain);
+    DefineScene s;
+    AnnObject* a = s.add(ANN_TYPE_RECTANGLE, 100, 10, 120, 20);
+    AnnObject* b = s.add(ANN_TYPE_RECTANGLE, 200, 10, 220, 20);
+    a->selected = b->selected = 1;
+    ASSERT_EQ(define(s.root, 0, 0, ANN_DEFINE_SET_ANCHOR), 1);
+    ASSERT_EQ(define(s.root, 100, 0, ANN_DEFINE_BEGIN_ROTATE_SELECTED), 1);
+    ASSERT_EQ(define(s.root, 50, 50, ANN_DEFINE_TRACK), 1);
+    ASSERT_EQ(define(s.root, 0, 100, ANN_DEFINE_END), 1);
+    AnnPointD q[4];
+    annRectToQuad(nullptr, &a->rect3, q);
+    expectPoint(q[0], -10, 100);
+    annRectToQuad(nullptr, &b->rect3, q);
+    expectPoint(q[0], -10, 200);
+    EXPECT_EQ(s.stages(ANN_EVENT_ROTATE_SELECTED).size(), 2u);
+    for (const AnnNotifyRecord& r : s.host.events(ANN_EVENT_ROTATE))
+        EXPECT_TRUE(r.commandsBusy & ANN_BUSY_ROTATE_SELECTED);
+    EXPECT_EQ(a->anchorSet, 0u);
+}
+
+TEST(Define, TextPointerPhases) {
+    Options opt(kPlain);
+    DefineScene s;
+    AnnObject* tp = make(ANN_TYPE_TEXTPOINTER, s.root);
+    annSetWindowTree(s.root, s.hwnd());
+    annRecalcObjects(s.root, 0);
+    ASSERT_EQ(define(tp, 100, 100, 0), 1);
+    ASSERT_EQ(define(tp, 200, 150, ANN_DEFINE_TRACK), 1);  // the box
+    tp->createPhase = 1;                                     // the box placed
+    ASSERT_EQ(define(tp, 300, 250, ANN_DEFINE_TRACK), 1);  // the tip
+    EXPECT_EQ(tp->createPhase, 2u);
+    tp->createPhase = 3;
+    ASSERT_EQ(define(tp, 300, 250, ANN_DEFINE_END), 1);
+    ASSERT_EQ(tp->pointCount, 4u);
+    expectPoint(tp->points[2], 300, 250);
+    expectPoint(tp->points[3], 200, 150);  // the box corner nearest the tip
+    expectRect(tp, 100, 100, 200, 150);
+}
