@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "automation/define.h"
@@ -127,6 +128,24 @@ TEST(Define, CreateGeometry) {
         const double dot = (q[1].x - q[0].x) * (q[4].x - q[3].x) + (q[1].y - q[0].y) * (q[4].y - q[3].y);
         EXPECT_NEAR(dot, 0, 1e-6);
         EXPECT_NEAR(std::hypot(q[4].x - q[3].x, q[4].y - q[3].y), 100, 1e-6);
+        // Near the container's left edge the second line is cut there.
+        AnnObject* edge = make(ANN_TYPE_CROSSPRODUCT, s.root);
+        annSetWindowTree(s.root, s.hwnd());
+        annRecalcObjects(s.root, 0);
+        ASSERT_EQ(define(edge, 10, 100, 0), 1);
+        ASSERT_EQ(define(edge, 10, 200, 7), 1);
+        const double left = std::min(edge->points[3].x, edge->points[4].x);
+        const double right = std::max(edge->points[3].x, edge->points[4].x);
+        EXPECT_NEAR(left, 0, 1e-6);
+        EXPECT_NEAR(right, 60, 1e-6);
+        // A pointer: drawn from its tail to its tip.
+        AnnObject* ptr = make(ANN_TYPE_POINTER, s.root);
+        annSetWindowTree(s.root, s.hwnd());
+        annRecalcObjects(s.root, 0);
+        ASSERT_EQ(define(ptr, 100, 100, 0), 1);
+        ASSERT_EQ(define(ptr, 140, 130, 7), 1);
+        expectPoint(ptr->pointerPoints[0], 140, 130);  // the tip, where the head sits
+        expectPoint(ptr->pointerPoints[1], 100, 100);
     }
 }
 
