@@ -131,8 +131,8 @@ void drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* 
     case ANN_TYPE_POINTER: {
         if (pointMove) {
             AnnPointD ends[2] = {obj->pointerPoints[0], obj->pointerPoints[1]};
-            // Handle 0 is the tail (pointerPoints[1]), any other the tip.
-            AnnPointD& moved = obj->defineHandleIndex == 0 ? ends[1] : ends[0];
+            // Handle i sits on pointer point i: 0 the tip, 1 the tail.
+            AnnPointD& moved = ends[obj->defineHandleIndex ? 1 : 0];
             annTransformPoints(drag, &moved, 1);
             annDrawPointer(dc, &obj->toClient, ends, obj->pointerArrowSize, record);
         } else {
@@ -218,6 +218,22 @@ void drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* 
         annSetRectFromLine(line, 2, &box);
         drawRect3(dc, m, box, record, false);
         drawPointList(dc, m, &line[2], 2, false, record);
+        return;
+    }
+    case ANN_TYPE_RULER: {
+        // The ruler's line or gauge bars; its label is left to the repaint.
+        if (!obj->points || obj->pointCount < 2) return;
+        AnnPointD ends[2] = {obj->points[0], obj->points[1]};
+        const AnnMatrix* m = c;
+        if (pointMove) {
+            if (obj->defineHandleIndex > 1) return;
+            annTransformPoints(drag, &ends[obj->defineHandleIndex], 1);
+            m = &obj->toClient;
+        }
+        POINT p[2];
+        annPointsToClient(m, ends, p, 2);
+        notifyPoints(record, p, 2);
+        annDrawRuler(dc, m, obj, ends, obj->length1, nullptr, 0, nullptr);
         return;
     }
     default:

@@ -306,6 +306,9 @@ TEST(Define, FeedbackDrawnTwiceLeavesTheWindowAsItWas) {
         s.addPoints(ANN_TYPE_POLYGON, {{220, 200}, {300, 250}, {380, 210}}),
         s.addPoints(ANN_TYPE_CURVE, {{20, 20}, {80, 60}, {140, 20}}),
         s.addPoints(ANN_TYPE_LINE, {{200, 20}, {300, 80}}),
+        s.addPoints(ANN_TYPE_RULER, {{220, 120}, {320, 150}}),
+        s.addPoints(ANN_TYPE_PROTRACTOR, {{300, 160}, {250, 190}, {330, 220}}),
+        s.addPoints(ANN_TYPE_POINTER, {{150, 160}, {100, 130}}),
     };
     const std::vector<COLORREF> before = s.pixels();
     const AnnMatrix drag{1, 0, 0, 1, 7, 5};
