@@ -608,3 +608,19 @@ TEST(Define, TextPointerPhases) {
     expectPoint(tp->points[3], 200, 150);  // the box corner nearest the tip
     expectRect(tp, 100, 100, 200, 150);
 }
+
+TEST(Define, VetoedTrackLeavesNoStrayFeedback) {
+    Options opt(kPlain);
+    DefineScene s;
+    AnnObject* rect = s.add(ANN_TYPE_RECTANGLE, 10, 10, 50, 40);
+    const std::vector<COLORREF> before = s.pixels();
+    ASSERT_EQ(define(rect, 20, 20, ANN_DEFINE_BEGIN_MOVE), 1);
+    ASSERT_EQ(define(rect, 30, 20, ANN_DEFINE_TRACK), 1);
+    s.host.veto(ANN_EVENT_MOVE);
+    ASSERT_EQ(define(rect, 200, 150, ANN_DEFINE_TRACK), 1);
+    s.host.clearVetoes();
+    ASSERT_EQ(define(rect, 40, 20, ANN_DEFINE_END), 1);
+    // The window paints no annotations: once the moved object's areas are
+    // repainted, no XOR image may be left anywhere.
+    EXPECT_EQ(s.pixels(), before);
+}
