@@ -94,10 +94,9 @@ void annDefineComputeRotate(AnnObject* obj, const POINT* point, const AnnRectD* 
     if (obj->anchorSet) {
         k = obj->anchor;
     } else if (frame) {
-        const POINT mid{LONG((frame->left + frame->right) / 2), LONG((frame->top + frame->bottom) / 2)};
+        // The frame's centre (window pixels) in document units.
         const AnnMatrix& m = obj->fromClient;
         const double mx = (frame->left + frame->right) / 2, my = (frame->top + frame->bottom) / 2;
-        (void)mid;
         k = AnnPointD{m.m11 * mx + m.m12 * my + m.dx, m.m21 * mx + m.m22 * my + m.dy};
     }
     const AnnPointD r = obj->cornerAnchorSet ? obj->cornerAnchor : s;
