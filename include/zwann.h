@@ -12,6 +12,7 @@
 #include "zwann/properties.h"
 #include "zwann/geometry.h"
 #include "zwann/transform.h"
+#include "zwann/define.h"
 #include "zwann/handles.h"
 #include "zwann/snap_grid.h"
 #include "zwann/draw.h"

@@ -233,6 +233,10 @@ int annCloneObject(const AnnObject* src, AnnObject** out) {
     std::memcpy(c, src, sizeof *c);
     annSelectionChanged();
     clearOwned(c);
+    // A copy is not part of the operation its source may have in progress.
+    c->defineMode = -1;
+    c->transformActive = 0;
+    c->transformBits = 0;
     int rc = duplicateOwned(c, src);
     if (rc != ANN_SUCCESS) {
         annFreeObject(c);

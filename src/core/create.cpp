@@ -114,6 +114,8 @@ int initDefaults(AnnObject* obj) {
     Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&obj->bitmap), sizeof(AnnBitmap));
     obj->toClient = kIdentity;
     obj->fromClient = kIdentity;
+    // No interactive operation is in progress on a new record.
+    obj->defineMode = -1;
     obj->scalarX = obj->scalarY = 1.0;
     obj->showLockedIcon = 1;
     obj->unit = ANN_UNIT_SMART_ENGLISH;

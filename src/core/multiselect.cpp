@@ -1,20 +1,24 @@
 // The multi-selection frame of a root container: one frame with eight resize
 // and two rotate handles around two or more selected objects.
 //
-// The frame stands axis-aligned around the selected objects' corners and
-// points; turning it to a common angle of the selection is left to the
-// automation engine's frame work.
+// The frame stands at the angle the selected objects share (upright when
+// their angles differ or an object of fixed orientation is among them),
+// enclosing their corners and points.
 #include "core/multiselect.h"
 
 #include <cmath>
 
+#include "core/convert.h"
 #include "core/coords.h"
 #include "core/geometry.h"
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/rotate_handles.h"
 #include "core/selection.h"
+#include "core/points.h"
+#include "core/transform.h"
 #include "core/tree.h"
+#include "zwkrn.h"
 
 namespace {
 
@@ -64,26 +68,73 @@ struct Extent {
     }
 };
 
-// The corners or points of the selected objects below obj, containers left out.
-void selectionExtent(const AnnObject* obj, Extent* e) {
+// Types whose angle counts as 0 for the frame: they never turn.
+bool fixedOrientation(uint32_t type) {
+    switch (type) {
+    case ANN_TYPE_AUDIO: case ANN_TYPE_BUTTON: case ANN_TYPE_HOTSPOT: case ANN_TYPE_NOTE: case ANN_TYPE_VIDEO:
+    case ANN_TYPE_PUSHPIN: case ANN_TYPE_RTF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct AngleWalk {
+    bool first = true;
+    bool same = true;
+    bool fixed = false;
+    double angle = 0;
+};
+
+// The angle of the first selected object below obj (depth first) and
+// whether every other one shares it.
+void selectionAngle(const AnnObject* obj, AngleWalk* w) {
     for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling) {
         if (c->selected && c->type != ANN_TYPE_CONTAINER) {
-            AnnPointD q[5];
-            if (annIsRectBasedType(c->type)) {
-                annRectToQuad(nullptr, &c->rect3, q);
-                e->take(q, 4);
-            } else if (c->type == ANN_TYPE_TEXTPOINTER) {
-                annRectToQuad(nullptr, &c->rect3, q);
-                e->take(q, 4);
-                if (c->points && c->pointCount >= 3) e->take(&c->points[2], 1);
-            } else if (c->type == ANN_TYPE_POINTER) {
-                e->take(c->pointerPoints, 2);
-            } else if (c->points) {
-                e->take(c->points, c->pointCount);
+            double a = 0;
+            bool counted = true;
+            if (fixedOrientation(c->type)) w->fixed = true;
+            else counted = annGetRotation(c, &a, nullptr, nullptr) == ANN_SUCCESS;
+            if (counted) {
+                if (w->first) {
+                    w->first = false;
+                    w->angle = a;
+                } else if (a < w->angle - 0.001 || a > w->angle + 0.001) {
+                    w->same = false;
+                }
             }
         }
-        selectionExtent(c, e);
+        selectionAngle(c, w);
     }
+}
+
+// The corners or points of the selected objects below obj through the
+// matrix, containers left out. -1 when a long point list finds no memory.
+int selectionExtent(const AnnObject* obj, const AnnMatrix* m, Extent* e) {
+    for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling) {
+        if (c->selected && c->type != ANN_TYPE_CONTAINER) {
+            if (annIsRectBasedType(c->type)) {
+                AnnPointD q[4];
+                annRectToQuad(m, &c->rect3, q);
+                e->take(q, 4);
+            } else {
+                uint32_t n = 0;
+                if (annGetObjectPoints(c, nullptr, &n) == ANN_SUCCESS && n > 0) {
+                    AnnPointD local[100];
+                    AnnPointD* p = n < 100 ? local : static_cast<AnnPointD*>(KRN_ALLOC(n, sizeof(AnnPointD)));
+                    if (!p) return ANN_ERR_NO_MEMORY;
+                    if (annGetObjectPoints(c, p, &n) == ANN_SUCCESS) {
+                        annTransformPoints(m, p, n);
+                        e->take(p, n);
+                    }
+                    if (p != local) KRN_FREE(p);
+                }
+            }
+        }
+        const int rc = selectionExtent(c, m, e);
+        if (rc != ANN_SUCCESS) return rc;
+    }
+    return ANN_SUCCESS;
 }
 
 // The eight resize handles: corners p0, p1, p2, p3, then the middles of the
@@ -160,12 +211,27 @@ int annMultiSelUpdate(AnnObject* obj, int mode) {
     const uint32_t selected = annSelectedCount(root);
     if (selected < 2) return ANN_SUCCESS;
     if (mode & ANN_MULTISEL_REBUILD) {
+        AngleWalk aw;
+        selectionAngle(root, &aw);
+        // Objects at differing angles share no frame angle: it stands upright.
+        const double theta = aw.fixed || aw.first || !aw.same ? 0.0 : aw.angle;
+        const AnnRect3& f = root->cont.multiSelFrame;
+        const AnnPointD k{(f.p0.x + f.p2.x) / 2, (f.p0.y + f.p2.y) / 2};
+        AnnMatrix back;
+        annRotateMatrix(&back, &k, -theta);
         Extent e;
-        selectionExtent(root, &e);
+        if (selectionExtent(root, &back, &e) != ANN_SUCCESS) e.r = AnnRectD{0, 0, 0, 0};
         const AnnRectD& x = e.r;
         root->cont.multiSelFrame = AnnRect3{{x.left, x.top}, {x.left, x.bottom}, {x.right, x.bottom}};
         buildResizeHandles(root);
         annMultiSelRotateHandles(root, 0);
+        // The frame and its handles are turned into place.
+        AnnMatrix turn = back;
+        if (theta != 0 && annInvertMatrix(&turn)) {
+            annTransformRect3(&turn, &root->cont.multiSelFrame);
+            annTransformUserHandles(root, &turn, &root->cont.multiSelHandles);
+            annTransformUserHandles(root, &turn, &root->cont.multiSelRotateHandles);
+        }
     }
     root->cont.multiSelShown = 1;
     annMultiSelGetBounds(root, &root->cont.multiSelBounds);

@@ -65,6 +65,9 @@ void dropSegmentLengths(AnnObject* obj) {
 int annSetPointArrays(AnnObject* obj, const AnnPointD* source, uint32_t n, uint32_t handles) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t oldHandles = obj->defaultHandles ? obj->defaultHandleCount : 0;
+    // A new object being drawn whose arrays are replaced is drawn no further:
+    // its creation steps rely on the arrays they allocated.
+    if (obj->defineMode == 0) obj->defineMode = -1;
     if (obj->points) KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
     obj->points = nullptr;

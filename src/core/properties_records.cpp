@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/services.h"
 #include "core/finite.h"
 #include "core/host_flags.h"
 #include "core/menu_items.h"
@@ -257,9 +258,9 @@ extern "C" int ZWANN_API Z_AnnDefine2(HANDLE h, const AnnPointD* point, uint32_t
         bool rectBased = false;
         for (uint32_t t : kRectBased) rectBased = rectBased || o->type == t;
         if (!rectBased) return ANN_SUCCESS;
-        // The corner move itself is an interactive operation of the automation,
-        // which is not built yet.
-        return ANN_ERR_NOT_SUPPORTED;
+        if (!point || !annIsFinitePoint(*point)) return ANN_ERR_INVALID_PARAMETER;
+        // The corner move is an operation of the editor engine.
+        return annServices().beginCornerMove(o, point);
     }
     case ANN_DEFINE2_ANCHOR:
         if (!point || !annIsFinitePoint(*point)) return ANN_ERR_INVALID_PARAMETER;

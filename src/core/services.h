@@ -27,6 +27,9 @@ struct AnnServices {
     // Opens the rich-text editor of the automation over a rich-text object:
     // a status.
     int (*openRtfEditor)(AnnObject* automation, AnnObject* obj);
+    // Begins a corner move of a rectangle-based object at a document point
+    // (Z_AnnDefine2): a status.
+    int (*beginCornerMove)(AnnObject* obj, const AnnPointD* documentPoint);
 };
 
 AnnServices& annServices();

@@ -10,9 +10,18 @@
 
 namespace {
 
-void drawList(HDC dc, const AnnUserHandleList& list) {
+// Draws the first `count` handles of the list that it holds (from the last to
+// the first), each at its document position through the matrix; the window
+// point is kept in the record and the list.
+void drawList(HDC dc, AnnUserHandleList& list, const AnnMatrix* m, int count) {
     if (!list.handles || !list.points) return;
-    for (int i = list.count - 1; i >= 0; --i) annDrawHandle(dc, &list.handles[i], &list.points[i]);
+    if (count > int(list.count)) count = int(list.count);
+    for (int i = count - 1; i >= 0; --i) {
+        AnnHandle& h = list.handles[i];
+        const AnnPointD d{h.x, h.y};
+        annPointsToClient(m, &d, &list.points[i], 1);
+        annDrawHandle(dc, &h, &list.points[i]);
+    }
 }
 
 }  // namespace
@@ -38,8 +47,10 @@ int annMultiSelDraw(HDC dc, AnnObject* container) {
         SetROP2(dc, R2_COPYPEN);
         Polyline(dc, p, 5);
     }
-    drawList(dc, container->cont.multiSelHandles);
+    // Four corner handles, or all eight with the eight-handle option.
+    const int resizeHandles = (options & ANN_OPT_EIGHT_HANDLES) ? 8 : 4;
+    drawList(dc, container->cont.multiSelHandles, &container->toClient, resizeHandles);
     if ((options & ANN_OPT_ROTATE_HANDLES) && container->cont.multiSelShowRotate)
-        drawList(dc, container->cont.multiSelRotateHandles);
+        drawList(dc, container->cont.multiSelRotateHandles, &container->toClient, 2);
     return ANN_SUCCESS;
 }

@@ -208,3 +208,24 @@ TEST(ApiRegions, HostOwnsTheRegion) {
     EXPECT_EQ(name.right, 0);
     EXPECT_EQ(Z_AnnGetBoundingRect(nullptr, &bounds, nullptr), ANN_ERR_INVALID_PARAMETER);
 }
+
+// Z_AnnDefine through the library: statuses and a move driven by a host.
+TEST(DefineApi, StatesThroughTheExport) {
+    HANDLE rect = nullptr;
+    ASSERT_EQ(Z_AnnCreate(ANN_TYPE_RECTANGLE, &rect), ANN_SUCCESS);
+    const AnnRectD r{10, 10, 50, 40};
+    ASSERT_EQ(Z_AnnSetRect(rect, &r), ANN_SUCCESS);
+    const POINT start{20, 20}, end{30, 25};
+    EXPECT_EQ(Z_AnnDefine(nullptr, &start, ANN_DEFINE_BEGIN_MOVE), ANN_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(Z_AnnDefine(rect, &start, 19), ANN_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(Z_AnnDefine(rect, nullptr, ANN_DEFINE_BEGIN_MOVE), ANN_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(Z_AnnDefine(rect, &end, ANN_DEFINE_END), ANN_ERR_INVALID_PARAMETER);  // nothing in progress
+    ASSERT_EQ(Z_AnnDefine(rect, &start, ANN_DEFINE_BEGIN_MOVE), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnDefine(rect, &end, ANN_DEFINE_END), ANN_SUCCESS);
+    AnnRectD moved{};
+    ASSERT_EQ(Z_AnnGetRect(rect, &moved, nullptr), ANN_SUCCESS);
+    EXPECT_DOUBLE_EQ(moved.left, 20);
+    EXPECT_DOUBLE_EQ(moved.top, 15);
+    EXPECT_EQ(Z_AnnDefine(rect, nullptr, ANN_DEFINE_BEGIN_ROTATE_CENTRE), ANN_SUCCESS);
+    Z_AnnDestroy(rect, 0);
+}
