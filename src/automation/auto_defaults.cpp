@@ -104,7 +104,7 @@ void annApplyAutoDefaults(AnnObject* a, HANDLE h) {
     point.size = sizeof point;
     if (annReadPointOptions(a, &point) == ANN_SUCCESS) {
         point.size = sizeof point;
-        // A point's transparency came with step 11, from the point defaults.
+        // A point took its transparency from the point defaults above.
         point.mask = t == ANN_TYPE_POINT ? 499 : 511;
         annApplyPointOptions(o, &point, 0);
     }

@@ -7,6 +7,10 @@
 #include <cwchar>
 
 #include "automation/handlers.h"
+#include "core/fields.h"
+#include "core/library.h"
+#include "core/picture_cache.h"
+#include "resource_ids.h"
 #include "host_fixture.h"
 #include "host_window.h"
 #include "zwann.h"
@@ -156,6 +160,32 @@ TEST_F(DefaultsTest, HostThatDestroysTheObjectWhileToldStopsTheSteps) {
     host.onNotify(nullptr);
     EXPECT_TRUE(destroyed);
     Z_AnnSetAutoContainer(automation, nullptr);
+}
+
+// Hotspots take the automation's hotspot picture, encryptors both of theirs;
+// an empty picture of the automation gives the built-in one.
+TEST_F(DefaultsTest, PicturesOfHotspotsAndEncryptors) {
+    AnnDrawing picture{};
+    ASSERT_EQ(ANN_SUCCESS, annLoadResMetafile(IDR_HOTSPOT_PICTURE, &picture));
+    for (AnnFieldId field : {ANN_AUTO_FIELD_OF(hotspotMetafile), ANN_AUTO_FIELD_OF(encryptMetafile),
+                             ANN_AUTO_FIELD_OF(decryptMetafile)})
+        ASSERT_EQ(ANN_SUCCESS, annSetField(a, ANN_TYPES_AUTOMATION, field, uintptr_t(&picture), ANN_FIELD_PICTURE, 0,
+                                           0, ANN_MENU_NONE, nullptr, 0));
+    annReleaseMetafilePicture(&picture, true);
+    HANDLE hotspot = add(ANN_TYPE_HOTSPOT);
+    HANDLE freehand = add(ANN_TYPE_FREEHANDHOTSPOT);
+    HANDLE encryptor = add(ANN_TYPE_ENCRYPT);
+    Z_AnnSetAutoDefaults(automation, root, ANN_FLAG_CHILDREN);
+    EXPECT_NE(nullptr, rec(hotspot)->metafile.metafile);
+    EXPECT_NE(nullptr, rec(freehand)->metafile.metafile);
+    EXPECT_NE(nullptr, rec(encryptor)->metafile.metafile);
+    EXPECT_NE(nullptr, rec(encryptor)->secondaryMetafile.metafile);
+
+    const AnnDrawing none{};
+    annSetField(a, ANN_TYPES_AUTOMATION, ANN_AUTO_FIELD_OF(hotspotMetafile), uintptr_t(&none), ANN_FIELD_PICTURE, 0, 0,
+                ANN_MENU_NONE, nullptr, 0);
+    annApplyAutoDefaults(a, hotspot);
+    EXPECT_EQ(nullptr, rec(hotspot)->metafile.metafile) << "the built-in picture again";
 }
 
 TEST(AutomationRecord, HilightPenOfLaterAutomations) {
