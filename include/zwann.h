@@ -25,3 +25,4 @@
 #include "zwann/files.h"
 #include "zwann/clipboard.h"
 #include "zwann/pages.h"
+#include "zwann/automation.h"
