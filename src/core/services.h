@@ -27,6 +27,9 @@ struct AnnServices {
     // Opens the rich-text editor of the automation over a rich-text object:
     // a status.
     int (*openRtfEditor)(AnnObject* automation, AnnObject* obj);
+    // Closes the in-place text editor open over the object, keeping nothing:
+    // the object is about to be freed.
+    void (*endTextEdit)(AnnObject* obj);
 };
 
 AnnServices& annServices();
