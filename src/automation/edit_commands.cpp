@@ -172,14 +172,17 @@ void annAutoPaste(HWND window, AnnObject* automation) {
         annSetField(root, ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window), ANN_FIELD_HANDLE,
                     ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
         annAutoSetSelected(container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
-        annAutoSetSelected(root, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE);
         AnnEncryptOptions options = {};
         options.size = sizeof options;
         options.mask = 16;
         options.bitmap = automation->encryptBitmap;
         annSetEncryptOptions(root, &options, ANN_FLAG_RECURSE);
+        AnnObject* before = annGetLastChild(container);
         annInsertObject(container, root, ANN_FLAG_NEW_IDS | ANN_FLAG_KEEP_MATRIX | ANN_FLAG_NOCONTAINER,
                         ANN_MENU_NONE, nullptr);
+        // The pasted objects, now the front-most children, are the selection.
+        for (AnnObject* o = before ? before->nextSibling : container->firstChild; o; o = o->nextSibling)
+            annAutoSetSelected(o, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE);
         // The emptied root normally goes with the move; one a host kept goes here.
         if (annIsSameLiveObject(tree, root) && !root->parent && !root->firstChild) annDestroyTree(root);
         annAutoNotifyContainerChanged(window, automation);
