@@ -59,7 +59,10 @@ void propertyDialog(HWND window, AnnObject* automation, UINT id) {
     }
     const AnnPropertyDialog* dialog = annFindPropertyDialog(id);
     if (!dialog) return;
-    const INT_PTR r = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(dialog->templateId), window,
+    UINT templateId = dialog->templateId;
+    // The text dialog has a form of its own with the text options.
+    if (id == ANN_CMD_TEXT && (annGetOptions() & ANN_OPT_TEXT_OPTIONS)) templateId = 29001;
+    const INT_PTR r = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(templateId), window,
                                       dialog->proc, LPARAM(automation));
     if (r == 1 && annIsLiveObject(automation)) annCommandNotifyChanged(window, automation);
 }

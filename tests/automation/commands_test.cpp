@@ -7,6 +7,7 @@
 
 #include "automation/auto_flags.h"
 #include "automation/commands.h"
+#include "automation/ui_commands.h"
 #include "core/selection.h"
 #include "editor_fixture.h"
 #include "zwann/commands.h"
@@ -335,3 +336,64 @@ TEST(CommandHandler, GatesAndHostItems) {
     EXPECT_EQ(a->contextMenu, nullptr);
 }
 
+
+namespace {
+AnnObject* g_dialogParam = nullptr;
+INT_PTR CALLBACK fakePropertyDialog(HWND dlg, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        g_dialogParam = reinterpret_cast<AnnObject*>(lp);
+        EndDialog(dlg, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+}  // namespace
+
+TEST(CommandHandler, PropertyDialogGetsTheAutomationAndOkNotifies) {
+    Editor e;
+    AnnObject* r = e.add(ANN_TYPE_RECTANGLE, 10, 10, 50, 50);
+    AnnAutomationData* a = e.automation->autoData;
+    a->currentObject = handleOf(r);
+    a->contextMenu = CreatePopupMenu();
+    // Nothing registered: nothing happens.
+    SendMessageW(e.hwnd, WM_COMMAND, ANN_CMD_LINE, 0);
+    EXPECT_TRUE(notes().empty());
+    annRegisterPropertyDialog(ANN_CMD_LINE, 26507, fakePropertyDialog);
+    SendMessageW(e.hwnd, WM_COMMAND, ANN_CMD_LINE, 0);
+    annResetUiCommands();
+    EXPECT_EQ(g_dialogParam, e.automation);
+    EXPECT_EQ(e.count(ANN_NOTIFY_OBJECT_CHANGED), 1u);
+    EXPECT_EQ(e.count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+    SendMessageW(e.hwnd, WM_COMMAND, ANN_CMD_MENU_CLOSED, 0);
+}
+
+TEST(CommandHandler, SelectAllAndDeleteNodeWithANodeGap) {
+    Editor e;
+    AnnObject* r = e.add(ANN_TYPE_RECTANGLE, 10, 10, 50, 50);
+    AnnObject* p = e.add(ANN_TYPE_POLYLINE, 60, 60, 100, 100);
+    pagefix::setPoints(p, {{100, 100}, {120, 100}, {140, 100}, {160, 100}, {180, 100}, {200, 100}, {220, 100}});
+    p->nodeGap = 2;
+    AnnAutomationData* a = e.automation->autoData;
+    a->currentObject = handleOf(e.automation);
+    a->contextMenu = CreatePopupMenu();
+    SendMessageW(e.hwnd, WM_COMMAND, ANN_CMD_SELECT_ALL, 0);
+    EXPECT_TRUE(r->selected);
+    EXPECT_TRUE(p->selected);
+    EXPECT_EQ(e.count(ANN_NOTIFY_SELECTION_CHANGED), 1u);
+    // The polyline alone stays selected, showing its node handles.
+    r->selected = 0;
+    annSelectionChanged();
+    annUpdateObject(e.root, ANN_UPDATE_RECALC);
+    annUpdateObject(p, ANN_UPDATE_RECALC);
+    // The last node handle stands for the last point.
+    int last = -1;
+    for (uint32_t i = 0; i < p->defaultHandleCount; ++i)
+        if (p->defaultHandles[i].visible) last = int(i);
+    ASSERT_GE(last, 0);
+    a->menuPoint = p->clientPoints[last];
+    SendMessageW(e.hwnd, WM_COMMAND, ANN_CMD_DELETE_NODE, 0);
+    EXPECT_EQ(a->currentObject, handleOf(p));
+    ASSERT_EQ(p->pointCount, 6u);
+    pagefix::expectPoint(p->points[5], 200, 100);
+    SendMessageW(e.hwnd, WM_COMMAND, ANN_CMD_MENU_CLOSED, 0);
+}
