@@ -245,9 +245,9 @@ int annAutoAddNode(HWND window, AnnObject* automation, HANDLE object) {
         KRN_FREE(pixels);
     }
     if (segment < 0 || uint32_t(segment) >= n) return 0;
-    annAutoPushUndo(automation);
-    // Every array is made at its new size before any is replaced, so that a
-    // failure leaves the object as it was.
+    // Every array is made at its new size before the snapshot and before any
+    // is replaced, so that a failure leaves the object and the history as
+    // they were.
     const uint32_t grown = n + 1;
     const uint32_t minClient = annMinClientPoints(obj->type);
     const uint32_t clientRoom = grown > minClient ? grown : minClient;
@@ -265,6 +265,7 @@ int annAutoAddNode(HWND window, AnnObject* automation, HANDLE object) {
         if (lengths) KRN_FREE(lengths);
         return 0;
     }
+    annAutoPushUndo(automation);
     const uint32_t place = uint32_t(segment) + 1;
     std::memcpy(points, obj->points, sizeof(AnnPointD) * place);
     std::memcpy(points + place + 1, obj->points + place, sizeof(AnnPointD) * (n - place));
