@@ -10,6 +10,7 @@
 #include "automation/ui_commands.h"
 #include "core/selection.h"
 #include "editor_fixture.h"
+#include "krn_guard.h"
 #include "zwann/commands.h"
 
 using namespace editorfix;
@@ -222,6 +223,7 @@ TEST(ContextMenu, BuiltForTheCases) {
 
 TEST(ContextMenu, TabbedModeRegistersThePagesOfALine) {
     Options options(pagefix::kPlain);
+    KrnGuard guard;  // the pages and the owned title go with the automation
     Editor e;
     AnnObject* line = e.add(ANN_TYPE_LINE, 10, 10, 50, 50);
     line->selected = 1;
