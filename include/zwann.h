@@ -26,3 +26,4 @@
 #include "zwann/clipboard.h"
 #include "zwann/pages.h"
 #include "zwann/automation.h"
+#include "zwann/commands.h"

@@ -52,6 +52,9 @@ enum {
     ANN_ERR_LOSSY_CONVERSION = -1851,
 };
 
+// The object's window carries no automation.
+enum { ANN_ERR_NO_AUTOMATION = -690 };
+
 // Object types.
 enum {
     ANN_TYPE_CONTAINER = 0,
@@ -195,6 +198,15 @@ enum {
     ANN_NOTIFY_EVENT = 21,
     ANN_NOTIFY_DRAW = 27,
     ANN_NOTIFY_CHANGES_DONE = 28
+};
+
+// Notification codes of the automation's commands and menu.
+enum {
+    ANN_NOTIFY_CONTAINER_CHANGED = 10,
+    ANN_NOTIFY_SELECTION_CHANGED = 12,
+    ANN_NOTIFY_HYPERLINK = 15,
+    ANN_NOTIFY_HYPERLINK_MENU = 16,
+    ANN_NOTIFY_MENU = 20
 };
 
 #pragma pack(push, 4)

@@ -1,6 +1,7 @@
 #include "automation/services.h"
 
 #include "automation/define.h"
+#include "automation/commands.h"
 #include "automation/point_moves.h"
 #include "core/services.h"
 
@@ -11,6 +12,8 @@ int beginCornerMove(AnnObject* obj, const AnnPointD* documentPoint) {
 }  // namespace
 
 void annInstallAutomationServices() {
-    annServices().defineEnd = annDefineEndOnView;
-    annServices().beginCornerMove = beginCornerMove;
+    AnnServices& s = annServices();
+    s.defineEnd = annDefineEndOnView;
+    s.beginCornerMove = beginCornerMove;
+    s.endTextEdit = annCancelTextEditOf;
 }

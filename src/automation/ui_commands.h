@@ -31,3 +31,8 @@ void annRegisterTabDialog(AnnTabDialogFn fn);
 AnnTabDialogFn annFindTabDialog();
 // Forgets every registration (library shut-down, tests).
 void annResetUiCommands();
+
+// The step after a change made through a dialog or chooser: the changed
+// objects (the selection when the menu's object is the automation itself,
+// else that object) are announced, then the container.
+void annCommandNotifyChanged(HWND window, AnnObject* automation);

@@ -102,6 +102,7 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
     a->dialogFontName = nullptr;
     a->tabPageCount = 0;
     a->tabPages = nullptr;
+    a->propMenuTitle = nullptr;
     a->capture = a->captureBackup = nullptr;
     a->dialogFont = nullptr;
     std::memset(&a->hotspotMetafile, 0, sizeof a->hotspotMetafile);

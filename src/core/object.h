@@ -131,7 +131,7 @@ struct AnnAutomationData {
     POINT menuPoint;
     uint32_t tabPageCount;
     AnnTabPage* tabPages;      // owned
-    const wchar_t* propMenuTitle;  // not owned
+    const wchar_t* propMenuTitle;  // owned copy of the properties submenu's title
     AnnCaptureSettings* capture;        // owned
     AnnCaptureSettings* captureBackup;  // owned
     uint32_t dialogFontSize;

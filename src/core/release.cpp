@@ -8,6 +8,7 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "core/selection.h"
+#include "core/services.h"
 #include "core/text_tokens.h"
 #include "core/tree.h"
 #include "core/walk.h"
@@ -77,6 +78,8 @@ void freeAutomation(AnnObject* obj) {
     a->contextMenu = nullptr;
     freeBlock(a->dialogFontName);
     freeBlock(a->tabPages);
+    if (a->propMenuTitle) KRN_FREE(const_cast<wchar_t*>(a->propMenuTitle));
+    a->propMenuTitle = nullptr;
     freeCapture(a->capture);
     freeCapture(a->captureBackup);
     if (a->dialogFont) Z_KrnDeleteObject(a->dialogFont);
@@ -100,14 +103,11 @@ void freeAutomation(AnnObject* obj) {
 
 void annFreeObject(AnnObject* obj) {
     if (!obj) return;
+    // An in-place text edit over the object ends, keeping nothing, before
+    // the record goes away.
+    annServices().endTextEdit(obj);
     annSelectionChanged();
     annUnregisterObject(obj);
-
-    // An in-place text edit ends when its object goes away.
-    if ((obj->type == ANN_TYPE_NOTE || obj->type == ANN_TYPE_TEXT || obj->type == ANN_TYPE_TEXTPOINTER) &&
-        obj->window && IsWindow(obj->window)) {
-        if (HWND child = GetWindow(obj->window, GW_CHILD)) SendMessageW(child, WM_KILLFOCUS, 0, 0);
-    }
 
     freeBlock(obj->points);
     obj->pointCount = 0;

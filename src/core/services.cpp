@@ -10,8 +10,18 @@ void noDefinition(AnnObject*, AnnObject*) {}
 int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
 int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 int noCornerMove(AnnObject*, const AnnPointD*) { return ANN_ERR_NOT_SUPPORTED; }
+void noTextEdit(AnnObject*) {}
 
-constexpr AnnServices kDefaults = {noPlayer, noDrawing, noDefinition, noEngine, noEngine, noEditor, noCornerMove};
+constexpr AnnServices kDefaults = {
+    .createMediaPlayer = noPlayer,
+    .drawTree = noDrawing,
+    .defineEnd = noDefinition,
+    .attachAutomation = noEngine,
+    .playVideo = noEngine,
+    .openRtfEditor = noEditor,
+    .beginCornerMove = noCornerMove,
+    .endTextEdit = noTextEdit,
+};
 AnnServices g_services = kDefaults;
 }  // namespace
 

@@ -30,6 +30,9 @@ struct AnnServices {
     // Begins a corner move of a rectangle-based object at a document point
     // (Z_AnnDefine2): a status.
     int (*beginCornerMove)(AnnObject* obj, const AnnPointD* documentPoint);
+    // Closes the in-place text editor open over the object, keeping nothing:
+    // the object is about to be freed.
+    void (*endTextEdit)(AnnObject* obj);
 };
 
 AnnServices& annServices();

@@ -5,6 +5,7 @@
 #include "zwann/files.h"
 #include "core/library.h"
 #include "core/walk.h"
+#include "files/clipboard.h"
 #include "files/save_load.h"
 #include "render/print.h"
 #include "zwkrn.h"
@@ -44,8 +45,10 @@ bool putPicture(HENHMETAFILE emf) {
 // 1 only when everything the format puts is on the clipboard. The picture is
 // made before anything is handed over, so that a failure to make it leaves
 // the clipboard as the emptying left it.
-int copyToClipboard(HANDLE object, uint32_t format, uint32_t selectedOnly, uint32_t emptyFirst, uint32_t menuFilter,
-                    int menuItem) {
+}  // namespace
+
+int annCopyToClipboardCore(HANDLE object, uint32_t format, uint32_t selectedOnly, uint32_t emptyFirst,
+                           uint32_t menuFilter, int menuItem) {
     AnnObject* obj = nullptr;
     if (annLockObject(object, &obj) != ANN_SUCCESS || !obj) return ANN_ERR_INVALID_PARAMETER;
     OpenClipboardScope clipboard(obj->window);
@@ -72,16 +75,14 @@ int copyToClipboard(HANDLE object, uint32_t format, uint32_t selectedOnly, uint3
     return putPicture(emf) ? ANN_SUCCESS : 0;
 }
 
-}  // namespace
-
 extern "C" int ZWANN_API Z_AnnCopyToClipboard(HANDLE object, uint32_t format, uint32_t selectedOnly,
                                               uint32_t emptyFirst, uint32_t menuFilter) {
-    return copyToClipboard(object, format, selectedOnly, emptyFirst, menuFilter, ANN_MENU_COPY);
+    return annCopyToClipboardCore(object, format, selectedOnly, emptyFirst, menuFilter, ANN_MENU_COPY);
 }
 
 extern "C" int ZWANN_API Z_AnnCutToClipboard(HANDLE object, uint32_t format, uint32_t selectedOnly,
                                              uint32_t emptyFirst, uint32_t menuFilter) {
-    const int rc = copyToClipboard(object, format, selectedOnly, emptyFirst, menuFilter, ANN_MENU_CUT);
+    const int rc = annCopyToClipboardCore(object, format, selectedOnly, emptyFirst, menuFilter, ANN_MENU_CUT);
     if (rc != ANN_SUCCESS) return rc;
     AnnObject* obj = nullptr;
     if (annLockObject(object, &obj) != ANN_SUCCESS || !obj) return ANN_ERR_INVALID_PARAMETER;
