@@ -14,6 +14,7 @@
 #include "zwann/transform.h"
 #include "zwann/handles.h"
 #include "zwann/snap_grid.h"
+#include "zwann/window.h"
 #include "zwann/draw.h"
 #include "zwann/print.h"
 #include "zwann/hittest.h"

@@ -9,8 +9,9 @@ int noDrawing(HDC, const RECT*, AnnObject*) { return ANN_SUCCESS; }
 void noDefinition(AnnObject*, AnnObject*) {}
 int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
 int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
+void noRelease(AnnObject*) {}
 
-constexpr AnnServices kDefaults = {noPlayer, noDrawing, noDefinition, noEngine, noEngine, noEditor};
+constexpr AnnServices kDefaults = {noPlayer, noDrawing, noDefinition, noEngine, noEngine, noEditor, noRelease};
 AnnServices g_services = kDefaults;
 }  // namespace
 

@@ -27,6 +27,9 @@ struct AnnServices {
     // Opens the rich-text editor of the automation over a rich-text object:
     // a status.
     int (*openRtfEditor)(AnnObject* automation, AnnObject* obj);
+    // The automation is being freed: an attached one lets go of its window
+    // (the window keeps working for the host whatever subclass lies above).
+    void (*releaseAutomation)(AnnObject* automation);
 };
 
 AnnServices& annServices();
