@@ -3,6 +3,7 @@
 #include "automation/define.h"
 #include "automation/commands.h"
 #include "automation/point_moves.h"
+#include "automation/subclass.h"
 #include "core/services.h"
 
 namespace {
@@ -16,4 +17,6 @@ void annInstallAutomationServices() {
     s.defineEnd = annDefineEndOnView;
     s.beginCornerMove = beginCornerMove;
     s.endTextEdit = annCancelTextEditOf;
+    s.attachAutomation = annAutoAttachWindow;
+    s.releaseAutomation = annAutoReleaseWindow;
 }

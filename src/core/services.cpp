@@ -11,6 +11,7 @@ int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
 int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 int noCornerMove(AnnObject*, const AnnPointD*) { return ANN_ERR_NOT_SUPPORTED; }
 void noTextEdit(AnnObject*) {}
+void noRelease(AnnObject*) {}
 
 constexpr AnnServices kDefaults = {
     .createMediaPlayer = noPlayer,
@@ -21,6 +22,7 @@ constexpr AnnServices kDefaults = {
     .openRtfEditor = noEditor,
     .beginCornerMove = noCornerMove,
     .endTextEdit = noTextEdit,
+    .releaseAutomation = noRelease,
 };
 AnnServices g_services = kDefaults;
 }  // namespace

@@ -33,6 +33,9 @@ struct AnnServices {
     // Closes the in-place text editor open over the object, keeping nothing:
     // the object is about to be freed.
     void (*endTextEdit)(AnnObject* obj);
+    // The automation is being freed: an attached one lets go of its window
+    // (the window keeps working for the host whatever subclass lies above).
+    void (*releaseAutomation)(AnnObject* automation);
 };
 
 AnnServices& annServices();
