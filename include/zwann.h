@@ -24,3 +24,4 @@
 #include "zwann/files.h"
 #include "zwann/clipboard.h"
 #include "zwann/pages.h"
+#include "zwann/toolbar.h"
