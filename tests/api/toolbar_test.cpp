@@ -2,8 +2,11 @@
 // beside a shown parent that records the notifications, driven by real mouse
 // messages, painted into DIB sections.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "canvas.h"
@@ -728,4 +731,94 @@ TEST(ToolBarPaint, ClassicCheckedDitherAndDisabledEmboss) {
     EXPECT_EQ(0, c.count(black, both));
     EXPECT_NE(c.pixel(dx + 4, 21 + 4), c.pixel(dx + 5, 21 + 4));
     Z_KrnFreeBitmap(zw(&img), sizeof img);
+}
+
+namespace {
+HWND g_found = nullptr;
+BOOL CALLBACK findTip(HWND w, LPARAM owner) {
+    wchar_t cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (lstrcmpiW(cls, L"tooltips_class32") == 0 && GetWindow(w, GW_OWNER) == HWND(owner)) {
+        g_found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+HWND tooltipOf(HWND tb) {
+    g_found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findTip, LPARAM(tb));
+    return g_found;
+}
+std::wstring tipText(HWND tip, HWND tb, UINT id) {
+    wchar_t buf[80] = {};
+    TOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = tb;
+    ti.uId = id;
+    ti.lpszText = buf;
+    SendMessageW(tip, TTM_GETTEXTW, 80, LPARAM(&ti));
+    return buf;
+}
+}  // namespace
+
+TEST(ToolBarTooltips, OnePerVisibleButtonFromTheTextTable) {
+    Parent& parent = shownParent();
+    Look look(false);
+    // A table text with an ampersand is shown without it; a custom one keeps it.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetAutoText(nullptr, 297, L"Re&ct"));
+    ToolBar tb;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateToolBar(parent.hwnd(), nullptr, 0, FALSE, &tb.wnd, 0, nullptr));
+    HWND tip = tooltipOf(tb.wnd);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(30, SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(L"Line", tipText(tip, tb.wnd, 1));
+    EXPECT_EQ(L"Rect", tipText(tip, tb.wnd, 2));
+    EXPECT_EQ(L"Rubber Stamp", tipText(tip, tb.wnd, 17));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetToolBarButtonVisible(tb.wnd, 1, FALSE));
+    EXPECT_EQ(29, SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(L"", tipText(tip, tb.wnd, 1));
+
+    wchar_t mine[] = L"A&B";
+    std::vector<AnnToolBarButton> b = {button(1), button(2), button(3)};
+    b[0].tooltipText = mine;
+    b[1].tooltipTextId = 296;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetToolBarButtons(tb.wnd, b.data(), 3));
+    EXPECT_EQ(2, SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));  // the third has no text
+    EXPECT_EQ(L"A&B", tipText(tip, tb.wnd, 0));
+    EXPECT_EQ(L"Line", tipText(tip, tb.wnd, 1));
+    Z_AnnSetAutoText(nullptr, 297, nullptr);
+}
+
+TEST(ToolBarMouse, FlatHoverFollowsTheMouseAndLeaves) {
+    Parent& parent = shownParent();
+    Look look(true);
+    std::vector<AnnBitmap> img;
+    for (int i = 0; i < 3; ++i) img.push_back(image32(24, 24, 0));
+    std::vector<AnnToolBarButton> b;
+    for (int i = 0; i < 3; ++i) b.push_back(button(uint32_t(i + 1), 0, &img[i]));
+    ToolBar tb;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateToolBar(parent.hwnd(), nullptr, 0, FALSE, &tb.wnd, 3, b.data()));
+    Canvas c(61, 61);
+    const POINT second = {3 + 31 + 12, 3 + 12}, third = {3 + 12, 3 + 31 + 12};
+    SendMessageW(tb.wnd, WM_MOUSEMOVE, 0, at(second.x, second.y));
+    print(tb.wnd, c);
+    EXPECT_EQ(COLORREF(0xF1F6F6), c.pixel(second.x, second.y));
+    EXPECT_EQ(COLORREF(0xEBF1F1), c.pixel(third.x, third.y));
+    SendMessageW(tb.wnd, WM_MOUSEMOVE, 0, at(third.x, third.y));
+    print(tb.wnd, c);
+    EXPECT_EQ(COLORREF(0xEBF1F1), c.pixel(second.x, second.y));
+    EXPECT_EQ(COLORREF(0xF1F6F6), c.pixel(third.x, third.y));
+    // Pressed, the button shows the pressed colour; off it, its plain one.
+    SendMessageW(tb.wnd, WM_LBUTTONDOWN, MK_LBUTTON, at(second.x, second.y));
+    print(tb.wnd, c);
+    EXPECT_EQ(COLORREF(0xDAE1E2), c.pixel(second.x + 1, second.y + 1));
+    SendMessageW(tb.wnd, WM_MOUSEMOVE, MK_LBUTTON, at(50, 55));
+    print(tb.wnd, c);
+    EXPECT_NE(COLORREF(0xDAE1E2), c.pixel(second.x + 1, second.y + 1));
+    SendMessageW(tb.wnd, WM_LBUTTONUP, 0, at(50, 55));
+    SendMessageW(tb.wnd, WM_MOUSELEAVE, 0, 0);
+    print(tb.wnd, c);
+    EXPECT_EQ(COLORREF(0xEBF1F1), c.pixel(third.x, third.y));
+    EXPECT_EQ(nullptr, GetCapture());
+    for (auto& i : img) Z_KrnFreeBitmap(zw(&i), sizeof i);
 }
