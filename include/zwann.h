@@ -28,3 +28,4 @@
 #include "zwann/pages.h"
 #include "zwann/automation.h"
 #include "zwann/commands.h"
+#include "zwann/toolbar.h"

@@ -28,6 +28,8 @@ const wchar_t* const kTypeNames[ANN_TYPE_COUNT] = {
     L"freehand hotspot", L"curve", L"closed curve", L"encryptor", L"text pointer", L"poly-ruler", L"rich text"};
 
 bool g_printNotifications = false;
+// The tools the tool bars chose (ANN_NOTIFY_TOOL_CHOSEN).
+std::vector<uint32_t> g_chosenTools;
 
 const char* notifyName(WPARAM code) {
     switch (code) {
@@ -42,6 +44,10 @@ const char* notifyName(WPARAM code) {
 }
 
 LRESULT CALLBACK hostProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == ANN_MSG_NOTIFY && wp == ANN_NOTIFY_TOOL_CHOSEN) {
+        g_chosenTools.push_back(uint32_t(lp));
+        return 0;
+    }
     if (msg == ANN_MSG_NOTIFY && g_printNotifications) {
         uint32_t type = 0;
         if (wp != ANN_NOTIFY_EVENT) Z_AnnGetType(HANDLE(lp), &type);
@@ -82,6 +88,25 @@ struct Canvas {
         SelectObject(src, so);
         DeleteDC(src);
         DeleteObject(page);
+        return true;
+    }
+
+    // A blank page of the size, in the colour.
+    bool blank(int w, int h, COLORREF color) {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = width = w;
+        bi.bmiHeader.biHeight = -(height = h);
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        if (!bitmap) return false;
+        old = SelectObject(dc, bitmap);
+        HBRUSH brush = CreateSolidBrush(color);
+        RECT r = {0, 0, w, h};
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
         return true;
     }
 
@@ -332,6 +357,45 @@ bool saveTiff(const std::wstring& pagePath, const std::wstring& tiffPath) {
     Z_KrnFreeBitmap(&bmp, sizeof bmp);
     std::printf("  the page saved as %ls: status %d\n", tiffPath.c_str(), rc);
     return rc == ZWFIL_OK;
+}
+
+// A classic and a flat tool bar beside the host window: a click on the
+// classic one's rectangle button chooses the rectangle tool, and a picture
+// of both is written.
+void showToolBars(HWND host, const std::wstring& outDir) {
+    std::printf("tool bars beside the host window:\n");
+    uint32_t options = 0;
+    Z_AnnGetOptions(&options);
+    HWND bars[2] = {};
+    for (int flat = 0; flat < 2; ++flat) {
+        Z_AnnSetOptions(nullptr, flat ? (options | ANN_OPT_FLAT_TOOLBAR) : (options & ~uint32_t(ANN_OPT_FLAT_TOOLBAR)));
+        POINT at = {flat ? 60 : 0, 0};
+        int rc = Z_AnnCreateToolBar(host, &at, 0, TRUE, &bars[flat], 0, nullptr);
+        AnnToolBarInfo info = {sizeof info};
+        Z_AnnGetToolBarInfo(bars[flat], &info, sizeof info);
+        std::printf("  %s tool bar: status %d, %u buttons in %u rows of %u\n", flat ? "flat" : "classic", rc,
+                    unsigned(info.buttonCount), unsigned(info.rows), unsigned(info.columns));
+    }
+    Z_AnnSetOptions(nullptr, options);
+    // The rectangle button is the classic bar's third: column 0, row 1.
+    SendMessageW(bars[0], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(11, 31));
+    SendMessageW(bars[0], WM_LBUTTONUP, 0, MAKELPARAM(11, 31));
+    uint32_t checked = 0;
+    Z_AnnGetToolBarChecked(bars[0], &checked);
+    std::printf("  a click on the rectangle button: the host was told tool %d; the checked tool is %u\n",
+                g_chosenTools.empty() ? -1 : int(g_chosenTools.back()), unsigned(checked));
+    Z_AnnSetToolBarChecked(bars[1], checked);
+    Canvas picture;
+    if (picture.blank(47 + 10 + 61, 464, RGB(255, 255, 255))) {
+        SendMessageW(bars[0], WM_PRINTCLIENT, WPARAM(picture.dc), PRF_CLIENT);
+        SetViewportOrgEx(picture.dc, 47 + 10, 0, nullptr);
+        SendMessageW(bars[1], WM_PRINTCLIENT, WPARAM(picture.dc), PRF_CLIENT);
+        SetViewportOrgEx(picture.dc, 0, 0, nullptr);
+        std::wstring path = outDir + L"\\toolbars.bmp";
+        std::printf("  written %ls: %s\n", path.c_str(), picture.save(path) ? "yes" : "no");
+    }
+    for (HWND bar : bars)
+        if (bar) DestroyWindow(bar);
 }
 
 void draw(HANDLE root, Canvas& canvas) {
@@ -648,6 +712,11 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("  written %ls: %s\n", wang.c_str(), third.save(wang) ? "yes" : "no");
             Z_AnnDestroy(fromTiff, 0);
         }
+    }
+
+    if (wnd) {
+        ShowWindow(wnd, SW_SHOWNORMAL);
+        showToolBars(wnd, outDir);
     }
 
     Z_AnnDestroy(root, 0);

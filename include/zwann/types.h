@@ -212,6 +212,13 @@ enum {
     ANN_NOTIFY_MENU = 20
 };
 
+// Notification codes of the tool bar windows (lParam: the tool, the window).
+enum {
+    ANN_NOTIFY_TOOL_CHOSEN = 0,
+    ANN_NOTIFY_TOOLBAR_CREATED = 1,
+    ANN_NOTIFY_TOOLBAR_DESTROYED = 2
+};
+
 #pragma pack(push, 4)
 
 typedef struct AnnPointD {

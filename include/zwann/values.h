@@ -19,3 +19,4 @@
 #include "zwann/values/features_ansi.h"
 #include "zwann/values/files.h"
 #include "zwann/values/window.h"
+#include "zwann/values/toolbar.h"

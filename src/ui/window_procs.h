@@ -1,6 +1,6 @@
-// Window procedures of the classes that start-up registers. They
-// only pass messages to DefWindowProcW until the tool bar, the rich-text
-// editor and the video capture windows are built.
+// Window procedures of the classes that start-up registers. The tool bar's
+// is in ui/toolbar.cpp; the others only pass messages to DefWindowProcW
+// until the rich-text editor and the video capture windows are built.
 #pragma once
 #include <windows.h>
 

@@ -144,7 +144,7 @@ TEST_F(LibraryTest, FiveClassesAreRegisteredWithTheModuleInstance) {
 TEST_F(LibraryTest, AClassMakesWindows) {
     HWND w = CreateWindowExW(0, L"ZWANN14NTOOLBAR2", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, dll(), nullptr);
     ASSERT_NE(nullptr, w);
-    EXPECT_EQ(0, GetWindowLongW(w, 0));
+    EXPECT_NE(0, GetWindowLongW(w, 0));  // the tool bar keeps its state in the four extra bytes
     DestroyWindow(w);
 }
 

@@ -3,6 +3,7 @@
 // regions and their refusals.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "krn_guard.h"
@@ -178,3 +179,45 @@ TEST(KernelTurn, RefusalsLeaveTheRecord) {
     EXPECT_EQ(2, b->width);
 }
 }  // namespace
+
+// Resizing in place: the record itself becomes the new picture, top-down,
+// of its depth and resolution; smooth resampling blends 32-bit pixels with
+// their alpha, nearest copies them.
+TEST(KernelTurn, ResizeInPlace) {
+    KrnGuard guard;
+    {
+        Bitmap b(2, 1, 32);
+        const uint32_t left = 0x00000000, right = 0xFFFFFFFF;  // transparent black, opaque white
+        std::memcpy(b->data, &left, 4);
+        std::memcpy(b->data + 4, &right, 4);
+        b->xResolution = 200;
+        b->paintFlags = ZWKRN_PAINT_REGION;
+        ASSERT_EQ(1, Z_KrnResizeBitmap(b.get(), kSize, 4, 2, ZWKRN_RESIZE_SMOOTH));
+        EXPECT_EQ(4, b->width);
+        EXPECT_EQ(2, b->height);
+        EXPECT_EQ(32, b->bitsPerPixel);
+        EXPECT_EQ(200, b->xResolution);
+        EXPECT_EQ(uint32_t(ZWKRN_PAINT_REGION), b->paintFlags);
+        uint32_t px[4];
+        std::memcpy(px, b->data + b->bytesPerRow, 16);
+        EXPECT_EQ(0x00000000u, px[0]);  // the ends keep their pixels
+        EXPECT_EQ(0xFFFFFFFFu, px[3]);
+        EXPECT_EQ(0x40404040u, px[1]);  // a quarter of the way
+        EXPECT_EQ(0xBFBFBFBFu, px[2]);
+    }
+    {
+        Bitmap b(2, 2, 24, ZWKRN_VIEW_BOTTOMUP);
+        b.set(0, 1, RGB(255, 0, 0));  // displayed top-left
+        ASSERT_EQ(1, Z_KrnResizeBitmap(b.get(), kSize, 4, 4, ZWKRN_RESIZE_NEAREST));
+        EXPECT_EQ(ZWKRN_VIEW_TOPDOWN, b->viewPerspective);
+        EXPECT_EQ(COLORREF(RGB(255, 0, 0)), COLORREF(b.pixel(1, 1)));
+        EXPECT_EQ(COLORREF(0), COLORREF(b.pixel(2, 2)));
+    }
+    Bitmap empty;
+    EXPECT_EQ(ZWKRN_ERR_PARAM, Z_KrnResizeBitmap(empty.get(), kSize, 4, 4, ZWKRN_RESIZE_SMOOTH));
+    Bitmap b(2, 2, 24);
+    EXPECT_EQ(ZWKRN_ERR_PARAM, Z_KrnResizeBitmap(b.get(), kSize, 0, 4, ZWKRN_RESIZE_SMOOTH));
+    EXPECT_EQ(ZWKRN_ERR_PARAM, Z_KrnResizeBitmap(b.get(), kSize, 4, 4, 3));
+    EXPECT_EQ(ZWKRN_ERR_PARAM, Z_KrnResizeBitmap(b.get(), 215, 4, 4, ZWKRN_RESIZE_SMOOTH));
+    EXPECT_EQ(2, b->width);
+}

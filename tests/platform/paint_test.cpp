@@ -151,7 +151,12 @@ TEST(DisplayPaintRegion, OnlyInsideTheRegionThroughTheDcMapping) {
     EXPECT_EQ(0, GetClipRgn(canvas.dc(), probe));  // the region does not stay as the clip
     DeleteObject(probe);
 
-    // The plain form paints the white pixel too.
+    // The plain form keeps to the region when the record's paint flags ask for it.
+    bmp->paintFlags = ZWKRN_PAINT_REGION;
+    ASSERT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCCOPY));
+    EXPECT_EQ(G, canvas.pixel(10, 24));
+    // Without them it paints the white pixel too.
+    bmp->paintFlags = 0;
     ASSERT_EQ(1, Z_DisPaintBitmap(canvas.dc(), bmp.get(), nullptr, 0, &dst, nullptr, SRCCOPY));
     EXPECT_EQ(W, canvas.pixel(10, 24));
 }

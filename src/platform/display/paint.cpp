@@ -103,7 +103,8 @@ int paint(HDC dc, const ZwBitmap* b, const RECT* src, const RECT* dst, const REC
 extern "C" {
 int ZWDIS_API Z_DisPaintBitmap(HDC dc, const ZwBitmap* bitmap, const RECT* src, int, const RECT* dst, const RECT* clip,
                                DWORD rop) {
-    return paint(dc, bitmap, src, dst, clip, rop, false);
+    // A record may ask to be painted through its region (byte 68).
+    return paint(dc, bitmap, src, dst, clip, rop, bitmap && (bitmap->paintFlags & ZWKRN_PAINT_REGION));
 }
 
 int ZWDIS_API Z_DisPaintBitmapRgn(HDC dc, const ZwBitmap* bitmap, const RECT* src, int, const RECT* dst,

@@ -67,9 +67,14 @@ typedef struct ZwBitmap {
     HDC dc;                    // device context made by Z_KrnCreateBitmapDC
     HBITMAP dib;
     HGDIOBJ oldBitmap;
+    uint32_t paintFlags;       // byte 68: ZWKRN_PAINT_ bits, how the display library paints the record
     uint32_t accessCount;
-    uint8_t reserved[216 - 72];
+    uint8_t reserved[216 - 76];
 } ZwBitmap;
+// Paint flags (byte 68 of the record): with ZWKRN_PAINT_REGION the display
+// library's Z_DisPaintBitmap paints only the pixels inside the record's
+// region, as Z_DisPaintBitmapRgn does. Copies keep the flags.
+enum { ZWKRN_PAINT_REGION = 0x01 };
 
 // The kernel's version record.
 enum { ZWKRN_VERSION_SIZE = 112 };
@@ -298,6 +303,14 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnShearBitmap(ZwBitmap* bmp, uint32_t size, int hu
 enum { ZWKRN_RESIZE_NEAREST = 7 };
 ZWKRN_IMPORT int ZWKRN_API Z_KrnResizeBitmapInto(const ZwBitmap* src, ZwBitmap* dst, uint32_t size, int width,
                                                  int height, int bpp, int mode);
+// ResizeBitmap: the record itself becomes a width x height top-down image of
+// its picture as displayed, of the same depth, palette, colour order and
+// resolution; ZWKRN_RESIZE_NEAREST picks the pixel under each new pixel's
+// centre, ZWKRN_RESIZE_SMOOTH interpolates 24 and 32-bit pixels (alpha
+// included) between their four neighbours (palette images: nearest). Its
+// region is dropped. On failure the record is unchanged.
+enum { ZWKRN_RESIZE_SMOOTH = 2 };
+ZWKRN_IMPORT int ZWKRN_API Z_KrnResizeBitmap(ZwBitmap* bmp, uint32_t size, int width, int height, int mode);
 ZWKRN_IMPORT int ZWKRN_API Z_KrnCopyBitmapInfo(const ZwBitmap* src, ZwBitmap* dst, uint32_t size);
 // FreeBitmapParts: with ZWKRN_PART_IMAGE what Z_KrnFreeBitmap releases;
 // with only ZWKRN_PART_REGION the region alone. ZWKRN_PART_ALL is both.
