@@ -149,6 +149,10 @@ ZWKRN_IMPORT HMETAFILE ZWKRN_API Z_KrnSetMetaFileBitsEx(UINT size, const BYTE* b
 ZWKRN_IMPORT HBITMAP ZWKRN_API Z_KrnLoadBitmap(HINSTANCE inst, LPCWSTR name, int line, const char* file);
 ZWKRN_IMPORT HWND ZWKRN_API Z_KrnCreateWindowEx(DWORD exStyle, LPCWSTR cls, LPCWSTR title, DWORD style, int x, int y, int w, int h,
                                                 HWND parent, HMENU menu, HINSTANCE inst, void* param, int line, const char* file);
+// A modeless dialog from a template of the module, tracked as a window until
+// Z_KrnDestroyWindow (or its parent) destroys it.
+ZWKRN_IMPORT HWND ZWKRN_API Z_KrnCreateDialogParam(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param,
+                                                   int line, const char* file);
 ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnDestroyWindow(HWND wnd);
 ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnCreateFile(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, int line, const char* file);
 ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnCloseHandle(HANDLE h);

@@ -1,0 +1,17 @@
+// The colour commands and the filter list of the file dialogs.
+#pragma once
+#include <windows.h>
+
+#include "core/object.h"
+
+// A "|"-separated filter ("All Files (*.*)|*.*|") as the double-terminated
+// list of OPENFILENAME (Z_KrnFree); the list ends at the first empty piece.
+// Null without memory or text.
+wchar_t* annFilterToOfnList(const wchar_t* filter);
+// The system colour dialog with the automation's shared custom colours:
+// 1 and the colour stored, or 0 (cancelled) and the colour unchanged.
+int annChooseColorTo(HWND owner, AnnObject* automation, COLORREF* color);
+// The chosen colour, or the initial one when cancelled.
+COLORREF annChooseColor(HWND owner, AnnObject* automation, COLORREF initial);
+// Fore (0) or back (1) colour of the current object: 0 cancelled, 1 written.
+int annChooseColorCmd(HWND owner, AnnObject* automation, int selector);

@@ -1,0 +1,47 @@
+// Registers the property dialogs, the tabbed dialog and the choosers with the
+// engine's command registry, so that the context menu's commands open them.
+#include "automation/ui_commands.h"
+#include "property_ids.h"
+#include "ui/choosers.h"
+#include "ui/fill_page.h"
+#include "ui/line_page.h"
+#include "ui/nodes_page.h"
+#include "ui/property_dialog.h"
+
+namespace {
+
+int tabDialog(AnnObject* automation, HWND owner, UINT command) { return annShowTabDialog(automation, owner, command); }
+
+void colorCommand(HWND window, AnnObject* automation, UINT command) {
+    annChooseColorCmd(window, automation, command == ANN_CMD_FORE_COLOR ? 0 : 1);
+}
+
+void defaultBackColor(HWND window, AnnObject* automation, UINT command) {
+    if (!annIsPageAutomation(automation)) return;
+    AnnAutomationData* a = automation->autoData;
+    COLORREF* target = command == ANN_CMD_NOTE_BACK_COLOR     ? &a->noteBackColor
+                       : command == ANN_CMD_HILITE_BACK_COLOR ? &a->hiliteBackColor
+                                                              : &a->redactBackColor;
+    annChooseColorTo(window, automation, target);
+}
+
+void passwordCommand(HWND window, AnnObject* automation, UINT command) {
+    annRunPasswordDialog(window, automation, command == ANN_CMD_LOCK ? 1 : 0);
+}
+
+}  // namespace
+
+void annInstallPropertyDialogs() {
+    annRegisterTabDialog(tabDialog);
+    annRegisterPropertyDialog(ANN_CMD_LINE, IDD_LINE, annLineDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_FILL, IDD_FILL, annFillDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_ROP2, IDD_ROP2, annRop2DlgProc);
+    annRegisterPropertyDialog(ANN_CMD_NODES, IDD_NODES, annNodesDlgProc);
+    annRegisterUiCommand(ANN_CMD_FORE_COLOR, colorCommand);
+    annRegisterUiCommand(ANN_CMD_BACK_COLOR, colorCommand);
+    annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);
+    annRegisterUiCommand(ANN_CMD_HILITE_BACK_COLOR, defaultBackColor);
+    annRegisterUiCommand(ANN_CMD_REDACT_BACK_COLOR, defaultBackColor);
+    annRegisterUiCommand(ANN_CMD_LOCK, passwordCommand);
+    annRegisterUiCommand(ANN_CMD_UNLOCK, passwordCommand);
+}
