@@ -1,8 +1,11 @@
 // Registers the property dialogs, the tabbed dialog and the choosers with the
 // engine's command registry, so that the context menu's commands open them.
+#include <initializer_list>
+
 #include "automation/ui_commands.h"
 #include "property_ids.h"
 #include "ui/choosers.h"
+#include "ui/file_commands.h"
 #include "ui/fill_page.h"
 #include "ui/line_page.h"
 #include "ui/nodes_page.h"
@@ -29,6 +32,17 @@ void passwordCommand(HWND window, AnnObject* automation, UINT command) {
     annRunPasswordDialog(window, automation, command == ANN_CMD_LOCK ? 1 : 0);
 }
 
+void fontCommand(HWND window, AnnObject* automation, UINT command) {
+    if (!annIsPageAutomation(automation)) return;
+    annChooseFontCmd(window, automation, command == ANN_CMD_BUTTON_FONT ? &automation->autoData->dialogFontName : nullptr);
+}
+
+void fileCommand(HWND window, AnnObject* automation, UINT command) { annOpenFileCmd(window, automation, command); }
+
+void defaultPictureCommand(HWND window, AnnObject* automation, UINT command) {
+    annOpenMetafileCmd(window, automation, command);
+}
+
 }  // namespace
 
 void annInstallPropertyDialogs() {
@@ -42,6 +56,12 @@ void annInstallPropertyDialogs() {
     annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_HILITE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_REDACT_BACK_COLOR, defaultBackColor);
+    annRegisterUiCommand(ANN_CMD_FONT, fontCommand);
+    annRegisterUiCommand(ANN_CMD_BUTTON_FONT, fontCommand);
+    for (UINT c : {ANN_CMD_FILE, ANN_CMD_METAFILE, ANN_CMD_SECONDARY_METAFILE, ANN_CMD_SECONDARY_BITMAP})
+        annRegisterUiCommand(c, fileCommand);
+    for (UINT c : {ANN_CMD_HOTSPOT_METAFILE, ANN_CMD_ENCRYPT_METAFILE, ANN_CMD_DECRYPT_METAFILE})
+        annRegisterUiCommand(c, defaultPictureCommand);
     annRegisterUiCommand(ANN_CMD_LOCK, passwordCommand);
     annRegisterUiCommand(ANN_CMD_UNLOCK, passwordCommand);
 }
