@@ -58,9 +58,9 @@ void annInstallPropertyDialogs() {
     annRegisterUiCommand(ANN_CMD_REDACT_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_FONT, fontCommand);
     annRegisterUiCommand(ANN_CMD_BUTTON_FONT, fontCommand);
-    for (UINT c : {ANN_CMD_FILE, ANN_CMD_METAFILE, ANN_CMD_SECONDARY_METAFILE, ANN_CMD_SECONDARY_BITMAP})
+    for (UINT c : std::initializer_list<UINT>{ANN_CMD_FILE, ANN_CMD_METAFILE, ANN_CMD_SECONDARY_METAFILE, ANN_CMD_SECONDARY_BITMAP})
         annRegisterUiCommand(c, fileCommand);
-    for (UINT c : {ANN_CMD_HOTSPOT_METAFILE, ANN_CMD_ENCRYPT_METAFILE, ANN_CMD_DECRYPT_METAFILE})
+    for (UINT c : std::initializer_list<UINT>{ANN_CMD_HOTSPOT_METAFILE, ANN_CMD_ENCRYPT_METAFILE, ANN_CMD_DECRYPT_METAFILE})
         annRegisterUiCommand(c, defaultPictureCommand);
     annRegisterUiCommand(ANN_CMD_LOCK, passwordCommand);
     annRegisterUiCommand(ANN_CMD_UNLOCK, passwordCommand);
