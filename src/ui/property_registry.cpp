@@ -10,6 +10,7 @@
 #include "ui/line_page.h"
 #include "ui/nodes_page.h"
 #include "ui/property_dialog.h"
+#include "ui/text_page.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ void annInstallPropertyDialogs() {
     annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_HILITE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_REDACT_BACK_COLOR, defaultBackColor);
+    // The Text dialog's template follows the option word when it opens.
+    annRegisterUiCommand(ANN_CMD_TEXT, annTextCommand);
     annRegisterUiCommand(ANN_CMD_FONT, fontCommand);
     annRegisterUiCommand(ANN_CMD_BUTTON_FONT, fontCommand);
     for (UINT c : std::initializer_list<UINT>{ANN_CMD_FILE, ANN_CMD_METAFILE, ANN_CMD_SECONDARY_METAFILE, ANN_CMD_SECONDARY_BITMAP})
