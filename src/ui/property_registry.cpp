@@ -52,6 +52,11 @@ void annInstallPropertyDialogs() {
     annRegisterPropertyDialog(ANN_CMD_FILL, IDD_FILL, annFillDlgProc);
     annRegisterPropertyDialog(ANN_CMD_ROP2, IDD_ROP2, annRop2DlgProc);
     annRegisterPropertyDialog(ANN_CMD_NODES, IDD_NODES, annNodesDlgProc);
+    annRegisterPropertyPage(ANN_CMD_LINE, {IDD_LINE_PAGE, 0, annLineDlgProc, 104});
+    annRegisterPropertyPage(ANN_CMD_FILL, {IDD_FILL_PAGE, 0, annFillDlgProc, 116});
+    annRegisterPropertyPage(ANN_CMD_TEXT, {IDD_TEXT_PAGE, IDD_TEXT_OPTIONS_PAGE, annTextDlgProc, 135});
+    annRegisterPropertyPage(ANN_CMD_ROP2, {IDD_ROP2_PAGE, 0, annRop2DlgProc, 167});
+    annRegisterPropertyPage(ANN_CMD_NODES, {IDD_NODES_PAGE, 0, annNodesDlgProc, 206});
     annRegisterUiCommand(ANN_CMD_FORE_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_BACK_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "automation/ui_commands.h"
 #include "core/library.h"
+#include "host_window.h"
 #include "core/object.h"
 #include "core/tree.h"
 #include "object_fixture.h"
@@ -399,4 +401,77 @@ TEST_F(PropertyDialogs, ColourDialogSharesCustomColoursAndCancelKeepsTheColour) 
     Script ok({[&](HWND d) { click(d, IDOK); }});
     EXPECT_EQ(annChooseColorCmd(nullptr, automation, 0), 1);
     EXPECT_EQ(a->customColors[3], 0xABCDEFu);
+}
+
+TEST_F(PropertyDialogs, TabDialogGrowsToItsLargestPageAndRefreshesCoupledPages) {
+    AnnObject* rect = make(ANN_TYPE_RECTANGLE, container);
+    rect->fillMode = 2;  // opaque
+    a->currentObject = HGLOBAL(rect);
+    AnnTabPage pages[2] = {{IDD_ROP2_PAGE, ANN_CMD_ROP2, annRop2DlgProc, 167, nullptr},
+                           {IDD_FILL_PAGE, ANN_CMD_FILL, annFillDlgProc, 116, nullptr}};
+    a->tabPages = pages;
+    a->tabPageCount = 2;
+    HostWindow host;
+    Script script({
+        [&](HWND d) {
+            RECT page{}, client{}, pageInDialog{};
+            GetClientRect(pages[1].pageWindow, &page);
+            GetClientRect(d, &client);
+            GetWindowRect(pages[1].pageWindow, &pageInDialog);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&pageInDialog), 2);
+            // Every page gets the same rectangle, large enough for the Fill page.
+            RECT dlu{0, 0, 233, 102};
+            MapDialogRect(pages[1].pageWindow, &dlu);
+            EXPECT_GE(page.right, dlu.right);
+            EXPECT_GE(page.bottom, dlu.bottom);
+            RECT other{};
+            GetClientRect(pages[0].pageWindow, &other);
+            EXPECT_EQ(other.right, page.right);
+            RECT ok{};
+            GetWindowRect(GetDlgItem(d, IDOK), &ok);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
+            EXPECT_GE(ok.top, pageInDialog.bottom);
+            // The ROP2 page is in front; "And" and Apply turn the fill translucent.
+            pick(pages[0].pageWindow, IDC_PROP_COMBO1, 1);
+            EXPECT_TRUE(applyEnabled(d));
+            click(d, IDC_PROP_APPLY);
+        },
+        [&](HWND d) {
+            EXPECT_EQ(rect->rop2, 1u);
+            EXPECT_EQ(rect->fillMode, 1u);
+            EXPECT_EQ(annComboSelectedData(pages[1].pageWindow, IDC_PROP_COMBO1), 1);
+            EXPECT_FALSE(applyEnabled(d));
+            click(d, IDCANCEL);
+        },
+    });
+    EXPECT_EQ(annShowTabDialog(automation, host.hwnd(), ANN_CMD_ROP2), ANN_ERR_CANCELLED);
+    EXPECT_TRUE(script.finished());
+    // Cancel keeps what Apply wrote and announces no container change.
+    EXPECT_EQ(rect->rop2, 1u);
+    EXPECT_EQ(host.count(ANN_NOTIFY_CONTAINER_CHANGED), 0u);
+    a->tabPages = nullptr;
+    a->tabPageCount = 0;
+}
+
+TEST(PropertyRegistry, EveryCommandFindsItsDialogAndPage) {
+    const struct {
+        UINT command, dialog, page;
+    } rows[] = {{ANN_CMD_LINE, IDD_LINE, IDD_LINE_PAGE}, {ANN_CMD_FILL, IDD_FILL, IDD_FILL_PAGE},
+                {ANN_CMD_ROP2, IDD_ROP2, IDD_ROP2_PAGE}, {ANN_CMD_NODES, IDD_NODES, IDD_NODES_PAGE}};
+    for (const auto& r : rows) {
+        const AnnPropertyDialog* d = annFindPropertyDialog(r.command);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->templateId, r.dialog);
+        EXPECT_EQ(annPropertyPageTemplate(r.command), r.page);
+    }
+    uint32_t options = 0;
+    Z_AnnGetOptions(&options);
+    Z_AnnSetOptions(nullptr, options | ANN_OPT_TEXT_OPTIONS);
+    EXPECT_EQ(annPropertyPageTemplate(ANN_CMD_TEXT), 29002u);
+    Z_AnnSetOptions(nullptr, options & ~uint32_t(ANN_OPT_TEXT_OPTIONS));
+    EXPECT_EQ(annPropertyPageTemplate(ANN_CMD_TEXT), 26149u);
+    Z_AnnSetOptions(nullptr, options);
+    for (UINT c : {108u, 109u, 110u, 112u, 113u, 118u, 119u, 121u, 122u, 123u, 125u, 126u, 127u, 128u, 134u, 135u, 136u})
+        EXPECT_NE(annFindUiCommand(c), nullptr) << c;
+    EXPECT_NE(annFindTabDialog(), nullptr);
 }
