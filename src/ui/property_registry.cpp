@@ -9,6 +9,7 @@
 #include "ui/fill_page.h"
 #include "ui/line_page.h"
 #include "ui/nodes_page.h"
+#include "ui/palette_picker.h"
 #include "ui/property_dialog.h"
 #include "ui/text_page.h"
 
@@ -44,6 +45,8 @@ void defaultPictureCommand(HWND window, AnnObject* automation, UINT command) {
     annOpenMetafileCmd(window, automation, command);
 }
 
+void transparentColorCommand(HWND window, AnnObject* automation, UINT) { annTransparentColorCmd(window, automation); }
+
 }  // namespace
 
 void annInstallPropertyDialogs() {
@@ -70,6 +73,7 @@ void annInstallPropertyDialogs() {
         annRegisterUiCommand(c, fileCommand);
     for (UINT c : std::initializer_list<UINT>{ANN_CMD_HOTSPOT_METAFILE, ANN_CMD_ENCRYPT_METAFILE, ANN_CMD_DECRYPT_METAFILE})
         annRegisterUiCommand(c, defaultPictureCommand);
+    annRegisterUiCommand(ANN_CMD_TRANSPARENT_COLOR, transparentColorCommand);
     annRegisterUiCommand(ANN_CMD_LOCK, passwordCommand);
     annRegisterUiCommand(ANN_CMD_UNLOCK, passwordCommand);
 }
