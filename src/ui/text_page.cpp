@@ -1,5 +1,6 @@
 #include "ui/text_page.h"
 
+#include <cstdio>
 #include <cwchar>
 
 #include "automation/ui_commands.h"
@@ -317,6 +318,12 @@ LRESULT CALLBACK annTextEditSubclassProc(HWND edit, UINT message, WPARAM wParam,
     if (message == WM_KEYDOWN && (wParam == VK_TAB || wParam == VK_RETURN) && (GetKeyState(VK_CONTROL) & 0x8000))
         return 0;
     if (message == WM_CHAR && wParam == 10 && a->textEditSwallowLF) return 0;
+    if (IsDebuggerPresent()) {
+        char line[96];
+        snprintf(line, sizeof line, "\nhWnd=%p - uMsg=0x%x - wParam=0x%p - lParam=0x%p", static_cast<void*>(edit),
+                 message, reinterpret_cast<void*>(wParam), reinterpret_cast<void*>(lParam));
+        Z_KrnTrace(line);
+    }
     return CallWindowProcW(a->textEditOldProc, edit, message, wParam, lParam);
 }
 

@@ -475,3 +475,26 @@ TEST(PropertyRegistry, EveryCommandFindsItsDialogAndPage) {
         EXPECT_NE(annFindUiCommand(c), nullptr) << c;
     EXPECT_NE(annFindTabDialog(), nullptr);
 }
+
+TEST_F(PropertyDialogs, TabDialogApplyAnnouncesOnlyAnAcceptedPage) {
+    AnnTabPage pages[1] = {{IDD_LINE_PAGE, ANN_CMD_LINE, annLineDlgProc, 104, nullptr}};
+    a->tabPages = pages;
+    a->tabPageCount = 1;
+    HostWindow host;
+    Z_AnnSetWnd(HANDLE(container), host.hwnd());
+    Script script({
+        [&](HWND d) {
+            SetDlgItemTextW(pages[0].pageWindow, IDC_PROP_EDIT, L"abc");
+            click(d, IDC_PROP_APPLY);
+            EXPECT_EQ(host.count(ANN_NOTIFY_CHANGES_DONE), 0u);
+            SetDlgItemTextW(pages[0].pageWindow, IDC_PROP_EDIT, L"2");
+            click(d, IDC_PROP_APPLY);
+            EXPECT_GE(host.count(ANN_NOTIFY_CHANGES_DONE), 1u);
+            click(d, IDOK);
+        },
+    });
+    EXPECT_EQ(annShowTabDialog(automation, host.hwnd(), ANN_CMD_LINE), ANN_SUCCESS);
+    EXPECT_EQ(host.count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+    a->tabPages = nullptr;
+    a->tabPageCount = 0;
+}

@@ -9,6 +9,7 @@
 #include "core/object.h"
 #include "object_fixture.h"
 #include "property_ids.h"
+#include "ui/file_commands.h"
 #include "ui/property_dialog.h"
 #include "ui/text_import.h"
 #include "ui/text_page.h"
@@ -151,4 +152,43 @@ TEST(TextImport, DecodesEachEncoding) {
     EXPECT_EQ(wcslen(out), 3u);
     KRN_FREE(out);
     EXPECT_EQ(annDecodeTextFile(partial, nullptr, 3), 0);
+}
+
+namespace {
+std::wstring g_importPath;
+BOOL WINAPI answerImport(OPENFILENAMEW* ofn) {
+    if (g_importPath.empty()) return FALSE;
+    lstrcpynW(ofn->lpstrFile, g_importPath.c_str(), int(ofn->nMaxFile));
+    return TRUE;
+}
+}  // namespace
+
+TEST_F(TextPage, ImportReadsTheWholeFileIntoTheEdit) {
+    AnnObject* note = make(ANN_TYPE_NOTE, container);
+    a->currentObject = HGLOBAL(note);
+    wchar_t dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    GetTempFileNameW(dir, L"zw", 0, path);
+    // UTF-16 LE, 100,000 bytes after the mark: more than one read.
+    std::string bytes = "\xFF\xFE";
+    for (int i = 0; i < 50000; ++i) bytes += (i % 26 == 25) ? std::string("\n\0", 2) : std::string(1, char('a' + i % 26)) + '\0';
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    g_importPath = path;
+    annSetOpenFileDialog(answerImport);
+    HWND d = open();
+    press(d, IDC_TEXT_FROM_FILE);
+    EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(d, IDC_TEXT_EDIT)), 50000);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_PROP_APPLY)));
+    // Cancelled: the text stays as it is.
+    g_importPath.clear();
+    SetDlgItemTextW(d, IDC_TEXT_EDIT, L"kept");
+    press(d, IDC_TEXT_FROM_FILE);
+    wchar_t buf[8] = {};
+    GetDlgItemTextW(d, IDC_TEXT_EDIT, buf, 8);
+    EXPECT_STREQ(buf, L"kept");
+    annSetOpenFileDialog(nullptr);
+    DeleteFileW(path);
 }

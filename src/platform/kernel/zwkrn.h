@@ -102,6 +102,8 @@ ZWKRN_IMPORT void* ZWKRN_API Z_KrnAlloc(uint32_t count, uint32_t size, int line,
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnAllocZero(uint32_t count, uint32_t size, int line, const char* file);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnRealloc(void* block, uint32_t bytes, int line, const char* file);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnFree(void* block, int line, const char* file);
+// A line of the diagnostic trace, written to an attached debugger only.
+ZWKRN_IMPORT void ZWKRN_API Z_KrnTrace(const char* text);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalAllocPtr(uint32_t count, uint32_t size, int line, const char* file);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalAllocPtrZero(uint32_t count, uint32_t size, int line, const char* file);
 // A zero-filled fixed global block: its address is also its handle, and it
