@@ -87,3 +87,38 @@ TEST(PalettePicker, SmallPalettesShrinkTheGridAndCancelKeepsTheIndex) {
         EXPECT_EQ(p->index, 2u);
     }
 }
+
+TEST(PalettePicker, TheSwatchShowsTheSelectedEntry) {
+    auto p = params(16, 5);
+    LOGPALETTE* lp = static_cast<LOGPALETTE*>(calloc(1, sizeof(LOGPALETTE) + 16 * sizeof(PALETTEENTRY)));
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 16;
+    for (int i = 0; i < 16; ++i) lp->palPalEntry[i] = {p->palette[i].rgbRed, p->palette[i].rgbGreen, p->palette[i].rgbBlue, 0};
+    p->paletteHandle = CreatePalette(lp);
+    free(lp);
+    COLORREF seen = CLR_INVALID;
+    run(p.get(), [&](HWND d) {
+        HWND swatch = GetDlgItem(d, IDC_PICK_SWATCH);
+        RedrawWindow(swatch, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT rc{};
+        GetClientRect(swatch, &rc);
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        HDC screen = GetDC(swatch);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, dib);
+        BitBlt(mem, 0, 0, rc.right, rc.bottom, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        const uint32_t px = static_cast<uint32_t*>(bits)[(rc.bottom / 2) * rc.right + rc.right / 2];
+        seen = RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+        SelectObject(mem, old);
+        DeleteObject(dib);
+        DeleteDC(mem);
+        ReleaseDC(swatch, screen);
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    DeleteObject(p->paletteHandle);
+    EXPECT_EQ(seen, RGB(255, 0, 0));
+}
