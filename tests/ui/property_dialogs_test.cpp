@@ -13,6 +13,7 @@
 #include "core/library.h"
 #include "host_window.h"
 #include "core/object.h"
+#include "core/text_table.h"
 #include "core/tree.h"
 #include "object_fixture.h"
 #include "property_ids.h"
@@ -142,7 +143,7 @@ TEST(PropertyTemplates, LoadWithTheirSizes) {
     } rows[] = {{IDD_TAB_DIALOG, 164, 82, false}, {IDD_LINE, 174, 71, false},     {IDD_LINE_PAGE, 97, 70, true},
                 {IDD_FILL, 255, 103, false},      {IDD_FILL_PAGE, 233, 102, true}, {IDD_ROP2, 174, 60, false},
                 {IDD_ROP2_PAGE, 95, 60, true},    {IDD_NODES, 186, 58, false},     {IDD_NODES_PAGE, 117, 58, true},
-                {IDD_PASSWORD, 203, 44, false}};
+                {IDD_PASSWORD, 203, 44, false},   {IDD_CHOOSE_COLOR, 315, 293, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id);
         HRSRC res = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(r.id), MAKEINTRESOURCEW(5));
@@ -497,4 +498,24 @@ TEST_F(PropertyDialogs, TabDialogApplyAnnouncesOnlyAnAcceptedPage) {
     EXPECT_EQ(host.count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
     a->tabPages = nullptr;
     a->tabPageCount = 0;
+}
+
+TEST_F(PropertyDialogs, AnEmptyItemTextHidesAChoiceButKeepsTheValues) {
+    AnnObject* rect = make(ANN_TYPE_RECTANGLE, container);
+    rect->fillMode = 2;
+    a->currentObject = HGLOBAL(rect);
+    ASSERT_EQ(annSetAutoText(automation, 124, L""), ANN_SUCCESS);  // "Translucent"
+    HWND d = open(IDD_FILL, annFillDlgProc);
+    EXPECT_EQ(annComboSelectedData(d, IDC_PROP_COMBO1), 2);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PROP_COMBO3)));  // a rectangle has no polygon rule
+    pick(d, IDC_PROP_COMBO2, 3);
+    press(d, IDOK);
+    EXPECT_EQ(rect->fillMode, 2u);
+    EXPECT_EQ(rect->fillPattern, 3u);
+    for (int i = 0; i < 3; ++i) {
+        wchar_t item[32] = {};
+        SendDlgItemMessageW(d, IDC_PROP_COMBO1, CB_GETLBTEXT, i, LPARAM(item));
+        EXPECT_STRNE(item, L"Translucent");
+    }
+    annSetAutoText(automation, 124, nullptr);
 }
