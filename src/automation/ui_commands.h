@@ -20,7 +20,22 @@ using AnnUiCommandFn = void (*)(HWND window, AnnObject* automation, UINT command
 // ends in any way but OK.
 using AnnTabDialogFn = int (*)(AnnObject* automation, HWND owner, UINT command);
 
+// A page of the tabbed dialog: its template (another one while
+// ANN_OPT_TEXT_OPTIONS is set, when optionsTemplateId is not 0), its
+// procedure and the text-table entry of its tab title.
+struct AnnPropertyPage {
+    UINT templateId;
+    UINT optionsTemplateId;
+    DLGPROC proc;
+    UINT titleTextId;
+};
+
 void annRegisterPropertyDialog(UINT command, UINT templateId, DLGPROC proc);
+void annRegisterPropertyPage(UINT command, const AnnPropertyPage& page);
+// Null when the command has no page registered.
+const AnnPropertyPage* annFindPropertyPage(UINT command);
+// The template of a registered page for the option word now (0 when none).
+UINT annPropertyPageTemplate(UINT command);
 // Null when the command has no dialog registered.
 const AnnPropertyDialog* annFindPropertyDialog(UINT command);
 void annRegisterUiCommand(UINT command, AnnUiCommandFn fn);

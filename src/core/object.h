@@ -83,6 +83,7 @@ struct AnnTabPage {
     uint32_t commandId;
     DLGPROC proc;
     uint32_t textIndex;
+    HWND pageWindow;  // the page while the tabbed dialog runs, else null
 };
 
 // Windows, menus and state of the rich-text editor.

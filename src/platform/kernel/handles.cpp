@@ -35,6 +35,17 @@ HWND ZWKRN_API Z_KrnCreateWindowEx(DWORD exStyle, LPCWSTR cls, LPCWSTR title, DW
     return wnd;
 }
 
+HWND ZWKRN_API Z_KrnCreateDialogParam(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param, int line,
+                                      const char* file) {
+    if (!krn::allowCall()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HWND wnd = CreateDialogParamW(inst, name, parent, proc, param);
+    krn::track(ZWKRN_KIND_WINDOW, wnd, 0, line, file);
+    return wnd;
+}
+
 BOOL ZWKRN_API Z_KrnDestroyWindow(HWND wnd) {
     if (!wnd) return FALSE;
     BOOL ok = DestroyWindow(wnd);

@@ -107,6 +107,8 @@ ZWKRN_IMPORT void* ZWKRN_API Z_KrnAlloc(uint32_t count, uint32_t size, int line,
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnAllocZero(uint32_t count, uint32_t size, int line, const char* file);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnRealloc(void* block, uint32_t bytes, int line, const char* file);
 ZWKRN_IMPORT void ZWKRN_API Z_KrnFree(void* block, int line, const char* file);
+// A line of the diagnostic trace, written to an attached debugger only.
+ZWKRN_IMPORT void ZWKRN_API Z_KrnTrace(const char* text);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalAllocPtr(uint32_t count, uint32_t size, int line, const char* file);
 ZWKRN_IMPORT void* ZWKRN_API Z_KrnGlobalAllocPtrZero(uint32_t count, uint32_t size, int line, const char* file);
 // A zero-filled fixed global block: its address is also its handle, and it
@@ -154,6 +156,10 @@ ZWKRN_IMPORT HMETAFILE ZWKRN_API Z_KrnSetMetaFileBitsEx(UINT size, const BYTE* b
 ZWKRN_IMPORT HBITMAP ZWKRN_API Z_KrnLoadBitmap(HINSTANCE inst, LPCWSTR name, int line, const char* file);
 ZWKRN_IMPORT HWND ZWKRN_API Z_KrnCreateWindowEx(DWORD exStyle, LPCWSTR cls, LPCWSTR title, DWORD style, int x, int y, int w, int h,
                                                 HWND parent, HMENU menu, HINSTANCE inst, void* param, int line, const char* file);
+// A modeless dialog from a template of the module, tracked as a window until
+// Z_KrnDestroyWindow (or its parent) destroys it.
+ZWKRN_IMPORT HWND ZWKRN_API Z_KrnCreateDialogParam(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param,
+                                                   int line, const char* file);
 ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnDestroyWindow(HWND wnd);
 ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnCreateFile(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, int line, const char* file);
 ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnCloseHandle(HANDLE h);

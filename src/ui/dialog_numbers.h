@@ -1,0 +1,16 @@
+// Numbers of the property dialogs, written and read in the "C" conventions
+// whatever the locale: the "%.9G" form for display, and a parse that must
+// use the whole text.
+#pragma once
+#include <stddef.h>
+
+// Nine significant digits, trailing zeros dropped, an upper-case exponent
+// only when needed ("0.75", "1.33333333", "1E+21").
+void annFormatG9(double v, wchar_t* out, size_t capacity);
+// A finite number filling the whole text (blanks before it allowed): true
+// and the value; false for an empty text, trailing characters, inf or nan.
+bool annParseWholeDouble(const wchar_t* text, double* out);
+// A resolution of dpiX x dpiY: their geometric mean; a resolution of 0 (not
+// set yet) reads as the screen's logical pixels per inch.
+double annDialogResolution(double dpiX, double dpiY);
+double annDialogDpi(double dpi);

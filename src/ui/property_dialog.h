@@ -1,0 +1,132 @@
+// The property dialogs and the tabbed dialog that shows them as pages.
+//
+// Every property dialog procedure serves its stand-alone dialog and its page
+// alike. Its init parameter is the automation record, which it keeps in
+// DWLP_USER. It shows the values of the automation's currentObject (the
+// automation itself stands for its defaults or a selection of several
+// objects), and its Apply button (26100, hidden on a page) is its changed
+// flag: any edit enables it, initialisation and each successful Apply
+// disable it. OK and Apply of a page that changed something check every
+// value, take one undo snapshot and write each value twice: to the current
+// object with ANN_FLAG_MENU_ENABLED, then to the selection of the container
+// (ANN_FLAG_MENU_ENABLED | ANN_FLAG_RECURSE | ANN_FLAG_SELECTED) when the
+// current object is the automation, else to the automation's defaults.
+//
+// A new page plugs in with the helpers below: annPageInit for the common
+// start, annPageChanged for change tracking, annPageBeginWrite and
+// annPageWriteU32/annPageWriteTwice for OK and Apply, annPageEndWrite to
+// finish.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#include "core/object.h"
+
+// Automation flag: property commands open the tabbed dialog.
+enum : uint32_t { ANN_AUTO_TABBED = 0x02 };
+
+// Context-menu commands that open the dialogs of this floor.
+enum : UINT {
+    ANN_CMD_LINE = 106,
+    ANN_CMD_FILL = 107,
+    ANN_CMD_FORE_COLOR = 108,
+    ANN_CMD_BACK_COLOR = 109,
+    ANN_CMD_FONT = 110,
+    ANN_CMD_FILE = 112,
+    ANN_CMD_TEXT = 113,
+    ANN_CMD_ROP2 = 116,
+    ANN_CMD_LOCK = 118,
+    ANN_CMD_UNLOCK = 119,
+    ANN_CMD_NOTE_BACK_COLOR = 121,
+    ANN_CMD_HILITE_BACK_COLOR = 122,
+    ANN_CMD_REDACT_BACK_COLOR = 123,
+    ANN_CMD_BUTTON_FONT = 125,
+    ANN_CMD_NODES = 131,
+    ANN_CMD_TRANSPARENT_COLOR = 137,
+    ANN_CMD_TEXT_COLOR = 150
+};
+
+// Walk flags of the second write to a selection.
+enum : uint32_t { ANN_WRITE_SELECTION = 0x29, ANN_WRITE_MENU_ENABLED = 0x20 };
+
+// The parameter of one run of the tabbed dialog.
+struct AnnTabDlgParams {
+    AnnObject* automation;
+    UINT commandId;
+    HWND currentPage;
+};
+
+// Runs the tabbed dialog over the pages that the last context menu
+// registered, with the command's page in front: 1 after OK (the edited
+// objects are then announced to the owner), -13 with no page registered,
+// ANN_ERR_CANCELLED when it ends any other way.
+int annShowTabDialog(AnnObject* automation, HWND owner, UINT command);
+INT_PTR CALLBACK annTabDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Shows the page of the selected tab and hides the others.
+void annTabDlgShowPage(HWND dialog, AnnTabDlgParams* params);
+// True when the automation is tabbed and the window is the page of the tab
+// selected now in its parent's tab control.
+bool annIsCurrentTabPage(const AnnObject* automation, HWND dialog);
+
+// EnumChildWindows callback: WM_SETFONT with the font in lParam, redraw on.
+BOOL CALLBACK annSetChildFontProc(HWND child, LPARAM font);
+// GetDlgItemInt that must translate; on failure beeps, focuses the control,
+// selects its text and returns 0.
+int annGetDlgItemIntChecked(HWND dialog, int id, BOOL isSigned, int* out);
+// Size or move a control (id 0: the dialog itself) without repainting; 0
+// when it does not exist.
+int annGrowDlgItem(HWND dialog, int id, int dx, int dy);
+int annShiftDlgItemDown(HWND dialog, int id, int dy);
+int annOffsetDlgItem(HWND dialog, int id, int dx, int dy);
+// A copy without any "&" (Z_KrnGlobalFreePtr), null without memory.
+wchar_t* annStripAmpersands(const wchar_t* text);
+
+// --- helpers of the pages ---------------------------------------------------------
+// The automation kept in the dialog's user data.
+AnnObject* annPageAutomation(HWND dialog);
+// True when the automation record can be used by a page.
+bool annIsPageAutomation(const AnnObject* automation);
+// Stores the automation, sends the dialog font to the children and sets the
+// caption and the OK, Cancel and Apply labels from the text table.
+void annPageInit(HWND dialog, AnnObject* automation, int caption, int ok, int cancel, int apply);
+// Shows a stand-alone dialog and disables Apply (last step of initialisation).
+void annPageFinishInit(HWND dialog, AnnObject* automation);
+// Enables the page's Apply and, when tabbed, the tab dialog's.
+void annPageChanged(HWND dialog, AnnObject* automation);
+// Disables the page's Apply and, when tabbed, the tab dialog's.
+void annPageApplied(HWND dialog, AnnObject* automation);
+// True when the page has something to write (Apply enabled, or the current
+// page of a tabbed dialog that edits the defaults or a selection).
+bool annPageHasChanges(HWND dialog, AnnObject* automation);
+// A refused value: beep, focus (and select the text when asked),
+// dialogError -13.
+void annPageRefuse(HWND dialog, AnnObject* automation, int id, bool select);
+// True when the current object is the automation's own handle.
+bool annEditsDefaults(const AnnObject* automation);
+// The object record of the current object, null when it is not valid.
+AnnObject* annPageCurrent(const AnnObject* automation);
+// Writes through a setter twice: current object with ANN_FLAG_MENU_ENABLED,
+// then the container's selection or the automation's defaults.
+template <typename Setter>
+void annPageWriteTwice(AnnObject* automation, Setter set) {
+    set(HANDLE(automation->autoData->currentObject), ANN_WRITE_MENU_ENABLED);
+    if (annEditsDefaults(automation))
+        set(HANDLE(automation->autoData->container), ANN_WRITE_SELECTION);
+    else
+        set(HANDLE(automation), 0u);
+}
+// The label text of a text-table entry for the automation.
+const wchar_t* annPageText(const AnnObject* automation, int entry);
+// Sets a control's label from the text table; an empty text disables the
+// control and its partner (partner 0: none).
+void annSetDlgItemAutoText(HWND dialog, AnnObject* automation, int id, int partner, int entry);
+// Adds the entry's text with the item data unless the text is empty.
+void annComboAddAutoText(HWND dialog, AnnObject* automation, int combo, int entry, LPARAM data);
+// Selects the item of a combo box whose data is the value (none when absent).
+void annComboSelectData(HWND dialog, int combo, LPARAM data);
+// The data of the selected item, CB_ERR without a selection.
+LPARAM annComboSelectedData(HWND dialog, int combo);
+
+// Registers the dialogs and choosers of this floor with the engine's command
+// registry.
+void annInstallPropertyDialogs();

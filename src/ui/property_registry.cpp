@@ -1,0 +1,79 @@
+// Registers the property dialogs, the tabbed dialog and the choosers with the
+// engine's command registry, so that the context menu's commands open them.
+#include <initializer_list>
+
+#include "automation/ui_commands.h"
+#include "property_ids.h"
+#include "ui/choosers.h"
+#include "ui/file_commands.h"
+#include "ui/fill_page.h"
+#include "ui/line_page.h"
+#include "ui/nodes_page.h"
+#include "ui/palette_picker.h"
+#include "ui/property_dialog.h"
+#include "ui/text_page.h"
+
+namespace {
+
+int tabDialog(AnnObject* automation, HWND owner, UINT command) { return annShowTabDialog(automation, owner, command); }
+
+void colorCommand(HWND window, AnnObject* automation, UINT command) {
+    annChooseColorCmd(window, automation, command == ANN_CMD_FORE_COLOR ? 0 : 1);
+}
+
+void defaultBackColor(HWND window, AnnObject* automation, UINT command) {
+    if (!annIsPageAutomation(automation)) return;
+    AnnAutomationData* a = automation->autoData;
+    COLORREF* target = command == ANN_CMD_NOTE_BACK_COLOR     ? &a->noteBackColor
+                       : command == ANN_CMD_HILITE_BACK_COLOR ? &a->hiliteBackColor
+                                                              : &a->redactBackColor;
+    annChooseColorTo(window, automation, target);
+}
+
+void passwordCommand(HWND window, AnnObject* automation, UINT command) {
+    annRunPasswordDialog(window, automation, command == ANN_CMD_LOCK ? 1 : 0);
+}
+
+void fontCommand(HWND window, AnnObject* automation, UINT command) {
+    if (!annIsPageAutomation(automation)) return;
+    annChooseFontCmd(window, automation, command == ANN_CMD_BUTTON_FONT ? &automation->autoData->dialogFontName : nullptr);
+}
+
+void fileCommand(HWND window, AnnObject* automation, UINT command) { annOpenFileCmd(window, automation, command); }
+
+void defaultPictureCommand(HWND window, AnnObject* automation, UINT command) {
+    annOpenMetafileCmd(window, automation, command);
+}
+
+void transparentColorCommand(HWND window, AnnObject* automation, UINT) { annTransparentColorCmd(window, automation); }
+
+}  // namespace
+
+void annInstallPropertyDialogs() {
+    annRegisterTabDialog(tabDialog);
+    annRegisterPropertyDialog(ANN_CMD_LINE, IDD_LINE, annLineDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_FILL, IDD_FILL, annFillDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_ROP2, IDD_ROP2, annRop2DlgProc);
+    annRegisterPropertyDialog(ANN_CMD_NODES, IDD_NODES, annNodesDlgProc);
+    annRegisterPropertyPage(ANN_CMD_LINE, {IDD_LINE_PAGE, 0, annLineDlgProc, 104});
+    annRegisterPropertyPage(ANN_CMD_FILL, {IDD_FILL_PAGE, 0, annFillDlgProc, 116});
+    annRegisterPropertyPage(ANN_CMD_TEXT, {IDD_TEXT_PAGE, IDD_TEXT_OPTIONS_PAGE, annTextDlgProc, 135});
+    annRegisterPropertyPage(ANN_CMD_ROP2, {IDD_ROP2_PAGE, 0, annRop2DlgProc, 167});
+    annRegisterPropertyPage(ANN_CMD_NODES, {IDD_NODES_PAGE, 0, annNodesDlgProc, 206});
+    annRegisterUiCommand(ANN_CMD_FORE_COLOR, colorCommand);
+    annRegisterUiCommand(ANN_CMD_BACK_COLOR, colorCommand);
+    annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);
+    annRegisterUiCommand(ANN_CMD_HILITE_BACK_COLOR, defaultBackColor);
+    annRegisterUiCommand(ANN_CMD_REDACT_BACK_COLOR, defaultBackColor);
+    // The Text dialog's template follows the option word when it opens.
+    annRegisterUiCommand(ANN_CMD_TEXT, annTextCommand);
+    annRegisterUiCommand(ANN_CMD_FONT, fontCommand);
+    annRegisterUiCommand(ANN_CMD_BUTTON_FONT, fontCommand);
+    for (UINT c : std::initializer_list<UINT>{ANN_CMD_FILE, ANN_CMD_METAFILE, ANN_CMD_SECONDARY_METAFILE, ANN_CMD_SECONDARY_BITMAP})
+        annRegisterUiCommand(c, fileCommand);
+    for (UINT c : std::initializer_list<UINT>{ANN_CMD_HOTSPOT_METAFILE, ANN_CMD_ENCRYPT_METAFILE, ANN_CMD_DECRYPT_METAFILE})
+        annRegisterUiCommand(c, defaultPictureCommand);
+    annRegisterUiCommand(ANN_CMD_TRANSPARENT_COLOR, transparentColorCommand);
+    annRegisterUiCommand(ANN_CMD_LOCK, passwordCommand);
+    annRegisterUiCommand(ANN_CMD_UNLOCK, passwordCommand);
+}
