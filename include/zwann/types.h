@@ -206,7 +206,6 @@ enum {
 
 // Notification codes of the automation's commands and menu.
 enum {
-    ANN_NOTIFY_CONTAINER_CHANGED = 10,
     ANN_NOTIFY_SELECTION_CHANGED = 12,
     ANN_NOTIFY_HYPERLINK = 15,
     ANN_NOTIFY_HYPERLINK_MENU = 16,

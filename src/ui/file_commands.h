@@ -5,15 +5,7 @@
 #include <windows.h>
 
 #include "core/object.h"
-
-enum : UINT {
-    ANN_CMD_HOTSPOT_METAFILE = 126,
-    ANN_CMD_ENCRYPT_METAFILE = 127,
-    ANN_CMD_DECRYPT_METAFILE = 128,
-    ANN_CMD_METAFILE = 134,
-    ANN_CMD_SECONDARY_METAFILE = 135,
-    ANN_CMD_SECONDARY_BITMAP = 136
-};
+#include "zwann/commands.h"
 
 // The open dialog with the title and "|" filter of two text-table entries
 // (0: none): 1 and the chosen path (capacity 264 or more), 0 when cancelled.

@@ -281,18 +281,6 @@ int annOffsetDlgItem(HWND dialog, int id, int dx, int dy) {
     return 1;
 }
 
-wchar_t* annStripAmpersands(const wchar_t* text) {
-    if (!text) return nullptr;
-    const size_t n = wcslen(text);
-    auto* out = static_cast<wchar_t*>(KRN_GALLOCPTR(uint32_t(n + 1), sizeof(wchar_t)));
-    if (!out) return nullptr;
-    size_t j = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] != L'&') out[j++] = text[i];
-    out[j] = 0;
-    return out;
-}
-
 AnnObject* annPageAutomation(HWND dialog) {
     return reinterpret_cast<AnnObject*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }

@@ -21,30 +21,9 @@
 #include <stdint.h>
 
 #include "core/object.h"
-
-// Automation flag: property commands open the tabbed dialog.
-enum : uint32_t { ANN_AUTO_TABBED = 0x02 };
-
-// Context-menu commands that open the dialogs of this floor.
-enum : UINT {
-    ANN_CMD_LINE = 106,
-    ANN_CMD_FILL = 107,
-    ANN_CMD_FORE_COLOR = 108,
-    ANN_CMD_BACK_COLOR = 109,
-    ANN_CMD_FONT = 110,
-    ANN_CMD_FILE = 112,
-    ANN_CMD_TEXT = 113,
-    ANN_CMD_ROP2 = 116,
-    ANN_CMD_LOCK = 118,
-    ANN_CMD_UNLOCK = 119,
-    ANN_CMD_NOTE_BACK_COLOR = 121,
-    ANN_CMD_HILITE_BACK_COLOR = 122,
-    ANN_CMD_REDACT_BACK_COLOR = 123,
-    ANN_CMD_BUTTON_FONT = 125,
-    ANN_CMD_NODES = 131,
-    ANN_CMD_TRANSPARENT_COLOR = 137,
-    ANN_CMD_TEXT_COLOR = 150
-};
+#include "core/strip_ampersands.h"
+#include "zwann/commands.h"
+#include "zwann/types.h"
 
 // Walk flags of the second write to a selection.
 enum : uint32_t { ANN_WRITE_SELECTION = 0x29, ANN_WRITE_MENU_ENABLED = 0x20 };
@@ -78,8 +57,6 @@ int annGetDlgItemIntChecked(HWND dialog, int id, BOOL isSigned, int* out);
 int annGrowDlgItem(HWND dialog, int id, int dx, int dy);
 int annShiftDlgItemDown(HWND dialog, int id, int dy);
 int annOffsetDlgItem(HWND dialog, int id, int dx, int dy);
-// A copy without any "&" (Z_KrnGlobalFreePtr), null without memory.
-wchar_t* annStripAmpersands(const wchar_t* text);
 
 // --- helpers of the pages ---------------------------------------------------------
 // The automation kept in the dialog's user data.
