@@ -2,5 +2,9 @@
 
 #include "core/services.h"
 #include "ui/media.h"
+#include "ui/rtf_editor.h"
 
-void annInstallUiServices() { annServices().createMediaPlayer = annCreateMediaPlayer; }
+void annInstallUiServices() {
+    annServices().createMediaPlayer = annCreateMediaPlayer;
+    annInstallRtfEditorService();
+}
