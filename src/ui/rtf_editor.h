@@ -118,8 +118,11 @@ void annRtfEditCloseFindDialogs(AnnRtfEditorState* state);
 
 // Printing, files and the font dialog.
 void annRtfEditPrint(HWND frame);
-// The page loop onto a printer context: the number of pages printed.
+// The whole job onto a printer context: the number of pages printed (0
+// when the job cannot start).
 int annRtfEditPrintPages(HWND control, HDC printer);
+// The pages alone, between a started and an ended job.
+int annRtfEditPageLoop(HWND control, HDC printer);
 void annRtfEditOpenFile(HWND frame);
 void annRtfEditSaveFile(HWND frame);
 void annRtfEditChooseFont(HWND frame);

@@ -134,19 +134,17 @@ void annRtfEditSaveFile(HWND frame) {
     }
 }
 
-int annRtfEditPrintPages(HWND control, HDC printer) {
+int annRtfEditPageLoop(HWND control, HDC printer) {
     if (!control || !printer) return 0;
-    const int w = GetDeviceCaps(printer, HORZRES) / GetDeviceCaps(printer, LOGPIXELSX);
-    const int h = GetDeviceCaps(printer, VERTRES) / GetDeviceCaps(printer, LOGPIXELSY);
+    const int dpiX = GetDeviceCaps(printer, LOGPIXELSX), dpiY = GetDeviceCaps(printer, LOGPIXELSY);
+    if (dpiX <= 0 || dpiY <= 0) return 0;
+    const int w = GetDeviceCaps(printer, HORZRES) / dpiX;
+    const int h = GetDeviceCaps(printer, VERTRES) / dpiY;
     FORMATRANGE fr = {};
     fr.hdc = fr.hdcTarget = printer;
     fr.rcPage = RECT{0, 0, w * 1440, h * 1440};
     fr.rc = RECT{1440, 1440, w * 1440 - 1440, h * 1440 - 1440};
     fr.chrg = CHARRANGE{0, -1};
-    DOCINFOW di = {};
-    di.cbSize = sizeof di;
-    di.lpszDocName = L"(Untitled)";
-    if (StartDocW(printer, &di) <= 0) return 0;
     GETTEXTLENGTHEX gtl = {GTL_DEFAULT, 0};
     LRESULT length = SendMessageW(control, EM_GETTEXTLENGTHEX, WPARAM(&gtl), 0);
     if (length == LRESULT(E_INVALIDARG) || length < 0) length = 0;
@@ -162,6 +160,16 @@ int annRtfEditPrintPages(HWND control, HDC printer) {
         fr.chrg.cpMax = -1;
     }
     SendMessageW(control, EM_FORMATRANGE, FALSE, 0);
+    return pages;
+}
+
+int annRtfEditPrintPages(HWND control, HDC printer) {
+    if (!control || !printer) return 0;
+    DOCINFOW di = {};
+    di.cbSize = sizeof di;
+    di.lpszDocName = L"(Untitled)";
+    if (StartDocW(printer, &di) <= 0) return 0;
+    const int pages = annRtfEditPageLoop(control, printer);
     EndDoc(printer);
     return pages;
 }
