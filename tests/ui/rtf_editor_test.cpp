@@ -158,6 +158,58 @@ void registerEditorClasses() {
     }
 }
 
+// Drives the next common dialog that opens: once it is active, a timer tick
+// runs the step on it (which types a name and presses a button).
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(HWND)> step) : step_(std::move(step)) {
+        current_ = this;
+        hook_ = SetWindowsHookExW(WH_CBT, cbt, nullptr, GetCurrentThreadId());
+    }
+    ~DialogDriver() {
+        UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+    }
+    bool ran = false;
+    bool ownerDisabled = false;
+    HWND watched = nullptr;  // a window whose state the step records
+
+private:
+    static LRESULT CALLBACK cbt(int code, WPARAM wp, LPARAM lp) {
+        if (code == HCBT_ACTIVATE && current_ && !current_->dialog_) {
+            HWND w = reinterpret_cast<HWND>(wp);
+            wchar_t cls[16] = {};
+            GetClassNameW(w, cls, 16);
+            if (std::wstring(cls) == L"#32770") {
+                current_->dialog_ = w;
+                SetTimer(w, 7, 30, tick);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static void CALLBACK tick(HWND w, UINT, UINT_PTR id, DWORD) {
+        KillTimer(w, id);
+        DialogDriver* d = current_;
+        if (!d || d->ran) return;
+        d->ran = true;
+        if (d->watched) d->ownerDisabled = !IsWindowEnabled(d->watched);
+        d->step_(w);
+    }
+    std::function<void(HWND)> step_;
+    HWND dialog_ = nullptr;
+    HHOOK hook_ = nullptr;
+    static DialogDriver* current_;
+};
+DialogDriver* DialogDriver::current_ = nullptr;
+
+// Types the path into a file dialog's name box and presses its OK button.
+void chooseFile(HWND dlg, const wchar_t* path) {
+    HWND name = GetDlgItem(dlg, 1148);  // the name box of the explorer-style dialog
+    if (!name) name = GetDlgItem(dlg, 1152);
+    SetWindowTextW(name, path);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDOK)));
+}
+
 class RtfEditor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -568,6 +620,53 @@ TEST_F(RtfEditor, FilesRoundTrip) {
     EXPECT_EQ(L"plain {text}", controlText(control()));
     EXPECT_EQ(0, annRichEditStreamInFile(control(), L"Z:\\no\\such\\file.rtf", SF_RTF));
     EXPECT_FALSE(annRtfEditWriteFile(control(), L"Z:\\no\\such\\dir\\file.rtf"));
+    DeleteFileW(rtfPath);
+    DeleteFileW(txtPath);
+}
+
+TEST_F(RtfEditor, SaveAsAndOpenThroughTheFileDialogs) {
+    HANDLE h = makeRich(L"{\\rtf1 {\\b Strong} words}", 20, 250);
+    ASSERT_EQ(1, open(h));
+    wchar_t dir[MAX_PATH], rtfPath[MAX_PATH], txtPath[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    wsprintfW(rtfPath, L"%szw_dlg_%u.rtf", dir, GetCurrentProcessId());
+    wsprintfW(txtPath, L"%szw_dlg_%u.txt", dir, GetCurrentProcessId());
+    DeleteFileW(rtfPath);
+    HWND edit = rec(h)->editorParent;
+    {
+        DialogDriver save([&](HWND dlg) { chooseFile(dlg, rtfPath); });
+        save.watched = edit;
+        command(ANN_RTF_SAVE_AS);
+        EXPECT_TRUE(save.ran);
+        // The editor's windows were disabled while the dialog ran, and are back.
+        EXPECT_TRUE(save.ownerDisabled);
+    }
+    pump();
+    ASSERT_TRUE(IsWindow(edit));
+    EXPECT_TRUE(IsWindowEnabled(edit));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(rtfPath));
+    SetWindowTextW(control(), L"");
+    {
+        DialogDriver load([&](HWND dlg) { chooseFile(dlg, rtfPath); });
+        command(ANN_RTF_OPEN);
+        EXPECT_TRUE(load.ran);
+    }
+    EXPECT_EQ(L"Strong words", controlText(control()));
+    select(control(), 0, 6);
+    EXPECT_TRUE(charFormat(control()).dwEffects & CFE_BOLD);
+    select(control(), 7, 12);
+    EXPECT_FALSE(charFormat(control()).dwEffects & CFE_BOLD);
+
+    FILE* f = _wfopen(txtPath, L"wb");
+    ASSERT_TRUE(f);
+    fputs("just text", f);
+    fclose(f);
+    {
+        DialogDriver load([&](HWND dlg) { chooseFile(dlg, txtPath); });
+        command(ANN_RTF_OPEN);
+        EXPECT_TRUE(load.ran);
+    }
+    EXPECT_EQ(L"just text", controlText(control()));
     DeleteFileW(rtfPath);
     DeleteFileW(txtPath);
 }
