@@ -90,6 +90,8 @@ void freeAutomation(AnnObject* obj) {
     AnnRtfEditorState& e = a->rtfEditor;
     if (e.editedObject && annIsLiveObject(e.editedObject) && e.editedObject->editorParent)
         SendMessageW(e.editedObject->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
+    // A frame left without its edit window closes too.
+    if (e.frame && IsWindow(e.frame)) SendMessageW(e.frame, ANN_MSG_RTF_CLOSE, 0, 0);
     // The editor's close released the frame's menus; what is left is the
     // button pop-up (and the menus of a frame that was never made).
     for (HMENU m : {e.buttonMenu, e.colorMenu, e.frameMenu})

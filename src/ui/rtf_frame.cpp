@@ -259,6 +259,16 @@ LRESULT CALLBACK annRtfEditFrameWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp
     case WM_DESTROY:
         onDestroy(wnd);
         return 0;
+    case ANN_MSG_RTF_CLOSE: {
+        // The automation is being released: the editor closes at once and
+        // writes nothing.
+        auto* a = reinterpret_cast<AnnObject*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+        if (a && a->type == ANN_TYPE_AUTOMATION && a->autoData && a->autoData->rtfEditor.frame == wnd)
+            annRtfEditClose(a, false);
+        else
+            DestroyWindow(wnd);
+        return 0;
+    }
     default:
         break;
     }

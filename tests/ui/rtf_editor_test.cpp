@@ -382,6 +382,18 @@ TEST_F(RtfEditor, FreeingTheObjectOrTheAutomationClosesAtOnce) {
     EXPECT_EQ(nullptr, rec(rich_)->editorParent);
 }
 
+TEST_F(RtfEditor, AFrameLeftAloneClosesWithItsAutomation) {
+    ASSERT_EQ(1, open(rich_));
+    HWND menu = frame();
+    DestroyWindow(rec(rich_)->editorParent);
+    ASSERT_TRUE(IsWindow(menu));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(automation_, 0));
+    automation_ = nullptr;
+    EXPECT_FALSE(IsWindow(menu));
+    pump();
+    EXPECT_EQ(L"Hello", plainOf(rich_));
+}
+
 TEST_F(RtfEditor, ZoomFollowsTheViewScale) {
     const struct {
         double scale;
