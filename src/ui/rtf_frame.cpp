@@ -102,6 +102,8 @@ struct FontFill {
 
 int CALLBACK addFontProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM lp) {
     auto* fill = reinterpret_cast<FontFill*>(lp);
+    // A face comes once for each of its character sets: it is listed once.
+    if (SendMessageW(fill->combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(lf->lfFaceName)) != CB_ERR) return 1;
     const LRESULT r = SendMessageW(fill->combo, CB_ADDSTRING, 0, LPARAM(lf->lfFaceName));
     if (r == CB_ERR || r == CB_ERRSPACE) {
         fill->full = true;

@@ -16,6 +16,7 @@
 
 #include "core/library.h"
 #include "core/object.h"
+#include "core/rich_edit.h"
 #include "krn_guard.h"
 #include "ui/rtf_editor.h"
 #include "ui/window_procs.h"
@@ -605,6 +606,71 @@ TEST_F(RtfEditor, ReplaceAllThroughTheRealDialog) {
     pump();
     EXPECT_FALSE(IsWindow(find));
     EXPECT_EQ(L"Z Z xZ", plainOf(h));
+}
+
+TEST_F(RtfEditor, FindNextThroughTheRealDialog) {
+    HANDLE h = makeRich(L"{\\rtf1 abcabc}", 20, 250);
+    ASSERT_EQ(1, open(h));
+    select(control(), 4, 4);
+    command(ANN_RTF_FIND);
+    HWND dlg = state().findDialog;
+    ASSERT_TRUE(IsWindow(dlg));
+    BoxCloser closer;
+    closer.spare.push_back(dlg);
+    SetDlgItemTextW(dlg, 1152, L"abc");
+    SendMessageW(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    pump(2);
+    CHARRANGE sel = {};
+    SendMessageW(control(), EM_EXGETSEL, 0, LPARAM(&sel));
+    EXPECT_EQ(0, sel.cpMin);
+    EXPECT_EQ(3, sel.cpMax);
+    EXPECT_EQ(0, closer.count);
+    // The match at 3 straddles the round's start: the round ends.
+    SendMessageW(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    pump(2);
+    EXPECT_EQ(1, closer.count);
+    EXPECT_EQ(1u, state().searchRestart);
+    // The editor stayed open through the dialog and its message.
+    EXPECT_TRUE(IsWindow(frame()));
+}
+
+TEST_F(RtfEditor, FontDialogAndTooltips) {
+    HANDLE h = makeRich(L"{\\rtf1 {\\b Heavy}}", 20, 250);
+    ASSERT_EQ(1, open(h));
+    select(control(), 0, -1);
+    annRichEditSetSize(control(), 12);
+    // A face the system has, so that the dialog can show it.
+    annRichEditSetFace(control(), L"Liberation Sans");
+    // The face box lists each face once.
+    const LRESULT first = SendMessageW(state().fontCombo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"Liberation Sans"));
+    ASSERT_NE(CB_ERR, first);
+    EXPECT_EQ(first, SendMessageW(state().fontCombo, CB_FINDSTRINGEXACT, WPARAM(first), LPARAM(L"Liberation Sans")));
+    HWND edit = rec(h)->editorParent;
+    {
+        DialogDriver font([](HWND dlg) {
+            SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDOK)));
+        });
+        font.watched = edit;
+        command(ANN_RTF_FONT_DIALOG);
+        EXPECT_TRUE(font.ran);
+        EXPECT_TRUE(font.ownerDisabled);
+    }
+    EXPECT_TRUE(IsWindowEnabled(edit));
+    select(control(), 0, -1);
+    CHARFORMAT2W cf = charFormat(control());
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+    EXPECT_EQ(12 * 20, cf.yHeight);
+    EXPECT_TRUE(buttonChecked(ANN_RTF_BOLD));
+    EXPECT_EQ(4, int(SendMessageW(state().sizeCombo, CB_GETCURSEL, 0, 0)));
+    EXPECT_EQ(first, SendMessageW(state().fontCombo, CB_GETCURSEL, 0, 0));
+
+    NMTTDISPINFOW tip = {};
+    tip.hdr.hwndFrom = state().toolBar;
+    tip.hdr.idFrom = ANN_RTF_RIGHT;
+    tip.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(frame(), WM_NOTIFY, 0, LPARAM(&tip));
+    ASSERT_TRUE(tip.lpszText);
+    EXPECT_STREQ(L"&Right", tip.lpszText);
 }
 
 TEST_F(RtfEditor, FilesRoundTrip) {
