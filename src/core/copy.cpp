@@ -113,8 +113,8 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
     annInitNameOptions(&a->nameDefaults);
     a->tokenTable = nullptr;
     std::memset(&a->rtfEditor, 0, sizeof a->rtfEditor);
-    a->rtfEditor.showToolBar = sa->rtfEditor.showToolBar;
-    a->rtfEditor.showFormatBar = sa->rtfEditor.showFormatBar;
+    a->rtfEditor.searchFlags = 1;
+    a->rtfEditor.searchRestart = 1;
     a->oldWndProc = nullptr;
     a->attachedWindow = nullptr;
     a->textEditOldProc = nullptr;

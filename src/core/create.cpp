@@ -72,8 +72,8 @@ int initAutomation(AnnObject* obj) {
     a->dragHandleIndex = -1;
     a->hilightPenColor = annHighlightColor();
     a->dialogFontSize = 8;
-    a->rtfEditor.showToolBar = 1;
-    a->rtfEditor.showFormatBar = 1;
+    a->rtfEditor.searchFlags = 1;
+    a->rtfEditor.searchRestart = 1;
     a->calibrateSettings.applyToNew = 1;
     a->calibrateSettings.applyToExisting = 1;
     a->calibrateWork = a->calibrateSettings;

@@ -89,23 +89,29 @@ struct AnnTabPage {
 // Windows, menus and state of the rich-text editor.
 struct AnnRtfEditorState {
     HWND frame;
-    HWND menuWindow;
-    HWND richEdit;
     HWND toolBar;
-    HWND comboFace;
-    HWND comboSize;
-    HMENU frameMenu;
-    HMENU colorMenu;
-    HMENU popupMenu;
-    HFONT comboFont;
-    AnnObject* editedObject;  // the rich-text object being edited, not owned
-    uint32_t showToolBar;      // 1 by default
-    uint32_t showFormatBar;    // 1 by default
-    uint32_t modified;
+    HWND fontCombo;            // id 40025
+    HWND sizeCombo;            // id 40026
+    HFONT comboFont;           // kept for the automation's life
     HWND findDialog;
-    uint32_t findFlags;
-    wchar_t findText[128];
-    wchar_t replaceText[128];
+    HWND replaceDialog;
+    HMENU buttonMenu;          // pop-up of menu 121, kept for the automation's life
+    HMENU frameMenu;           // goes with the frame
+    HMENU colorMenu;           // goes with the frame
+    uint32_t colorTargetIsText;
+    uint32_t selTextColorKnown;
+    COLORREF selTextColor;
+    uint32_t selBackColorKnown;
+    COLORREF selBackColor;
+    uint32_t keepOpen;
+    AnnObject* editedObject;   // the rich-text object being edited, not owned
+    wchar_t findText[160];     // as long as the dialog records announce
+    wchar_t replaceText[160];
+    uint32_t searchFlags;      // FR_DOWN by default
+    uint32_t searchRestart;    // 1 by default
+    int32_t searchWrap;
+    uint64_t openedHash;       // of the content as it was opened, to see a change
+    uint32_t openedLength;
 };
 
 // The settings and state that only the automation object (type 16) carries.

@@ -96,8 +96,12 @@ void freeAutomation(AnnObject* obj) {
     AnnRtfEditorState& e = a->rtfEditor;
     if (e.editedObject && annIsLiveObject(e.editedObject) && e.editedObject->editorParent)
         SendMessageW(e.editedObject->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
-    for (HMENU m : {e.frameMenu, e.colorMenu, e.popupMenu})
-        if (m) DestroyMenu(m);
+    // A frame left without its edit window closes too.
+    if (e.frame && IsWindow(e.frame)) SendMessageW(e.frame, ANN_MSG_RTF_CLOSE, 0, 0);
+    // The editor's close released the frame's menus; what is left is the
+    // button pop-up (and the menus of a frame that was never made).
+    for (HMENU m : {e.buttonMenu, e.colorMenu, e.frameMenu})
+        if (m && IsMenu(m)) DestroyMenu(m);
     if (e.comboFont) Z_KrnDeleteObject(e.comboFont);
     std::memset(&e, 0, sizeof e);
     freeBlock(obj->autoData);

@@ -3,8 +3,10 @@
 #include "core/services.h"
 #include "ui/media.h"
 #include "ui/property_dialog.h"
+#include "ui/rtf_editor.h"
 
 void annInstallUiServices() {
     annServices().createMediaPlayer = annCreateMediaPlayer;
     annInstallPropertyDialogs();
+    annInstallRtfEditorService();
 }
