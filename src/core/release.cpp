@@ -147,9 +147,7 @@ void annFreeObject(AnnObject* obj) {
     case ANN_TYPE_AUDIO: {
         // A playing audio object takes its device with it, and its root
         // container no longer points at it.
-        AnnObject* root = annGetRootContainer(obj);
-        if (root != obj && root->type == ANN_TYPE_CONTAINER && root->cont.playingAudio == obj)
-            annStopAudio(root, 2);
+        annReleaseAudio(obj);
         break;
     }
     case ANN_TYPE_AUTOMATION:
