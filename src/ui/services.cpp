@@ -3,4 +3,7 @@
 #include "core/services.h"
 #include "ui/media.h"
 
-void annInstallUiServices() { annServices().createMediaPlayer = annCreateMediaPlayer; }
+void annInstallUiServices() {
+    annServices().createMediaPlayer = annCreateMediaPlayer;
+    annServices().playVideo = annSetVideoActiveState;
+}
