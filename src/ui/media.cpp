@@ -6,6 +6,9 @@
 #include "core/text_table.h"
 #include "zwmedia.h"
 
+// The command handler clears the backup record by this size.
+static_assert(sizeof(AnnCaptureSettings) == 640, "AnnCaptureSettings is 640 bytes");
+
 namespace {
 // Tries each kit version, newest first, for one kind of object.
 HRESULT createKitObject(const CLSID* classes, const IID* interfaces, IUnknown** slot) {

@@ -1,0 +1,104 @@
+// Video objects through the multimedia kit, registered for this process only.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "core/fields.h"
+#include "core/library.h"
+#include "core/object.h"
+#include "host_window.h"
+#include "ui/media.h"
+#include "zwann/objects.h"
+#include "zwann/properties.h"
+#include "zwmedia.h"
+
+namespace {
+// The kit's class objects registered with COM for this process; revoked at the end.
+struct KitRegistration {
+    HMODULE kit = nullptr;
+    DWORD cookies[2] = {};
+    bool ok = false;
+    KitRegistration() {
+        CoInitialize(nullptr);
+        kit = LoadLibraryW(L"Zwmedu.dll");
+        if (!kit) return;
+        auto get = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
+            reinterpret_cast<void*>(GetProcAddress(kit, "DllGetClassObject")));
+        if (!get) return;
+        const CLSID* classes[2] = {&ZWMEDIA_CLSID_PLAYER[0], &ZWMEDIA_CLSID_CAPTURE[0]};
+        ok = true;
+        for (int i = 0; i < 2; ++i) {
+            IUnknown* factory = nullptr;
+            ok = ok && SUCCEEDED(get(*classes[i], IID_IUnknown, reinterpret_cast<void**>(&factory))) &&
+                 SUCCEEDED(CoRegisterClassObject(*classes[i], factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                                 &cookies[i]));
+            if (factory) factory->Release();
+        }
+    }
+    ~KitRegistration() {
+        for (DWORD c : cookies)
+            if (c) CoRevokeClassObject(c);
+    }
+};
+}  // namespace
+
+TEST(Video, WithoutTheKitNoVideoObjectIsMade) {
+    annSetMediaKitAvailable(false);
+    HANDLE h = nullptr;
+    EXPECT_EQ(ANN_ERR_NO_MULTIMEDIA, Z_AnnCreate(ANN_TYPE_VIDEO, &h));
+    EXPECT_FALSE(annMediaKitAvailable());
+}
+
+TEST(Video, TheKitMakesPlayerAndCaptureAndTheirListsAreReleased) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    IUnknown* player = nullptr;
+    EXPECT_GE(annCreateMediaPlayer(&player), 0);
+    ASSERT_NE(nullptr, player);
+    EXPECT_TRUE(annMediaKitAvailable());
+    auto* p = reinterpret_cast<IZwMediaPlayer*>(player);
+    LONG state = -1;
+    EXPECT_TRUE(SUCCEEDED(p->GetState(&state)));
+    EXPECT_EQ(ZWMEDIA_STATE_CLOSED, state);
+    BSTR missing = SysAllocString(L"C:\\no such folder\\missing.avi");
+    EXPECT_TRUE(FAILED(p->Open(missing)));
+    SysFreeString(missing);
+    EXPECT_EQ(0u, player->Release());
+
+    IZwMediaCapture* capture = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(ZWMEDIA_CLSID_CAPTURE[0], nullptr, CLSCTX_INPROC_SERVER,
+                                           ZWMEDIA_IID_CAPTURE[0], reinterpret_cast<void**>(&capture))));
+    IZwMediaList* list = nullptr;
+    ASSERT_TRUE(SUCCEEDED(capture->GetVideoSizes(&list)));
+    LONG count = -1;
+    EXPECT_TRUE(SUCCEEDED(list->GetCount(&count)));
+    EXPECT_EQ(0, count);  // no device chosen, no sizes
+    EXPECT_EQ(0u, list->Release());
+    // Without a device every start is refused; a rate of no frames too.
+    for (LONG mode : {1L, 2L, 3L}) EXPECT_TRUE(FAILED(capture->Start(mode)));
+    EXPECT_TRUE(FAILED(capture->SetFrameRate(0.0)));
+    EXPECT_EQ(0u, capture->Release());
+}
+
+// Activation brackets the dialog with ACTIVATED and DEACTIVATED; a file the
+// player cannot open ends it at once with -8, and without a file it is -10.
+TEST(Video, ActivationReportsTheDialogsOutcome) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    HostWindow host;
+    HANDLE root, video;
+    AnnRectD rc{0, 0, 50, 50};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
+    AnnObject* o;
+    annLockObject(video, &o);
+    ASSERT_NE(nullptr, o->player);
+    EXPECT_EQ(ANN_ERR_CANNOT_PLAY, annSetVideoActiveState(o, 1));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annSetVideoActiveState(o, 2));
+    ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, L"C:\\no such folder\\missing.avi"));
+    host.clear();
+    EXPECT_EQ(ANN_ERR_MEDIA_OPEN, Z_AnnSetActiveState(video, 1));
+    EXPECT_EQ(0u, o->activeState);
+    EXPECT_EQ(1u, host.count(ANN_NOTIFY_ACTIVATED));
+    EXPECT_EQ(1u, host.count(ANN_NOTIFY_DEACTIVATED));
+    Z_AnnDestroy(root, 0);
+}
