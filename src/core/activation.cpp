@@ -33,6 +33,8 @@ void redrawButtonNow(AnnObject* o) {
 
 int activateAudio(AnnObject* o, uint32_t state) {
     if (state == 0) {
+        // Its sound stops with it, so that no later end notice reports it again.
+        annReleaseAudio(o);
         if (o->activeState) {
             o->activeState = 0;
             repaint(o);
