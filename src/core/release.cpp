@@ -78,6 +78,8 @@ void freeAutomation(AnnObject* obj) {
     freeBlock(a->dialogFontName);
     freeBlock(a->tabPages);
     freeCapture(a->capture);
+    // The backup is a plain copy: its control is the live record's, released above.
+    if (a->captureBackup) a->captureBackup->control = nullptr;
     freeCapture(a->captureBackup);
     if (a->dialogFont) Z_KrnDeleteObject(a->dialogFont);
     a->dialogFont = nullptr;

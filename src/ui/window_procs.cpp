@@ -13,7 +13,3 @@ LRESULT CALLBACK annRtfEditFrameWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp
 LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(wnd, msg, wp, lp);
 }
-
-LRESULT CALLBACK annMediaWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(wnd, msg, wp, lp);
-}
