@@ -10,6 +10,7 @@
 #include "zwann/objects.h"
 #include "zwann/properties.h"
 #include "kit_registration.h"
+#include "media_script.h"
 #include "zwmedia.h"
 
 
@@ -72,5 +73,40 @@ TEST(Video, ActivationReportsTheDialogsOutcome) {
     EXPECT_EQ(0u, o->activeState);
     EXPECT_EQ(1u, host.count(ANN_NOTIFY_ACTIVATED));
     EXPECT_EQ(1u, host.count(ANN_NOTIFY_DEACTIVATED));
+    Z_AnnDestroy(root, 0);
+}
+
+// Without the kit a video object has no player: activation gives -16 and the
+// run-mode click shows the warning box instead.
+TEST(Video, WithoutTheKitActivationFailsAndTheWarningShows) {
+    HANDLE root;
+    AnnRectD rc{0, 0, 50, 50};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(nullptr, &rc, 1, &root));
+    AnnObject* o = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annAllocObject(ANN_TYPE_VIDEO, &o));
+    ASSERT_EQ(nullptr, o->player);  // no kit registered at this point
+    ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, L"C:\\any.avi"));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, annSetVideoActiveState(o, 1));
+    EXPECT_EQ(0u, o->activeState);
+    annFreeObject(o);
+
+    std::wstring message, title;
+    MediaScript script({[&](HWND d) {
+        wchar_t t[200] = {};
+        GetWindowTextW(d, t, 200);
+        title = t;
+        // The text's static control: its id differs between systems.
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t cls[16] = {};
+            GetClassNameW(c, cls, 16);
+            GetWindowTextW(c, t, 200);
+            if (_wcsicmp(cls, L"Static") == 0 && t[0]) message = t;
+        }
+        SendMessageW(d, WM_COMMAND, IDOK, 0);
+    }});
+    annShowMediaNotInstalled(nullptr, nullptr);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(L"Warning", title);
+    EXPECT_EQ(L"ZELK Multimedia Not Installed.  For more information, contact ZELK Systems, Inc.", message);
     Z_AnnDestroy(root, 0);
 }
