@@ -40,9 +40,8 @@ void putTag(std::vector<unsigned char>& b, const char* t) {
 }
 
 // A RIFF WAVE file: "fmt " of PCM, mono, 8000 samples a second, 8 bits, then
-// 0.05 s of silence (value 128) in "data".
-std::vector<unsigned char> tinyWav() {
-    const uint32_t samples = 400;
+// `samples` of silence (value 128) in "data".
+std::vector<unsigned char> tinyWav(uint32_t samples = 400) {
     std::vector<unsigned char> b;
     putTag(b, "RIFF");
     put32(b, 4 + 8 + 16 + 8 + samples);
@@ -158,4 +157,54 @@ TEST(Audio, StopRefusesARootThatIsNoContainerAndStopsAnIdleTree) {
     // A stale notice of a device the tree does not play changes nothing.
     EXPECT_FALSE(annAudioOnMciNotify(t.rootObj, MCI_NOTIFY_ABORTED, 7));
     Z_AnnDestroy(lone, 0);
+}
+
+// With a sound device (ALSA's null device under the test script): a second
+// object of the tree stops the first before it opens, the same object again
+// starts over, and design mode stops the sound.
+TEST(Audio, SwitchingRestartingAndDesignModeStopTheSound) {
+    if (waveOutGetNumDevs() == 0) GTEST_SKIP() << "no sound device";
+    const std::wstring wav = tempFile(L"zw_long.wav", tinyWav(16000));  // two seconds
+    AudioTree t;
+    HANDLE second;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(t.root, ANN_TYPE_AUDIO, 1, &second));
+    AnnObject* b;
+    annLockObject(second, &b);
+    ASSERT_EQ(ANN_SUCCESS, annSetString(&t.obj->text, wav.c_str()));
+    ASSERT_EQ(ANN_SUCCESS, annSetString(&b->text, wav.c_str()));
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(t.audio, 1));
+    t.host.clear();
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(second, 1));
+    EXPECT_EQ(0u, t.obj->activeState);
+    EXPECT_EQ(1u, b->activeState);
+    EXPECT_EQ(b, t.rootObj->cont.playingAudio);
+    const auto off = t.host.withCode(ANN_NOTIFY_DEACTIVATED);
+    ASSERT_EQ(1u, off.size());
+    EXPECT_EQ(LPARAM(t.audio), off[0].lParam);
+
+    // The same object again: it starts over, and the host hears ACTIVATED last.
+    t.host.clear();
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(second, 1));
+    ASSERT_FALSE(t.host.messages().empty());
+    EXPECT_EQ(uint32_t(ANN_NOTIFY_ACTIVATED), t.host.messages().back().code);
+    EXPECT_EQ(b, t.rootObj->cont.playingAudio);
+    // An aborted notice of the closed device, dispatched late, does not stop it.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(1u, b->activeState);
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUserMode(t.root, ANN_USERMODE_DESIGN));
+    EXPECT_EQ(0u, b->activeState);
+    EXPECT_EQ(nullptr, t.rootObj->cont.playingAudio);
+    EXPECT_EQ(0u, t.rootObj->cont.mciDeviceId);
+
+    // Freeing the playing object alone closes its sound and the tree forgets it.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUserMode(t.root, ANN_USERMODE_RUN));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(second, 1));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(second, 0));
+    EXPECT_EQ(nullptr, t.rootObj->cont.playingAudio);
+    EXPECT_EQ(0u, t.rootObj->cont.mciDeviceId);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    DeleteFileW(wav.c_str());
 }
