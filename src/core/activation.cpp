@@ -1,6 +1,7 @@
 // Activation of the objects that do something when the host (or the user in
 // run mode) switches them on: audio, buttons, hotspots, pushpins, video and
 // the automation.
+#include "core/audio.h"
 #include "core/fields.h"
 #include "core/gdi.h"
 #include "core/library.h"
@@ -30,14 +31,10 @@ void redrawButtonNow(AnnObject* o) {
     annServices().drawTree(dc.get(), &area, o);
 }
 
-// Plays the audio object's file. The MCI playback of the media operations is
-// not built yet, so playing fails.
-bool playAudio(AnnObject* o) {
-    return false;
-}
-
 int activateAudio(AnnObject* o, uint32_t state) {
     if (state == 0) {
+        // Its sound stops with it, so that no later end notice reports it again.
+        annReleaseAudio(o);
         if (o->activeState) {
             o->activeState = 0;
             repaint(o);
@@ -52,12 +49,9 @@ int activateAudio(AnnObject* o, uint32_t state) {
     repaint(o);
     updateWindowNow(o);
     annNotifyObject(o, ANN_NOTIFY_ACTIVATED);
-    if (playAudio(o)) return ANN_SUCCESS;
-    // Nothing plays: the object is not left active, and the host hears so.
-    o->activeState = 0;
-    repaint(o);
-    annNotifyObject(o, ANN_NOTIFY_DEACTIVATED);
-    return ANN_ERR_CANNOT_PLAY;
+    // A sound that cannot start leaves the object inactive, the host told so.
+    const int rc = annPlayAudio(o);
+    return rc == ANN_SUCCESS ? ANN_SUCCESS : ANN_ERR_CANNOT_PLAY;
 }
 
 int activateButton(AnnObject* o, uint32_t state) {

@@ -84,6 +84,8 @@ void freeAutomation(AnnObject* obj) {
     if (a->propMenuTitle) KRN_FREE(const_cast<wchar_t*>(a->propMenuTitle));
     a->propMenuTitle = nullptr;
     freeCapture(a->capture);
+    // The backup is a plain copy: its control is the live record's, released above.
+    if (a->captureBackup) a->captureBackup->control = nullptr;
     freeCapture(a->captureBackup);
     if (a->dialogFont) Z_KrnDeleteObject(a->dialogFont);
     a->dialogFont = nullptr;
@@ -154,9 +156,7 @@ void annFreeObject(AnnObject* obj) {
     case ANN_TYPE_AUDIO: {
         // A playing audio object takes its device with it, and its root
         // container no longer points at it.
-        AnnObject* root = annGetRootContainer(obj);
-        if (root != obj && root->type == ANN_TYPE_CONTAINER && root->cont.playingAudio == obj)
-            annStopAudio(root, 2);
+        annReleaseAudio(obj);
         break;
     }
     case ANN_TYPE_AUTOMATION:

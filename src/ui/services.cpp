@@ -1,6 +1,7 @@
 #include "ui/services.h"
 
 #include "core/services.h"
+#include "ui/capture.h"
 #include "ui/media.h"
 #include "ui/property_dialog.h"
 #include "ui/rtf_editor.h"
@@ -9,4 +10,6 @@ void annInstallUiServices() {
     annServices().createMediaPlayer = annCreateMediaPlayer;
     annInstallPropertyDialogs();
     annInstallRtfEditorService();
+    annServices().playVideo = annSetVideoActiveState;
+    annRegisterCaptureCommand();
 }

@@ -1,6 +1,6 @@
-// Window procedures of the classes that start-up registers. The tool bar's
-// is in ui/toolbar.cpp; the others only pass messages to DefWindowProcW
-// until the rich-text editor and the video capture windows are built.
+// Window procedures of the classes that start-up registers: the tool bar's
+// is in ui/toolbar.cpp, the rich-text editor's in ui/rtf_*.cpp and the video
+// capture window's in ui/capture_dialog.cpp.
 #pragma once
 #include <windows.h>
 

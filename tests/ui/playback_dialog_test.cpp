@@ -1,0 +1,199 @@
+// The playback dialog run for real on a small uncompressed AVI written here
+// from the RIFF AVI layout: found by a CBT hook, its buttons pressed.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/object.h"
+#include "host_window.h"
+#include "kit_registration.h"
+#include "media_ids.h"
+#include "media_script.h"
+#include "ui/media.h"
+#include "zwann/objects.h"
+#include "zwann/properties.h"
+
+namespace {
+struct Bytes {
+    std::vector<unsigned char> b;
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back((unsigned char)(v >> (8 * i)));
+    }
+    void u16(uint16_t v) {
+        b.push_back((unsigned char)v);
+        b.push_back((unsigned char)(v >> 8));
+    }
+    void tag(const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back((unsigned char)t[i]);
+    }
+    size_t open(const char* t) {  // a chunk whose size is patched at close
+        tag(t);
+        u32(0);
+        return b.size();
+    }
+    void close(size_t at) {
+        const uint32_t n = uint32_t(b.size() - at);
+        for (int i = 0; i < 4; ++i) b[at - 4 + i] = (unsigned char)(n >> (8 * i));
+    }
+};
+
+// RIFF 'AVI ' with one video stream of `frames` 24-bit frames of w x h at 10
+// frames a second, each a plain colour, and an index.
+std::vector<unsigned char> tinyAvi(int w, int h, int frames) {
+    const uint32_t frameBytes = uint32_t(((w * 3 + 3) & ~3) * h);
+    Bytes a;
+    size_t riff = a.open("RIFF");
+    a.tag("AVI ");
+    size_t hdrl = a.open("LIST");
+    a.tag("hdrl");
+    a.tag("avih");
+    a.u32(56);
+    a.u32(100000);                 // microseconds a frame
+    a.u32(frameBytes * 10);        // max bytes a second
+    a.u32(0);                      // padding granularity
+    a.u32(0x10);                   // has an index
+    a.u32(uint32_t(frames));
+    a.u32(0);                      // initial frames
+    a.u32(1);                      // streams
+    a.u32(frameBytes);             // suggested buffer
+    a.u32(uint32_t(w));
+    a.u32(uint32_t(h));
+    for (int i = 0; i < 4; ++i) a.u32(0);
+    size_t strl = a.open("LIST");
+    a.tag("strl");
+    a.tag("strh");
+    a.u32(56);
+    a.tag("vids");
+    a.tag("DIB ");
+    a.u32(0);                      // flags
+    a.u16(0);                      // priority
+    a.u16(0);                      // language
+    a.u32(0);                      // initial frames
+    a.u32(1);                      // scale
+    a.u32(10);                     // rate
+    a.u32(0);                      // start
+    a.u32(uint32_t(frames));       // length
+    a.u32(frameBytes);
+    a.u32(0xFFFFFFFF);             // quality
+    a.u32(0);                      // sample size
+    a.u16(0);
+    a.u16(0);
+    a.u16(uint16_t(w));
+    a.u16(uint16_t(h));
+    a.tag("strf");
+    a.u32(40);
+    a.u32(40);
+    a.u32(uint32_t(w));
+    a.u32(uint32_t(h));
+    a.u16(1);
+    a.u16(24);
+    a.u32(0);                      // BI_RGB
+    a.u32(frameBytes);
+    for (int i = 0; i < 4; ++i) a.u32(0);
+    a.close(strl);
+    a.close(hdrl);
+    size_t movi = a.open("LIST");
+    const size_t moviStart = movi;  // offsets count from the 'movi' tag
+    a.tag("movi");
+    std::vector<uint32_t> offsets;
+    for (int f = 0; f < frames; ++f) {
+        offsets.push_back(uint32_t(a.b.size() - moviStart));
+        a.tag("00db");
+        a.u32(frameBytes);
+        for (uint32_t i = 0; i < frameBytes; ++i) a.b.push_back((unsigned char)(40 * f + (i % 3) * 20));
+    }
+    a.close(movi);
+    a.tag("idx1");
+    a.u32(uint32_t(16 * frames));
+    for (int f = 0; f < frames; ++f) {
+        a.tag("00db");
+        a.u32(0x10);               // key frame
+        a.u32(offsets[size_t(f)]);
+        a.u32(frameBytes);
+    }
+    a.close(riff);
+    return a.b;
+}
+
+std::wstring writeTemp(const wchar_t* name, const std::vector<unsigned char>& bytes) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    std::wstring path = std::wstring(dir) + name;
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (f) {
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+}  // namespace
+
+TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    const std::wstring avi = writeTemp(L"zw_tiny.avi", tinyAvi(32, 24, 4));
+    HostWindow host;
+    HANDLE root, video;
+    AnnRectD rc{0, 0, 50, 50};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
+    AnnObject* o;
+    annLockObject(video, &o);
+    ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, avi.c_str()));
+    host.clear();
+
+    std::wstring caption, frames;
+    bool activeInside = false, stopEnabledAfterPlay = false, stopDisabledAfterStop = false;
+    bool nextEnabledStopped = false, playIcon = false;
+    int speedAt0 = -1;
+    RECT frameRect = {};
+    MediaScript script({
+        [&](HWND d) {
+            wchar_t t[64] = {};
+            GetWindowTextW(d, t, 64);
+            caption = t;
+            frames = dlgText(d, IDC_VP_FRAME_COUNT);
+            activeInside = o->activeState == 1;
+            playIcon = SendDlgItemMessageW(d, IDC_VP_PLAY, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
+            GetWindowRect(GetDlgItem(d, IDC_VP_FRAME), &frameRect);
+        },
+        [&](HWND d) { stopEnabledAfterPlay = dlgEnabled(d, IDC_VP_STOP); },
+        [&](HWND d) { dlgClick(d, IDC_VP_STOP); },
+        [&](HWND d) {
+            stopDisabledAfterStop = !dlgEnabled(d, IDC_VP_STOP);
+            nextEnabledStopped = dlgEnabled(d, IDC_VP_NEXT_FRAME);
+            dlgClick(d, IDC_VP_NEXT_FRAME);
+            // The speed track at 0 plays at a quarter of the speed.
+            SendDlgItemMessageW(d, IDC_VP_SPEED, TBM_SETPOS, TRUE, 0);
+            SendMessageW(d, WM_VSCROLL, SB_THUMBPOSITION, LPARAM(GetDlgItem(d, IDC_VP_SPEED)));
+            speedAt0 = 0;
+        },
+        [&](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); },
+    });
+    const int result = Z_AnnSetActiveState(video, 1);
+    EXPECT_EQ(ANN_SUCCESS, result);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(L"Play video", caption);  // without an automation: the process-wide texts
+    EXPECT_EQ(L"4", frames);
+    EXPECT_TRUE(activeInside);
+    EXPECT_TRUE(playIcon);
+    EXPECT_TRUE(stopEnabledAfterPlay);
+    EXPECT_TRUE(stopDisabledAfterStop);
+    EXPECT_TRUE(nextEnabledStopped);
+    EXPECT_EQ(0, speedAt0);
+    // A 32 x 24 video fits the frame, which shrinks around it.
+    EXPECT_LT(frameRect.right - frameRect.left, 60);
+    EXPECT_EQ(0u, o->activeState);
+    EXPECT_EQ(1u, host.count(ANN_NOTIFY_ACTIVATED));
+    EXPECT_EQ(1u, host.count(ANN_NOTIFY_DEACTIVATED));
+    double rate = 0;
+    reinterpret_cast<IZwMediaPlayer*>(o->player)->GetRate(&rate);
+    EXPECT_DOUBLE_EQ(0.25, rate);
+    Z_AnnDestroy(root, 0);
+    DeleteFileW(avi.c_str());
+}

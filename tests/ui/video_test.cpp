@@ -1,0 +1,112 @@
+// Video objects through the multimedia kit, registered for this process only.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "core/fields.h"
+#include "core/library.h"
+#include "core/object.h"
+#include "host_window.h"
+#include "ui/media.h"
+#include "zwann/objects.h"
+#include "zwann/properties.h"
+#include "kit_registration.h"
+#include "media_script.h"
+#include "zwmedia.h"
+
+
+TEST(Video, WithoutTheKitNoVideoObjectIsMade) {
+    annSetMediaKitAvailable(false);
+    HANDLE h = nullptr;
+    EXPECT_EQ(ANN_ERR_NO_MULTIMEDIA, Z_AnnCreate(ANN_TYPE_VIDEO, &h));
+    EXPECT_FALSE(annMediaKitAvailable());
+}
+
+TEST(Video, TheKitMakesPlayerAndCaptureAndTheirListsAreReleased) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    IUnknown* player = nullptr;
+    EXPECT_GE(annCreateMediaPlayer(&player), 0);
+    ASSERT_NE(nullptr, player);
+    EXPECT_TRUE(annMediaKitAvailable());
+    auto* p = reinterpret_cast<IZwMediaPlayer*>(player);
+    LONG state = -1;
+    EXPECT_TRUE(SUCCEEDED(p->GetState(&state)));
+    EXPECT_EQ(ZWMEDIA_STATE_CLOSED, state);
+    BSTR missing = SysAllocString(L"C:\\no such folder\\missing.avi");
+    EXPECT_TRUE(FAILED(p->Open(missing)));
+    SysFreeString(missing);
+    EXPECT_EQ(0u, player->Release());
+
+    IZwMediaCapture* capture = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(ZWMEDIA_CLSID_CAPTURE[0], nullptr, CLSCTX_INPROC_SERVER,
+                                           ZWMEDIA_IID_CAPTURE[0], reinterpret_cast<void**>(&capture))));
+    IZwMediaList* list = nullptr;
+    ASSERT_TRUE(SUCCEEDED(capture->GetVideoSizes(&list)));
+    LONG count = -1;
+    EXPECT_TRUE(SUCCEEDED(list->GetCount(&count)));
+    EXPECT_EQ(0, count);  // no device chosen, no sizes
+    EXPECT_EQ(0u, list->Release());
+    // Without a device every start is refused; a rate of no frames too.
+    for (LONG mode : {1L, 2L, 3L}) EXPECT_TRUE(FAILED(capture->Start(mode)));
+    EXPECT_TRUE(FAILED(capture->SetFrameRate(0.0)));
+    EXPECT_EQ(0u, capture->Release());
+}
+
+// Activation brackets the dialog with ACTIVATED and DEACTIVATED; a file the
+// player cannot open ends it at once with -8, and without a file it is -10.
+TEST(Video, ActivationReportsTheDialogsOutcome) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    HostWindow host;
+    HANDLE root, video;
+    AnnRectD rc{0, 0, 50, 50};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
+    AnnObject* o;
+    annLockObject(video, &o);
+    ASSERT_NE(nullptr, o->player);
+    EXPECT_EQ(ANN_ERR_CANNOT_PLAY, annSetVideoActiveState(o, 1));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annSetVideoActiveState(o, 2));
+    ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, L"C:\\no such folder\\missing.avi"));
+    host.clear();
+    EXPECT_EQ(ANN_ERR_MEDIA_OPEN, Z_AnnSetActiveState(video, 1));
+    EXPECT_EQ(0u, o->activeState);
+    EXPECT_EQ(1u, host.count(ANN_NOTIFY_ACTIVATED));
+    EXPECT_EQ(1u, host.count(ANN_NOTIFY_DEACTIVATED));
+    Z_AnnDestroy(root, 0);
+}
+
+// Without the kit a video object has no player: activation gives -16 and the
+// run-mode click shows the warning box instead.
+TEST(Video, WithoutTheKitActivationFailsAndTheWarningShows) {
+    HANDLE root;
+    AnnRectD rc{0, 0, 50, 50};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(nullptr, &rc, 1, &root));
+    AnnObject* o = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annAllocObject(ANN_TYPE_VIDEO, &o));
+    ASSERT_EQ(nullptr, o->player);  // no kit registered at this point
+    ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, L"C:\\any.avi"));
+    EXPECT_EQ(ANN_ERR_NOT_SUPPORTED, annSetVideoActiveState(o, 1));
+    EXPECT_EQ(0u, o->activeState);
+    annFreeObject(o);
+
+    std::wstring message, title;
+    MediaScript script({[&](HWND d) {
+        wchar_t t[200] = {};
+        GetWindowTextW(d, t, 200);
+        title = t;
+        // The text's static control: its id differs between systems.
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t cls[16] = {};
+            GetClassNameW(c, cls, 16);
+            GetWindowTextW(c, t, 200);
+            if (_wcsicmp(cls, L"Static") == 0 && t[0]) message = t;
+        }
+        SendMessageW(d, WM_COMMAND, IDOK, 0);
+    }});
+    annShowMediaNotInstalled(nullptr, nullptr);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(L"Warning", title);
+    EXPECT_EQ(L"ZELK Multimedia Not Installed.  For more information, contact ZELK Systems, Inc.", message);
+    Z_AnnDestroy(root, 0);
+}
