@@ -12,7 +12,7 @@
 #include "zwkrn.h"
 
 namespace {
-using pugi::xml_node;
+using xml_node = AnnXmlNode;
 
 // A value of a record as a child element (or, for P, an element with X and Y).
 void addValue(AnnXmlWriter& w, xml_node parent, const AnnXmlValueDesc& d, const void* base, bool withAlpha = false) {
@@ -116,12 +116,14 @@ void addScrambledText(AnnXmlWriter& w, xml_node parent, const char* name, const 
     KRN_FREE(utf8);
 }
 
-void addHandle(AnnXmlWriter& w, xml_node list, const AnnHandle& h, int index) {
+// True when an element was written.
+bool addHandle(AnnXmlWriter& w, xml_node list, const AnnHandle& h, int index) {
     if (index >= 0 && h.id == 0 && h.visible == 1 && h.pen == 0 && h.fill == 0xFFFFFF && h.x == 0 && h.y == 0)
-        return;  // a default handle as it was made needs no element
+        return false;  // a default handle as it was made needs no element
     xml_node e = annXmlAddElement(w, list, "Handle");
     if (index >= 0) addAttrU32(w, e, "N", ANN_XF_D, uint32_t(index));
     addAttrs(w, e, annXmlHandleAttrs, &h);
+    return bool(e);
 }
 
 void addHandleList(AnnXmlWriter& w, xml_node parent, const char* name, const AnnUserHandleList& list) {
@@ -136,11 +138,8 @@ void addDefaultHandles(AnnXmlWriter& w, xml_node parent, const AnnObject* o) {
     if (!o->defaultHandles || o->defaultHandleCount == 0) return;
     xml_node e = annXmlAddElement(w, parent, "DefaultHandles");
     uint32_t written = 0;
-    for (uint32_t i = 0; i < o->defaultHandleCount; ++i) {
-        pugi::xml_node last = e.last_child();
-        addHandle(w, e, o->defaultHandles[i], int(i));
-        if (e.last_child() != last) ++written;
-    }
+    for (uint32_t i = 0; i < o->defaultHandleCount; ++i)
+        if (addHandle(w, e, o->defaultHandles[i], int(i))) ++written;
     char v[ANN_XML_VALUE_BUFFER];
     annXmlAddText(w, e, annXmlFormatU32(v, ANN_XF_U, written));
 }
