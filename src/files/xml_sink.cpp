@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+// The pieces written are mostly a few bytes long: they are copied here byte
+// by byte rather than through the run-time's memcpy and strlen calls, which
+// cost more than the copy itself (so loops must not become such calls).
+#pragma GCC optimize("no-tree-loop-distribute-patterns")
+
 #include "zwkrn.h"
 #include "zwann/types.h"
 
@@ -46,10 +51,25 @@ bool reserve(T*& block, size_t& capacity, size_t need) {
     capacity = cap;
     return true;
 }
+// The output block is global memory, so that a memory stream can take it
+// over as its own block.
+bool reserveOutput(char*& block, size_t& capacity, size_t need) {
+    if (need <= capacity) return true;
+    size_t cap = capacity ? capacity : 4096;
+    while (cap < need) {
+        if (cap > 0x3FFFFFFFu) return false;
+        cap *= 2;
+    }
+    void* grown = block ? KRN_GREALLOCPTR(block, uint32_t(cap)) : KRN_GALLOCPTR(1, uint32_t(cap));
+    if (!grown) return false;
+    block = static_cast<char*>(grown);
+    capacity = cap;
+    return true;
+}
 }  // namespace
 
 AnnXmlStreamSink::AnnXmlStreamSink(uint32_t sizeHint) {
-    if (!reserve(buf_, capacity_, size_t(sizeHint) + 64) || !reserve(open_, openCapacity_, 16)) {
+    if (!reserveOutput(buf_, capacity_, size_t(sizeHint) + 64) || !reserve(open_, openCapacity_, 16)) {
         noMemory_ = true;
         return;
     }
@@ -59,23 +79,41 @@ AnnXmlStreamSink::AnnXmlStreamSink(uint32_t sizeHint) {
 }
 
 AnnXmlStreamSink::~AnnXmlStreamSink() {
-    if (buf_) KRN_FREE(buf_);
+    if (buf_) KRN_GFREEPTR(buf_);
     if (open_) KRN_FREE(open_);
     if (pending_) KRN_FREE(pending_);
 }
 
 void AnnXmlStreamSink::put(const char* s, size_t n) {
     if (noMemory_ || !n) return;
-    if (used_ + n > capacity_ && !reserve(buf_, capacity_, used_ + n)) {
+    if (used_ + n > capacity_ && !reserveOutput(buf_, capacity_, used_ + n)) {
         noMemory_ = true;
         return;
     }
-    std::memcpy(buf_ + used_, s, n);
+    char* d = buf_ + used_;
+    if (n > 32) {
+        std::memcpy(d, s, n);
+    } else {
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
     used_ += n;
 }
 
 void AnnXmlStreamSink::put(const char* s) {
-    put(s, std::strlen(s));
+    // Copies up to the terminating zero, growing the block when it fills.
+    while (!noMemory_) {
+        char* d = buf_ + used_;
+        const size_t room = capacity_ - used_;
+        size_t i = 0;
+        while (i < room && s[i]) {
+            d[i] = s[i];
+            ++i;
+        }
+        used_ += i;
+        if (!s[i]) return;
+        s += i;
+        if (!reserveOutput(buf_, capacity_, used_ + 64)) noMemory_ = true;
+    }
 }
 
 void AnnXmlStreamSink::indent(int depth) {
@@ -166,7 +204,8 @@ bool AnnXmlStreamSink::appendText(AnnXmlNode element, const char* text) {
     if (!element || element.sink != this || noMemory_) return false;
     size_t i;
     if (!closeAbove(reinterpret_cast<uintptr_t>(element.ref), &i)) return false;
-    const size_t n = std::strlen(text);
+    size_t n = 0;
+    while (text[n]) ++n;
     Open& e = open_[i];
     if (i > 0 && e.state == kOpen) {
         // Kept back until the element closes: an element holding only text
@@ -175,7 +214,7 @@ bool AnnXmlStreamSink::appendText(AnnXmlNode element, const char* text) {
             noMemory_ = true;
             return false;
         }
-        std::memcpy(pending_, text, n);
+        for (size_t k = 0; k < n; ++k) pending_[k] = text[k];
         pendingUsed_ = n;
         e.state = kText;
         return true;
@@ -216,6 +255,10 @@ int AnnXmlStreamSink::finish(AnnStream* s, bool rewrite) {
     if (misordered_) return ANN_ERR_INVALID_PARAMETER;
     if (noMemory_ || used_ > 0xFFFFFFF0u) return ANN_ERR_NO_MEMORY;
     if (rewrite && s->seek(s, int32_t(s->base), ANN_SEEK_SET) == 0xFFFFFFFFu) return ANN_ERR_FILE_SEEK;
+    if (annStreamAdoptBlock(s, buf_, uint32_t(capacity_), uint32_t(used_))) {
+        buf_ = nullptr;
+        return ANN_SUCCESS;
+    }
     const int rc = annStreamWriteAll(s, buf_, uint32_t(used_));
     const int cut = annStreamCut(s);
     return rc == ANN_SUCCESS && cut == ANN_SUCCESS ? ANN_SUCCESS : ANN_ERR_FILE_WRITE;

@@ -333,10 +333,11 @@ TEST(XmlDocWrite, ParsedDocumentsComeBackByteForByte) {
 TEST(XmlDocWrite, RefusedWritesAreErrors) {
     KrnGuard guard;
     const char* marks[] = {"P1", "P2"};
-    // A memory stream that cannot grow, at every allocation in turn.
+    // A memory stream with a block of its own that cannot grow, at every
+    // allocation in turn (an empty stream takes the written block whole).
     bool sawShortWrite = false;
     for (int k = 1; k < 40; ++k) {
-        BlockStream w;
+        BlockStream w("old");
         Z_KrnDebugFailAt(k);
         const int rc = annXmlSavePages(&w.s, 2, writeMarkedPage, marks);
         Z_KrnDebugFailAt(0);
