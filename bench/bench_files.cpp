@@ -67,7 +67,8 @@ int buildDocument(pugi::xml_document& doc, const AnnObject* root) {
     if (rc != ANN_SUCCESS) return rc;
     pugi::xml_node page = annXmlRoot(doc).append_child("Page");
     if (!page) return ANN_ERR_NO_MEMORY;
-    rc = annXmlWriteObjects(page, root, 0, 0, 0, 0, 0, 0);
+    AnnXmlTreeSink tree;
+    rc = annXmlWriteObjects(tree.wrap(page), root, 0, 0, 0, 0, 0, 0);
     if (rc != ANN_SUCCESS) return rc;
     return annXmlRefreshHeader(doc);
 }

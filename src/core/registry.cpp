@@ -1,42 +1,26 @@
 // The registry of live object handles and the handle-to-record lookup.
 #include <cstdlib>
 #include <cwchar>
-#include <functional>
 #include <new>
-#include <unordered_map>
 
+#include "flat_ptr_map.h"
 #include "object.h"
 #include "zwkrn.h"
 
 namespace {
-// The map's storage: plain heap blocks, refused when the kernel's failure
+// The table's storage: plain heap blocks, refused when the kernel's failure
 // injection says so, so that tests reach the registry's out-of-memory path.
-template <class T>
-struct RegistryAllocator {
-    using value_type = T;
-    RegistryAllocator() = default;
-    template <class U>
-    RegistryAllocator(const RegistryAllocator<U>&) {}
-    T* allocate(size_t n) {
-        void* p = n <= size_t(-1) / sizeof(T) && Z_KrnAllowAlloc() ? std::malloc(n * sizeof(T)) : nullptr;
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t) { std::free(p); }
-    template <class U>
-    bool operator==(const RegistryAllocator<U>&) const { return true; }
-    template <class U>
-    bool operator!=(const RegistryAllocator<U>&) const { return false; }
-};
-using LiveMap = std::unordered_map<HGLOBAL, AnnObject*, std::hash<HGLOBAL>, std::equal_to<HGLOBAL>,
-                                   RegistryAllocator<std::pair<const HGLOBAL, AnnObject*>>>;
+void* registryAlloc(size_t bytes) {
+    return Z_KrnAllowAlloc() ? std::malloc(bytes) : nullptr;
+}
+using LiveMap = zw::FlatPtrMap<AnnObject*>;
 
 // Built on first use and never destroyed, so that objects freed during
 // process shut-down still find it. Lookups and erasing never allocate; only
-// an insertion can fail, and it is caught where it is made.
+// an insertion can fail.
 LiveMap& live() {
     alignas(LiveMap) static unsigned char storage[sizeof(LiveMap)];
-    static LiveMap* map = new (storage) LiveMap();  // an empty map allocates nothing
+    static LiveMap* map = new (storage) LiveMap(registryAlloc, std::free);  // an empty map allocates nothing
     return *map;
 }
 }  // namespace
@@ -44,24 +28,21 @@ LiveMap& live() {
 int annLockObject(HANDLE handle, AnnObject** out) {
     if (out) *out = nullptr;
     if (!handle) return ANN_ERR_INVALID_PARAMETER;
-    auto it = live().find(static_cast<HGLOBAL>(handle));
-    if (it == live().end() || !it->second) return ANN_ERR_INVALID_PARAMETER;
-    if (out) *out = it->second;
+    AnnObject** found = live().find(handle);
+    if (!found || !*found) return ANN_ERR_INVALID_PARAMETER;
+    if (out) *out = *found;
     return ANN_SUCCESS;
 }
 
+// Every record is a fixed global block (annAllocObject, the copy), and a
+// fixed block is its own handle: what GlobalHandle would say, without asking.
 HGLOBAL annObjectHandle(const AnnObject* obj) {
-    return obj ? GlobalHandle(obj) : nullptr;
+    return const_cast<AnnObject*>(obj);
 }
 
 bool annRegisterObject(AnnObject* obj) {
     if (!obj) return false;
-    try {
-        live()[annObjectHandle(obj)] = obj;
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return live().insert(annObjectHandle(obj), obj);
 }
 
 void annUnregisterObject(AnnObject* obj) {
@@ -70,8 +51,8 @@ void annUnregisterObject(AnnObject* obj) {
 
 bool annIsLiveObject(const AnnObject* obj) {
     if (!obj) return false;
-    auto it = live().find(annObjectHandle(obj));
-    return it != live().end() && it->second == obj;
+    AnnObject** found = live().find(annObjectHandle(obj));
+    return found && *found == obj;
 }
 
 int annLiveObjectCount() {

@@ -73,8 +73,40 @@ int annFormatOctal(char* out, uint32_t value) {
     return finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value, 8));
 }
 
+namespace {
+// The decimal digits of v, most significant first; the count.
+int putDigits(char* out, uint32_t v) {
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+    return n;
+}
+
+// The nearest whole number of 0 <= x < 2^52, without a library call: adding
+// 2^52 leaves no bits below the units (the build keeps strict IEEE
+// arithmetic, so the sum is not folded away).
+inline double nearestWhole(double x) {
+    constexpr double kShift = 4503599627370496.0;
+    return (x + kShift) - kShift;
+}
+}  // namespace
+
 // to_chars in general form with a precision is %g; the file form is %G.
 int annFormatDoubleG9(char* out, double value) {
+    // Whole numbers of up to nine digits are written as they are, which is
+    // what the general form gives them; the rest takes the general path.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e9 && nearestWhole(magnitude) == magnitude && !(value == 0 && std::signbit(value))) {
+        char* p = out;
+        if (value < 0) *p++ = '-';
+        p += putDigits(p, uint32_t(magnitude));
+        *p = '\0';
+        return int(p - out);
+    }
     const int n = finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value, std::chars_format::general, 9));
     for (int i = 0; i < n; ++i)
         if (out[i] >= 'a' && out[i] <= 'z') out[i] = char(out[i] - 'a' + 'A');
@@ -82,6 +114,33 @@ int annFormatDoubleG9(char* out, double value) {
 }
 
 int annFormatDoubleF6(char* out, double value) {
+    // Below a million the scaled value is off from the exact one by far less
+    // than 0.001, so when it is not near a half its nearest whole number is
+    // the correctly rounded digits; near a half, and for large values, the
+    // general path decides. The whole numbers involved are exact doubles.
+    const double a = std::fabs(value);
+    if (a < 1e6) {
+        const double scaled = a * 1e6;
+        const double whole = nearestWhole(scaled);
+        if (std::fabs(scaled - whole) < 0.49) {
+            const double q = whole / 1e6;
+            double units = nearestWhole(q);
+            if (units > q) units -= 1;
+            const uint32_t fraction = uint32_t(whole - units * 1e6);
+            char* p = out;
+            if (std::signbit(value)) *p++ = '-';
+            p += putDigits(p, uint32_t(units));
+            *p++ = '.';
+            uint32_t f = fraction;
+            for (int i = 5; i >= 0; --i) {
+                p[i] = char('0' + f % 10);
+                f /= 10;
+            }
+            p += 6;
+            *p = '\0';
+            return int(p - out);
+        }
+    }
     return finish(out, std::to_chars(out, out + ANN_NUMBER_BUFFER - 1, value, std::chars_format::fixed, 6));
 }
 

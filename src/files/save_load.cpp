@@ -48,10 +48,30 @@ struct PageSource {
     uint32_t extended;
 };
 
-int writePage(void* context, pugi::xml_node page, int32_t index) {
+int writePage(void* context, AnnXmlNode page, int32_t index) {
     const auto* p = static_cast<const PageSource*>(context);
     const AnnObject* obj = p->many ? p->many[index] : p->single;
     return annXmlWriteObjects(page, obj, p->selectedOnly, 0, p->menuFilter, p->menuItem, p->pageField, p->extended);
+}
+
+// About what the XML of the trees takes, so that the output block is sized
+// once: a typical object writes some 1.5 KB.
+uint32_t expectedBytes(const AnnObject* const* trees, int32_t count) {
+    uint64_t objects = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const AnnObject* top = trees[i];
+        for (const AnnObject* o = top; o;) {
+            ++objects;
+            if (o->firstChild) {
+                o = o->firstChild;
+                continue;
+            }
+            while (o != top && !o->nextSibling) o = o->parent;
+            o = o == top ? nullptr : o->nextSibling;
+        }
+    }
+    const uint64_t bytes = 1024 + objects * 1536;
+    return bytes > (64u << 20) ? (64u << 20) : uint32_t(bytes);
 }
 
 // The page flags, page and extended flag of the options (none without them).
@@ -95,7 +115,7 @@ int annSaveXmlStream(AnnStream* s, const AnnObject* obj, uint32_t selectedOnly, 
     int rc = pageOptions(options, &flags, &page, &extended);
     if (rc != ANN_SUCCESS) return rc;
     PageSource src{obj, nullptr, selectedOnly, menuFilter, menuItem, page, extended};
-    return annXmlSavePage(s, flags, page, writePage, &src);
+    return annXmlSavePage(s, flags, page, writePage, &src, expectedBytes(&obj, 1));
 }
 
 int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uint32_t selectedOnly,
@@ -106,7 +126,7 @@ int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uin
     int rc = pageOptions(options, &flags, &page, &extended);
     if (rc != ANN_SUCCESS) return rc;
     PageSource src{nullptr, objects, selectedOnly, 0, ANN_MENU_NONE, page, extended};
-    return annXmlSavePages(s, count, writePage, &src);
+    return annXmlSavePages(s, count, writePage, &src, expectedBytes(objects, count));
 }
 
 int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory, uint32_t* size,

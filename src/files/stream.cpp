@@ -35,6 +35,15 @@ void annStreamInitMemory(AnnStream* s, void* block, uint32_t size) {
     s->base = 0;
 }
 
+bool annStreamAdoptBlock(AnnStream* s, void* block, uint32_t capacity, uint32_t used) {
+    if (!s || !block || used > capacity || s->read != annMemStreamRead || s->handle || s->position || s->base)
+        return false;
+    s->handle = reinterpret_cast<uintptr_t>(block);
+    s->length = capacity;
+    s->end = s->position = used;
+    return true;
+}
+
 // --- file streams ----------------------------------------------------------------
 
 int32_t annFileStreamRead(AnnStream* s, void* buffer, uint32_t count) {

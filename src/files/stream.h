@@ -59,6 +59,11 @@ void annStreamInitFile(AnnStream* s, int fd, uint32_t start, uint32_t length);
 // A reader passes the bytes to read; a writer passes null and 0, or an existing
 // global block (from KRN_GALLOCPTR) and its size to work on an existing stream.
 void annStreamInitMemory(AnnStream* s, void* block, uint32_t size);
+// A memory stream that has no block yet takes the given global block (from
+// KRN_GALLOCPTR, capacity bytes) holding used bytes, and stands at its end:
+// the bytes are the stream's without a copy. False (nothing taken) for any
+// other stream.
+bool annStreamAdoptBlock(AnnStream* s, void* block, uint32_t capacity, uint32_t used);
 
 // The stream operations (called through the stream's fields).
 int32_t annFileStreamRead(AnnStream* s, void* buffer, uint32_t count);

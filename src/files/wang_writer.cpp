@@ -296,9 +296,9 @@ int writePrivate(AnnStream* s, const AnnObject* obj, uint32_t extended) {
     int rc = writeBlock(s, "ZelkDat", nullptr, 0);
     if (rc != ANN_SUCCESS) return rc;
     {
-        pugi::xml_document doc;
-        if (annXmlWriteObject(doc, obj, extended) == ANN_SUCCESS) {
-            rc = annXmlWriteDocument(s, doc, 0);
+        AnnXmlStreamSink out(4096);
+        if (annXmlWriteObject(out.document(), obj, extended) == ANN_SUCCESS) {
+            rc = out.finish(s, false);
             if (rc != ANN_SUCCESS) return rc;
         }
     }

@@ -25,6 +25,7 @@
 
 #include "pugixml.hpp"
 #include "files/stream.h"
+#include "files/xml_sink.h"
 
 struct AnnObject;
 
@@ -145,12 +146,15 @@ int annXmlRemovePage(pugi::xml_node root, int32_t index);
 // --- Page operations -------------------------------------------------------------
 // The page content comes from a callback (the object writer): it fills the
 // given, empty Page element and returns 1, or a failure that stops the save
-// before anything is written to the stream.
-typedef int (*AnnXmlPageWriter)(void* context, pugi::xml_node page, int32_t index);
+// before anything is written to the stream. A new document is written as it
+// is made, without a parser tree; a page edited into an existing document is
+// written into that document's tree.
+typedef int (*AnnXmlPageWriter)(void* context, AnnXmlNode page, int32_t index);
 
 // A new document with count pages (writer called with index 0 .. count - 1),
 // written from the stream's base. -13 null stream or writer, or a count below 0.
-int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context);
+// sizeHint: the bytes the document is expected to take (0: unknown).
+int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context, uint32_t sizeHint = 0);
 // One page: as a new document, or into the document the stream holds (read from
 // its base) with ANN_PAGE_REPLACE (replace page N) or ANN_PAGE_INSERT (insert
 // as page N, -1 or beyond the last: append), N counted from 1. A new document
@@ -158,7 +162,12 @@ int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* 
 // page 1 of a one-page document. The writer gets index N - 1 (0 for a new
 // document). Stores the kind of an existing document in annXmlSourceKind.
 // -13 null stream or writer, both flags, a missing root or page to replace.
-int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlPageWriter writer, void* context);
+int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlPageWriter writer, void* context,
+                   uint32_t sizeHint = 0);
+// Starts a new document in the written form: the declaration (version
+// "1.0", encoding "UTF-8", standalone "yes"), the comment "ZELK XML
+// Annotation File" and the root ZWANN with Version "16.0", which it returns.
+AnnXmlNode annXmlBeginDocument(AnnXmlStreamSink& out);
 // Removes page N (from 1; 0 counts as 1) of the document the stream holds and
 // writes it back. -13 no text, no root or no such page; read and parse failures pass through.
 int annXmlDeletePage(AnnStream* s, int32_t pageNumber);

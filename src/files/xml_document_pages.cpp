@@ -12,23 +12,30 @@ int loadFromBase(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
 }
 }  // namespace
 
-int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context) {
-    if (!s || !writer || count < 0) return ANN_ERR_INVALID_PARAMETER;
-    pugi::xml_document doc;
-    int rc = annXmlNewDocument(doc);
-    if (rc != ANN_SUCCESS) return rc;
-    pugi::xml_node root = annXmlRoot(doc);
-    if (!root) return ANN_ERR_INVALID_PARAMETER;
-    for (int32_t i = 0; i < count; ++i) {
-        pugi::xml_node page = root.append_child("Page");
-        if (!page) return ANN_ERR_NO_MEMORY;
-        rc = writer(context, page, i);
-        if (rc != ANN_SUCCESS) return rc;  // nothing reaches the stream
-    }
-    return annXmlWriteDocument(s, doc, 1);
+AnnXmlNode annXmlBeginDocument(AnnXmlStreamSink& out) {
+    out.line("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    out.line("<!--ZELK XML Annotation File-->");
+    AnnXmlNode root = out.appendElement(out.document(), "ZWANN");
+    if (root) out.appendAttribute(root, "Version", "16.0");
+    return root;
 }
 
-int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlPageWriter writer, void* context) {
+int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context, uint32_t sizeHint) {
+    if (!s || !writer || count < 0) return ANN_ERR_INVALID_PARAMETER;
+    AnnXmlStreamSink out(sizeHint);
+    AnnXmlNode root = annXmlBeginDocument(out);
+    if (!root) return ANN_ERR_NO_MEMORY;
+    for (int32_t i = 0; i < count; ++i) {
+        AnnXmlNode page = out.appendElement(root, "Page");
+        if (!page) return ANN_ERR_NO_MEMORY;
+        const int rc = writer(context, page, i);
+        if (rc != ANN_SUCCESS) return rc;  // nothing reaches the stream
+    }
+    return out.finish(s, true);
+}
+
+int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlPageWriter writer, void* context,
+                   uint32_t sizeHint) {
     if (!s || !writer) return ANN_ERR_INVALID_PARAMETER;
     uint32_t flags = pageFlags & (ANN_PAGE_REPLACE | ANN_PAGE_INSERT);
     if (flags == (ANN_PAGE_REPLACE | ANN_PAGE_INSERT)) return ANN_ERR_INVALID_PARAMETER;
@@ -38,33 +45,32 @@ int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlP
     int32_t pages = 0, kind = ANN_XMLENC_ANSI;
     if (flags && loadFromBase(s, doc, &kind) == ANN_SUCCESS) pages = annXmlCountPages(annXmlRoot(doc));
     if (!pages || (flags == ANN_PAGE_REPLACE && pageNumber == 1 && pages == 1)) flags = 0;
+    if (!flags) {
+        doc.reset();
+        return annXmlSavePages(s, 1, writer, context, sizeHint);
+    }
 
     pugi::xml_node page;
-    if (!flags) {
-        const int rc = annXmlNewDocument(doc);
-        if (rc != ANN_SUCCESS) return rc;
-        page = annXmlRoot(doc).append_child("Page");
+    annXmlSourceKind = kind;
+    pugi::xml_node root = annXmlRoot(doc);
+    if (!root) return ANN_ERR_INVALID_PARAMETER;
+    // The new page takes the place of the N-th page element, so other
+    // children of the root do not shift it.
+    pugi::xml_node at = pageNumber > 0 ? annXmlPageAt(root, pageNumber - 1) : pugi::xml_node();
+    if (flags == ANN_PAGE_REPLACE) {
+        if (!at) return ANN_ERR_INVALID_PARAMETER;
+        page = root.insert_child_before("Page", at);
+        if (page) root.remove_child(at);
+    } else if (at) {
+        page = root.insert_child_before("Page", at);
+    } else if (pageNumber == -1 || pageNumber > pages) {
+        page = root.insert_child_after("Page", annXmlPageAt(root, pages - 1));
     } else {
-        annXmlSourceKind = kind;
-        pugi::xml_node root = annXmlRoot(doc);
-        if (!root) return ANN_ERR_INVALID_PARAMETER;
-        // The new page takes the place of the N-th page element, so other
-        // children of the root do not shift it.
-        pugi::xml_node at = pageNumber > 0 ? annXmlPageAt(root, pageNumber - 1) : pugi::xml_node();
-        if (flags == ANN_PAGE_REPLACE) {
-            if (!at) return ANN_ERR_INVALID_PARAMETER;
-            page = root.insert_child_before("Page", at);
-            if (page) root.remove_child(at);
-        } else if (at) {
-            page = root.insert_child_before("Page", at);
-        } else if (pageNumber == -1 || pageNumber > pages) {
-            page = root.insert_child_after("Page", annXmlPageAt(root, pages - 1));
-        } else {
-            return ANN_ERR_INVALID_PARAMETER;
-        }
+        return ANN_ERR_INVALID_PARAMETER;
     }
     if (!page) return ANN_ERR_NO_MEMORY;
-    const int rc = writer(context, page, flags ? pageNumber - 1 : 0);
+    AnnXmlTreeSink tree;
+    const int rc = writer(context, tree.wrap(page), pageNumber - 1);
     if (rc != ANN_SUCCESS) return rc;  // the stream keeps its old content
     return annXmlWriteDocument(s, doc, 1);
 }

@@ -15,9 +15,10 @@
 namespace {
 using pugi::xml_node;
 
-// Every failure of a page is reported as -13, except a missing display library.
+// Every failure of a page is reported as -13, except a missing display
+// library and memory running out, which are no fault of the document.
 int pageFailure(int rc) {
-    return rc == ANN_ERR_DISPLAY_UNAVAILABLE ? rc : ANN_ERR_INVALID_PARAMETER;
+    return rc == ANN_ERR_DISPLAY_UNAVAILABLE || rc == ANN_ERR_NO_MEMORY ? rc : ANN_ERR_INVALID_PARAMETER;
 }
 
 // A type without rotate handles keeps no turned rectangle: the turned one is

@@ -12,7 +12,7 @@
 #include "zwkrn.h"
 
 namespace {
-using pugi::xml_node;
+using xml_node = AnnXmlNode;
 
 // A value of a record as a child element (or, for P, an element with X and Y).
 void addValue(AnnXmlWriter& w, xml_node parent, const AnnXmlValueDesc& d, const void* base, bool withAlpha = false) {
@@ -116,12 +116,14 @@ void addScrambledText(AnnXmlWriter& w, xml_node parent, const char* name, const 
     KRN_FREE(utf8);
 }
 
-void addHandle(AnnXmlWriter& w, xml_node list, const AnnHandle& h, int index) {
+// True when an element was written.
+bool addHandle(AnnXmlWriter& w, xml_node list, const AnnHandle& h, int index) {
     if (index >= 0 && h.id == 0 && h.visible == 1 && h.pen == 0 && h.fill == 0xFFFFFF && h.x == 0 && h.y == 0)
-        return;  // a default handle as it was made needs no element
+        return false;  // a default handle as it was made needs no element
     xml_node e = annXmlAddElement(w, list, "Handle");
     if (index >= 0) addAttrU32(w, e, "N", ANN_XF_D, uint32_t(index));
     addAttrs(w, e, annXmlHandleAttrs, &h);
+    return bool(e);
 }
 
 void addHandleList(AnnXmlWriter& w, xml_node parent, const char* name, const AnnUserHandleList& list) {
@@ -136,11 +138,8 @@ void addDefaultHandles(AnnXmlWriter& w, xml_node parent, const AnnObject* o) {
     if (!o->defaultHandles || o->defaultHandleCount == 0) return;
     xml_node e = annXmlAddElement(w, parent, "DefaultHandles");
     uint32_t written = 0;
-    for (uint32_t i = 0; i < o->defaultHandleCount; ++i) {
-        pugi::xml_node last = e.last_child();
-        addHandle(w, e, o->defaultHandles[i], int(i));
-        if (e.last_child() != last) ++written;
-    }
+    for (uint32_t i = 0; i < o->defaultHandleCount; ++i)
+        if (addHandle(w, e, o->defaultHandles[i], int(i))) ++written;
     char v[ANN_XML_VALUE_BUFFER];
     annXmlAddText(w, e, annXmlFormatU32(v, ANN_XF_U, written));
 }
@@ -386,15 +385,38 @@ void addRow(AnnXmlWriter& w, xml_node obj, const AnnXmlElementDesc& row) {
         break;
     }
 }
+// The types each row of the Object element is written for, one bit a type:
+// the rows' type lists, read once.
+struct RowGates {
+    uint32_t mask[128];
+    RowGates() {
+        static_assert(ANN_TYPE_COUNT <= 32, "a type is a bit of the mask");
+        for (int i = 0; i < annXmlObjectElementCount && i < 128; ++i) {
+            const AnnXmlElementDesc& row = annXmlObjectElements[i];
+            mask[i] = 0;
+            for (uint32_t t = 0; t < ANN_TYPE_COUNT; ++t)
+                if (!row.gate || annIsTypeInList(t, *row.gate)) mask[i] |= 1u << t;
+        }
+    }
+};
+
+bool rowWrittenFor(int row, uint32_t type) {
+    static const RowGates gates;
+    if (row >= 128) {
+        const AnnXmlElementDesc& r = annXmlObjectElements[row];
+        return !r.gate || annIsTypeInList(type, *r.gate);
+    }
+    return (gates.mask[row] >> type) & 1u;
+}
 }  // namespace
 
 int annXmlWriteObject(xml_node element, const AnnObject* obj, uint32_t extended) {
     if (!obj || !element || obj->type >= ANN_TYPE_COUNT) return ANN_ERR_INVALID_PARAMETER;
     // What is written: the object as it is, with the extended groups of this
     // save. The object itself is left exactly as it was.
-    auto* view = static_cast<AnnObject*>(KRN_ALLOC(1, sizeof(AnnObject)));
-    if (!view) return ANN_ERR_NO_MEMORY;
-    std::memcpy(view, obj, sizeof *view);
+    alignas(AnnObject) unsigned char storage[sizeof(AnnObject)];
+    auto* view = reinterpret_cast<AnnObject*>(storage);
+    std::memcpy(storage, obj, sizeof storage);
     AnnExtProperties& x = view->extProperties;
     if (!extended) x.extMask = 0;
     if (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS) && annIsTypeInList(obj, ANN_TYPES_FORECOLOR)) {
@@ -412,11 +434,9 @@ int annXmlWriteObject(xml_node element, const AnnObject* obj, uint32_t extended)
     annXmlAddText(w, e, annObjectTypeName[obj->type]);
     for (int i = 0; i < annXmlObjectElementCount && w.status == ANN_SUCCESS; ++i) {
         const AnnXmlElementDesc& row = annXmlObjectElements[i];
-        if (row.readOnly) continue;
-        if (row.gate && !annIsTypeInList(obj, *row.gate)) continue;
+        if (row.readOnly || !rowWrittenFor(i, obj->type)) continue;
         addRow(w, e, row);
     }
-    KRN_FREE(view);
     return w.status;
 }
 

@@ -27,35 +27,33 @@ char* escapedUtf8(AnnXmlWriter& w, const wchar_t* text) {
 }
 }  // namespace
 
-pugi::xml_node annXmlAddElement(AnnXmlWriter& w, pugi::xml_node parent, const char* name) {
-    if (!parent) return pugi::xml_node();
-    pugi::xml_node e = parent.append_child(name);
+AnnXmlNode annXmlAddElement(AnnXmlWriter& w, AnnXmlNode parent, const char* name) {
+    if (!parent) return AnnXmlNode();
+    AnnXmlNode e = parent.sink->appendElement(parent, name);
     if (!e) fail(w, ANN_ERR_NO_MEMORY);
     return e;
 }
 
-void annXmlAddText(AnnXmlWriter& w, pugi::xml_node element, const char* text) {
+void annXmlAddText(AnnXmlWriter& w, AnnXmlNode element, const char* text) {
     if (!element || !text) return;
-    pugi::xml_node t = element.append_child(pugi::node_pcdata);
-    if (!t || !t.set_value(text)) fail(w, ANN_ERR_NO_MEMORY);
+    if (!element.sink->appendText(element, text)) fail(w, ANN_ERR_NO_MEMORY);
 }
 
-void annXmlAddAttr(AnnXmlWriter& w, pugi::xml_node element, const char* name, const char* value) {
+void annXmlAddAttr(AnnXmlWriter& w, AnnXmlNode element, const char* name, const char* value) {
     if (!element) return;
-    pugi::xml_attribute a = element.append_attribute(name);
-    if (!a || !a.set_value(value ? value : "")) fail(w, ANN_ERR_NO_MEMORY);
+    if (!element.sink->appendAttribute(element, name, value ? value : "")) fail(w, ANN_ERR_NO_MEMORY);
 }
 
-void annXmlAddWideText(AnnXmlWriter& w, pugi::xml_node element, const wchar_t* text) {
+void annXmlAddWideText(AnnXmlWriter& w, AnnXmlNode element, const wchar_t* text) {
     if (!element || !text || !*text) return;
-    if (annXmlNameIs(element.name(), "Text")) annXmlAddAttr(w, element, "Version", "16");
+    if (annXmlNameIs(element.sink->name(element), "Text")) annXmlAddAttr(w, element, "Version", "16");
     if (char* utf8 = escapedUtf8(w, text)) {
         annXmlAddText(w, element, utf8);
         KRN_FREE(utf8);
     }
 }
 
-void annXmlAddWideAttr(AnnXmlWriter& w, pugi::xml_node element, const char* name, const wchar_t* text) {
+void annXmlAddWideAttr(AnnXmlWriter& w, AnnXmlNode element, const char* name, const wchar_t* text) {
     if (!element) return;
     // Attribute values are written between double quotes as they stand, so
     // the markup characters travel as entities (the reader turns them back).
@@ -69,9 +67,9 @@ void annXmlAddWideAttr(AnnXmlWriter& w, pugi::xml_node element, const char* name
     }
 }
 
-pugi::xml_node annXmlAddBase64(AnnXmlWriter& w, pugi::xml_node parent, const char* name, const uint8_t* bytes,
+AnnXmlNode annXmlAddBase64(AnnXmlWriter& w, AnnXmlNode parent, const char* name, const uint8_t* bytes,
                                uint32_t count, bool scramble) {
-    pugi::xml_node e = annXmlAddElement(w, parent, name);
+    AnnXmlNode e = annXmlAddElement(w, parent, name);
     if (!e || !count || !bytes) return e;
     uint8_t* copy = nullptr;
     if (scramble) {
@@ -99,7 +97,7 @@ pugi::xml_node annXmlAddBase64(AnnXmlWriter& w, pugi::xml_node parent, const cha
     return e;
 }
 
-void annXmlAddBitmap(AnnXmlWriter& w, pugi::xml_node parent, const char* name, const AnnBitmap& bmp, bool scramble) {
+void annXmlAddBitmap(AnnXmlWriter& w, AnnXmlNode parent, const char* name, const AnnBitmap& bmp, bool scramble) {
     if (!(bmp.flags & ZWKRN_BMF_HASDATA)) return;
     const auto& zb = reinterpret_cast<const ZwBitmap&>(bmp);
     const uint64_t total = uint64_t(uint32_t(zb.bytesPerRow)) * uint32_t(zb.height);
@@ -108,7 +106,7 @@ void annXmlAddBitmap(AnnXmlWriter& w, pugi::xml_node parent, const char* name, c
         return;
     }
     char v[ANN_XML_VALUE_BUFFER];
-    pugi::xml_node e = annXmlAddElement(w, parent, name);
+    AnnXmlNode e = annXmlAddElement(w, parent, name);
     annXmlAddAttr(w, e, "BitsPerPixel", annXmlFormatU32(v, ANN_XF_D, uint32_t(zb.bitsPerPixel)));
     annXmlAddAttr(w, e, "Width", annXmlFormatU32(v, ANN_XF_D, uint32_t(zb.width)));
     annXmlAddAttr(w, e, "Height", annXmlFormatU32(v, ANN_XF_D, uint32_t(zb.height)));
@@ -117,7 +115,7 @@ void annXmlAddBitmap(AnnXmlWriter& w, pugi::xml_node parent, const char* name, c
     if (zb.bitsPerPixel < 9) {
         int entries = zb.palette ? zb.colors : 0;
         if (entries < 0 || entries > 256) entries = 256;
-        pugi::xml_node p = annXmlAddBase64(w, e, "Palette", reinterpret_cast<const uint8_t*>(zb.palette),
+        AnnXmlNode p = annXmlAddBase64(w, e, "Palette", reinterpret_cast<const uint8_t*>(zb.palette),
                                            uint32_t(entries) * 4, false);
         annXmlAddAttr(w, p, "Entries", annXmlFormatU32(v, ANN_XF_D, uint32_t(entries)));
     }
@@ -137,7 +135,7 @@ void annXmlAddBitmap(AnnXmlWriter& w, pugi::xml_node parent, const char* name, c
     KRN_FREE(rows);
 }
 
-void annXmlAddDrawing(AnnXmlWriter& w, pugi::xml_node parent, const char* name, const AnnDrawing& d) {
+void annXmlAddDrawing(AnnXmlWriter& w, AnnXmlNode parent, const char* name, const AnnDrawing& d) {
     if (!d.metafile) return;
     const AnnDisplayApi* dis = annDisplay();
     if (!dis) {
@@ -145,7 +143,7 @@ void annXmlAddDrawing(AnnXmlWriter& w, pugi::xml_node parent, const char* name, 
         return;
     }
     char v[ANN_XML_VALUE_BUFFER];
-    pugi::xml_node e = annXmlAddElement(w, parent, name);
+    AnnXmlNode e = annXmlAddElement(w, parent, name);
     annXmlAddAttr(w, e, "Emf", annXmlFormatU32(v, ANN_XF_D, d.enhanced));
     if (d.enhanced) {
         annXmlAddAttr(w, e, "WindowLeft", annXmlFormatU32(v, ANN_XF_D, uint32_t(d.windowLeft)));

@@ -3,7 +3,11 @@
 // that are not finite.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host_window.h"
 #include "krn_guard.h"
@@ -112,6 +116,49 @@ TEST(ExportGuards, EveryFailedAllocationIsAStatusNotAnException) {
         EXPECT_GT(k, 1) << c.name;
     }
     Z_AnnDestroy(root, 0);
+}
+
+// A load that runs out of memory at any allocation says so with -1, in every
+// format it reads, and leaves nothing behind: no tree, no block, no GDI object.
+TEST(ExportGuards, EveryFailedAllocationOfALoadIsOutOfMemory) {
+    HANDLE root = container();
+    HANDLE a = nullptr, b = item(root);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_NOTE, 1, &a));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetText(a, L"note text", 0));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetForeColor(b, RGB(9, 8, 7), 0));
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (uint32_t format : {uint32_t(ANN_FMT_XML), uint32_t(ANN_FMT_WANG)}) {
+        HGLOBAL mem = nullptr;
+        uint32_t size = 0;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(root, format, 0, &mem, &size, nullptr)) << format;
+        documents.emplace_back("format " + std::to_string(format),
+                               std::string(static_cast<const char*>(GlobalLock(mem)), size));
+        GlobalUnlock(mem);
+        GlobalFree(mem);
+    }
+    Z_AnnDestroy(root, 0);
+    std::ifstream native(ZW_DATA_DIR "/native/one_page.txt", std::ios::binary);
+    documents.emplace_back("native text", std::string(std::istreambuf_iterator<char>(native), {}));
+    ASSERT_GT(documents.back().second.size(), 100u);
+    for (const auto& [name, bytes] : documents) {
+        int k = 1;
+        for (;; ++k) {
+            const int before = Z_KrnDebugCount(0);
+            HANDLE out = HANDLE(1);
+            Z_KrnDebugFailAt(k);
+            const int rc = Z_AnnLoadMemory(bytes.data(), uint32_t(bytes.size()), &out, nullptr);
+            Z_KrnDebugFailAt(0);
+            if (rc == ANN_SUCCESS) {
+                Z_AnnDestroy(out, 0);
+                break;
+            }
+            ASSERT_EQ(ANN_ERR_NO_MEMORY, rc) << name << " k " << k;
+            EXPECT_EQ(HANDLE(1), out) << name << " k " << k;
+            ASSERT_EQ(before, Z_KrnDebugCount(0)) << name << " k " << k;
+            ASSERT_LT(k, 2000) << name;
+        }
+        EXPECT_GT(k, 5) << name;
+    }
 }
 
 // A number that is not finite is refused like a malformed one, and nothing changes.

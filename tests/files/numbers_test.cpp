@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "files/numbers.h"
 
@@ -57,6 +60,35 @@ TEST(NumberForms, DoubleF6AndIntegers) {
     EXPECT_STREQ("FF00AB", b);
     annFormatOctal(b, 8);
     EXPECT_STREQ("10", b);
+}
+
+// The short cuts for whole and small numbers write exactly what the general
+// conversion writes, at halves, near halves, signs and zero included.
+TEST(NumberForms, ShortCutsAgreeWithTheGeneralConversion) {
+    auto general = [](double v, std::chars_format f, int precision) {
+        char b[ANN_NUMBER_BUFFER];
+        *std::to_chars(b, b + sizeof b - 1, v, f, precision).ptr = 0;
+        std::string s = b;
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return s;
+    };
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 0.0000005, 0.0000015, -0.0000005, 0.0000004999999,
+                                  999999.9999995, 999999.9999994, 1e6, 1e6 - 1e-7, 0.1, 0.3, 2.675, 1e-7, -1e-7,
+                                  123456789.0, 999999999.0, 1e9, 12.5, 100.125, -3.0000005};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> wide(-2e6, 2e6), narrow(-10, 10);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(wide(rng));
+        values.push_back(narrow(rng));
+        values.push_back(std::round(wide(rng) * 1e6) / 1e6);  // six decimals, as saved coordinates are
+        values.push_back(std::round(narrow(rng) * 2e6) / 2e6);  // halves of the last place
+        values.push_back(std::round(wide(rng)));
+    }
+    for (double v : values) {
+        ASSERT_EQ(general(v, std::chars_format::fixed, 6), f6(v)) << v;
+        ASSERT_EQ(general(v, std::chars_format::general, 9), g9(v)) << v;
+    }
 }
 
 TEST(NumberForms, Unsigned) {

@@ -58,18 +58,17 @@ std::string written(pugi::xml_document& doc) {
 }
 
 // The page writer of the tests: one Object whose text is the context string.
-int writeMarkedPage(void* context, pugi::xml_node page, int32_t index) {
+int writeMarkedPage(void* context, AnnXmlNode page, int32_t index) {
     const char* const* marks = static_cast<const char* const*>(context);
-    pugi::xml_node obj = page.append_child("Object");
-    return obj && obj.append_child(pugi::node_pcdata).set_value(marks[index < 0 ? 0 : index]) ? ANN_SUCCESS
-                                                                                              : ANN_ERR_NO_MEMORY;
+    AnnXmlNode obj = page.sink->appendElement(page, "Object");
+    return obj && obj.sink->appendText(obj, marks[index < 0 ? 0 : index]) ? ANN_SUCCESS : ANN_ERR_NO_MEMORY;
 }
-int writeOneMark(void* context, pugi::xml_node page, int32_t) {
+int writeOneMark(void* context, AnnXmlNode page, int32_t) {
     const char* marks[] = {static_cast<const char*>(context)};
     return writeMarkedPage(marks, page, 0);
 }
-int failingWriter(void*, pugi::xml_node page, int32_t) {
-    page.append_child("Object");
+int failingWriter(void*, AnnXmlNode page, int32_t) {
+    page.sink->appendElement(page, "Object");
     return ANN_ERR_INVALID_PARAMETER;
 }
 
@@ -334,10 +333,11 @@ TEST(XmlDocWrite, ParsedDocumentsComeBackByteForByte) {
 TEST(XmlDocWrite, RefusedWritesAreErrors) {
     KrnGuard guard;
     const char* marks[] = {"P1", "P2"};
-    // A memory stream that cannot grow, at every allocation in turn.
+    // A memory stream with a block of its own that cannot grow, at every
+    // allocation in turn (an empty stream takes the written block whole).
     bool sawShortWrite = false;
     for (int k = 1; k < 40; ++k) {
-        BlockStream w;
+        BlockStream w("old");
         Z_KrnDebugFailAt(k);
         const int rc = annXmlSavePages(&w.s, 2, writeMarkedPage, marks);
         Z_KrnDebugFailAt(0);

@@ -1,7 +1,8 @@
 // The XML object writer and reader together: a tree holding every type (but
 // video) with non-default properties saves, loads and saves again to the same
 // bytes; saving leaves the objects exactly as they were; what the writer
-// chooses to write (filters, key-saving flags, pictures, Base64 forms).
+// chooses to write (filters, key-saving flags, pictures, Base64 forms); the
+// save writes what the serialiser of a document tree writes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +14,13 @@
 #include "core/object.h"
 #include "core/type_lists.h"
 #include "core/update.h"
+#include "core/walk.h"
+#include "files/save_load.h"
+#include "files/stream.h"
+#include "files/xml_document.h"
 #include "files/xml_elements.h"
+#include "files/xml_writer.h"
+#include "files_fixture.h"
 #include "krn_guard.h"
 #include "zwann.h"
 #include "zwkrn.h"
@@ -561,4 +568,51 @@ TEST(XmlBase64, LinesAndSizes) {
     ASSERT_EQ(1, annBase64Decode("", &out, &n));
     EXPECT_EQ(0u, n);
     KRN_FREE(out);
+}
+
+namespace {
+// What the save wrote before it wrote straight into its output: the tree of a
+// parser document, serialised.
+std::string saveThroughTree(AnnObject* obj, uint32_t selectedOnly, uint32_t extended) {
+    AnnCNumericLocale numbers;
+    pugi::xml_document doc;
+    EXPECT_EQ(ANN_SUCCESS, annXmlNewDocument(doc));
+    AnnXmlTreeSink tree;
+    AnnXmlNode page = tree.wrap(annXmlRoot(doc).append_child("Page"));
+    EXPECT_EQ(ANN_SUCCESS, annXmlWriteObjects(page, obj, selectedOnly, 0, 0, ANN_MENU_NONE, 0, extended));
+    AnnStream s;
+    annStreamInitMemory(&s, nullptr, 0);
+    EXPECT_EQ(ANN_SUCCESS, annXmlWriteDocument(&s, doc, 1));
+    std::string out(reinterpret_cast<const char*>(annStreamBlock(&s)), s.end);
+    if (uint8_t* block = annStreamBlock(&s)) KRN_GFREEPTR(block);
+    return out;
+}
+}  // namespace
+
+// The save writes the very bytes the tree serialiser writes, for every type
+// with every group, selections, extended groups and every document of the
+// fixtures as loaded.
+TEST_F(XmlRoundTrip, TheDirectWriterWritesWhatTheTreeSerialiserWrites) {
+    AnnObject* tree = allTypesTree();
+    int n = 0;
+    forEach(tree, [&](AnnObject* o) { o->selected = (n++ % 3) == 0; });
+    for (uint32_t selectedOnly : {0u, 1u})
+        for (uint32_t extended : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << "selected " << selectedOnly << " extended " << extended);
+            expectSameBytes(saveThroughTree(tree, selectedOnly, extended),
+                            save(tree, extended ? ANN_SAVE_EXTENDED : 0, selectedOnly));
+        }
+    // One object alone is written inside its container.
+    AnnObject* line = childOfType(tree, ANN_TYPE_LINE);
+    ASSERT_NE(nullptr, line);
+    expectSameBytes(saveThroughTree(line, 0, 0), save(line));
+    annDestroyTree(tree);
+
+    for (const char* name : {"ansi_plain.xml", "foreign_utf8.xml", "obj_mixed.xml", "obj_pictures.xml", "utf8_japanese_locale.xml"}) {
+        SCOPED_TRACE(name);
+        AnnObject* loaded = load(fixtureBytes(std::string("xml/") + name));
+        ASSERT_NE(nullptr, loaded);
+        expectSameBytes(saveThroughTree(loaded, 0, 0), save(loaded));
+        annDestroyTree(loaded);
+    }
 }

@@ -1,6 +1,8 @@
 #include "tracker.h"
 
-#include <unordered_map>
+#include <new>
+
+#include "flat_ptr_map.h"
 
 namespace {
 struct Entry {
@@ -9,10 +11,13 @@ struct Entry {
     int line;
     const char* file;
 };
-// A function-local static: the map is built on first use and never torn down
-// before the last caller, whatever the order of static destruction.
-std::unordered_map<void*, Entry>& registry() {
-    static auto* map = new std::unordered_map<void*, Entry>();
+using Registry = zw::FlatPtrMap<Entry>;
+// Built on first use in static storage and never torn down, so that callers
+// running during static destruction still find it; its array lives on the
+// plain heap, outside what it tracks.
+Registry& registry() {
+    alignas(Registry) static unsigned char storage[sizeof(Registry)];
+    static Registry* map = new (storage) Registry();
     return *map;
 }
 int g_failAt = 0;     // k-th creating call to fail, 0 none
@@ -33,24 +38,20 @@ bool allowCall() {
 // resource stays valid and is just not tracked, and no exception leaves the
 // library.
 void track(int kind, void* handle, uint32_t bytes, int line, const char* file) {
-    if (!handle) return;
-    try {
-        registry()[handle] = Entry{kind, bytes, line, file};
-    } catch (...) {
-    }
+    if (handle) registry().insert(handle, Entry{kind, bytes, line, file});
 }
 
 bool untrack(void* handle) {
-    return handle && registry().erase(handle) > 0;
+    return registry().erase(handle);
 }
 
 bool isTracked(void* handle) {
-    return handle && registry().count(handle) > 0;
+    return registry().find(handle) != nullptr;
 }
 
 uint32_t trackedBytes(void* handle) {
-    auto it = registry().find(handle);
-    return it == registry().end() ? 0 : it->second.bytes;
+    const Entry* e = registry().find(handle);
+    return e ? e->bytes : 0;
 }
 }  // namespace krn
 
@@ -65,17 +66,18 @@ void ZWKRN_API Z_KrnUntrack(int, void* handle) {
 
 int ZWKRN_API Z_KrnDebugCount(int kind) {
     int n = 0;
-    for (auto& [h, e] : registry())
+    registry().forEach([&](const void*, const Entry& e) {
         if (kind == 0 || e.kind == kind) ++n;
+    });
     return n;
 }
 
 int ZWKRN_API Z_KrnDebugReport(ZwKrnReportProc proc, void* ctx) {
     int n = 0;
-    for (auto& [h, e] : registry()) {
+    registry().forEach([&](const void* h, const Entry& e) {
         ++n;
-        if (proc) proc(e.kind, h, e.bytes, e.line, e.file, ctx);
-    }
+        if (proc) proc(e.kind, const_cast<void*>(h), e.bytes, e.line, e.file, ctx);
+    });
     return n;
 }
 
