@@ -15,6 +15,7 @@
 #include "zwann/define.h"
 #include "zwann/handles.h"
 #include "zwann/snap_grid.h"
+#include "zwann/window.h"
 #include "zwann/draw.h"
 #include "zwann/print.h"
 #include "zwann/hittest.h"

@@ -18,3 +18,4 @@
 #include "zwann/values/measure.h"
 #include "zwann/values/features_ansi.h"
 #include "zwann/values/files.h"
+#include "zwann/values/window.h"

@@ -2,6 +2,7 @@
 
 #include "automation/define.h"
 #include "automation/point_moves.h"
+#include "automation/subclass.h"
 #include "core/services.h"
 
 namespace {
@@ -11,6 +12,9 @@ int beginCornerMove(AnnObject* obj, const AnnPointD* documentPoint) {
 }  // namespace
 
 void annInstallAutomationServices() {
-    annServices().defineEnd = annDefineEndOnView;
-    annServices().beginCornerMove = beginCornerMove;
+    AnnServices& s = annServices();
+    s.defineEnd = annDefineEndOnView;
+    s.beginCornerMove = beginCornerMove;
+    s.attachAutomation = annAutoAttachWindow;
+    s.releaseAutomation = annAutoReleaseWindow;
 }

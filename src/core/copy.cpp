@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/companions.h"
+#include "core/cursors.h"
 #include "core/dialog_font.h"
 #include "core/handles.h"
 #include "core/library.h"
@@ -114,11 +115,18 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
     a->rtfEditor.showToolBar = sa->rtfEditor.showToolBar;
     a->rtfEditor.showFormatBar = sa->rtfEditor.showFormatBar;
     a->oldWndProc = nullptr;
+    a->attachedWindow = nullptr;
     a->textEditOldProc = nullptr;
     a->calibrateRuler = nullptr;
     a->rubberBand = 1;
     c->activeState = 0;
 
+    // The copy's cursors are copies of its own, destroyed with it.
+    std::memset(a->cursors, 0, sizeof a->cursors);
+    for (int i = 0; i < ANN_CURSOR_SLOTS; ++i) {
+        a->cursors[i] = annCopyOwnedCursor(sa->cursors[i]);
+        if (sa->cursors[i] && !a->cursors[i]) return ANN_ERR_NO_MEMORY;
+    }
     if (!annDupString(sa->dialogFontName, &a->dialogFontName)) return ANN_ERR_NO_MEMORY;
     for (int i = 0; i < ANN_TEXT_ENTRIES; ++i)
         if (!dupExact(sa->autoText[i], &a->autoText[i])) return ANN_ERR_NO_MEMORY;

@@ -90,3 +90,16 @@ bool annSetProcessCursor(int index, HCURSOR cursor, bool owned) {
     if (e.owned) Z_KrnTrack(ZWKRN_KIND_HANDLE, cursor, __LINE__, __FILE__);
     return true;
 }
+
+HCURSOR annCopyOwnedCursor(HCURSOR cursor) {
+    if (!cursor) return nullptr;
+    HCURSOR copy = static_cast<HCURSOR>(CopyIcon(cursor));
+    if (copy) Z_KrnTrack(ZWKRN_KIND_HANDLE, copy, __LINE__, __FILE__);
+    return copy;
+}
+
+void annDestroyOwnedCursor(HCURSOR cursor) {
+    if (!cursor) return;
+    Z_KrnUntrack(ZWKRN_KIND_HANDLE, cursor);
+    DestroyCursor(cursor);
+}

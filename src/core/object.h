@@ -122,7 +122,7 @@ struct AnnAutomationData {
     HGLOBAL* undoArray;        // owned: undoDepth + 1 slots, the last always empty
     uint32_t undoDepth;
     wchar_t* autoText[ANN_TEXT_ENTRIES];  // owned overrides
-    HCURSOR cursors[ANN_CURSOR_SLOTS];    // not owned
+    HCURSOR cursors[ANN_CURSOR_SLOTS];    // owned copies (annCopyOwnedCursor)
     COLORREF noteBackColor, hiliteBackColor, redactBackColor;
     wchar_t* dialogFontName;   // owned
     AnnMenuItemBits typeMenuState[ANN_TYPE_COUNT];
@@ -165,6 +165,7 @@ struct AnnAutomationData {
     uint32_t snapCursor;
     uint32_t gridOn;
     AnnSnapGrid snapGrid, snapGridWork;
+    HWND attachedWindow;       // the window subclassed while attached
 };
 
 struct AnnObject {

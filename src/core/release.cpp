@@ -4,10 +4,12 @@
 
 #include "core/audio.h"
 #include "core/companions.h"
+#include "core/cursors.h"
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
 #include "core/selection.h"
+#include "core/services.h"
 #include "core/text_tokens.h"
 #include "core/tree.h"
 #include "core/walk.h"
@@ -39,19 +41,17 @@ void freeCapture(AnnCaptureSettings*& c) {
     freeBlock(c);
 }
 
-// An attached automation gives its container's window its procedure back.
+// An attached automation lets go of its window through the editor, and its
+// container no longer names it.
 void detachWindow(AnnObject* automation) {
     AnnAutomationData* a = automation->autoData;
+    annServices().releaseAutomation(automation);
     AnnObject* container = nullptr;
-    if (annLockObject(a->container, &container) == ANN_SUCCESS) {
-        HWND wnd = container->window;
-        if (a->oldWndProc && wnd && IsWindow(wnd)) {
-            SetWindowLongPtrW(wnd, GWLP_WNDPROC, LONG_PTR(a->oldWndProc));
-            RemovePropW(wnd, MAKEINTATOM(annPropertyAtom()));
-        }
-        if (container->automation == annObjectHandle(automation)) container->automation = nullptr;
-    }
+    if (annLockObject(a->container, &container) == ANN_SUCCESS &&
+        container->automation == annObjectHandle(automation))
+        container->automation = nullptr;
     a->oldWndProc = nullptr;
+    a->attachedWindow = nullptr;
     automation->activeState = 0;
 }
 
@@ -73,6 +73,10 @@ void freeAutomation(AnnObject* obj) {
         freeBlock(a->undoArray);
     }
     for (auto& t : a->autoText) freeBlock(t);
+    for (HCURSOR& c : a->cursors) {
+        annDestroyOwnedCursor(c);
+        c = nullptr;
+    }
     if (a->contextMenu) DestroyMenu(a->contextMenu);
     a->contextMenu = nullptr;
     freeBlock(a->dialogFontName);

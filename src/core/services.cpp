@@ -10,8 +10,10 @@ void noDefinition(AnnObject*, AnnObject*) {}
 int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
 int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 int noCornerMove(AnnObject*, const AnnPointD*) { return ANN_ERR_NOT_SUPPORTED; }
+void noRelease(AnnObject*) {}
 
-constexpr AnnServices kDefaults = {noPlayer, noDrawing, noDefinition, noEngine, noEngine, noEditor, noCornerMove};
+constexpr AnnServices kDefaults = {noPlayer,       noDrawing, noDefinition, noEngine, noEngine, noEditor,
+                                   noCornerMove, noRelease};
 AnnServices g_services = kDefaults;
 }  // namespace
 

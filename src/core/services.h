@@ -30,6 +30,9 @@ struct AnnServices {
     // Begins a corner move of a rectangle-based object at a document point
     // (Z_AnnDefine2): a status.
     int (*beginCornerMove)(AnnObject* obj, const AnnPointD* documentPoint);
+    // The automation is being freed: an attached one lets go of its window
+    // (the window keeps working for the host whatever subclass lies above).
+    void (*releaseAutomation)(AnnObject* automation);
 };
 
 AnnServices& annServices();

@@ -1,6 +1,8 @@
 // Snap grid of an automation: its settings and the two exports.
 #include "core/snap_grid.h"
 
+#include <cmath>
+
 #include "core/library.h"
 #include "zwann/snap_grid.h"
 
@@ -76,10 +78,12 @@ int annGetSnapGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid) {
     AnnObject* obj;
     if (lockAutomation(automation, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     const AnnAutomationData* a = obj->autoData;
+    // The record is checked before anything is written, so a refused call
+    // leaves the caller's values as they were.
+    if (grid && grid->size != sizeof(AnnSnapGrid)) return ANN_ERR_STRUCT_SIZE;
+    if (grid && grid->reserved != 0) return ANN_ERR_INVALID_PARAMETER;
     if (enable) *enable = a->gridOn;
     if (!grid) return ANN_SUCCESS;
-    if (grid->size != sizeof(AnnSnapGrid)) return ANN_ERR_STRUCT_SIZE;
-    if (grid->reserved != 0) return ANN_ERR_INVALID_PARAMETER;
     const AnnSnapGrid& g = a->snapGrid;
     const uint32_t m = grid->mask;
     if (m & ANN_GRID_COLOR) grid->color = g.color;
@@ -94,4 +98,19 @@ int annGetSnapGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid) {
 
 extern "C" int ZWANN_API Z_AnnGetSnapToGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid) {
     return annGetSnapGrid(automation, enable, grid);
+}
+
+void annGridSpacingForZoom(const AnnObject* container, uint32_t* spacing, uint32_t* length) {
+    if (!container || !spacing || !length) return;
+    const double z = container->toClient.m11;
+    if (!(z >= 2.0)) return;
+    // The largest power of two up to the zoom that divides the length: the
+    // dots become that much denser while the lines stay where they were.
+    // No grid length reaches 1024, so p never needs to start higher.
+    double p = z >= 1024.0 ? 1024.0 : std::pow(2.0, std::floor(std::log2(z)));
+    const uint32_t l = *length;
+    while (p >= 1.0 && std::fmod(double(l), p) != 0.0) p /= 2;
+    if (p < 1.0) p = 1.0;
+    *spacing = uint32_t(*spacing * p);
+    *length = uint32_t(l / p);
 }

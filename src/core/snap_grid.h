@@ -10,3 +10,8 @@ void annSetDefaultSnapGrid(AnnObject* automation);
 // record of another size, -13 for a reserved field or a handle that is not
 // an automation.
 int annGetSnapGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid);
+// Adapts the grid to a container zoomed in by 2 or more (its toClient m11):
+// with p the largest power of two not above the zoom that divides the
+// length, the length is divided by p and the line spacing multiplied by it.
+// Nothing for a null pointer or a zoom below 2.
+void annGridSpacingForZoom(const AnnObject* container, uint32_t* spacing, uint32_t* length);
