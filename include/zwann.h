@@ -26,3 +26,4 @@
 #include "zwann/files.h"
 #include "zwann/clipboard.h"
 #include "zwann/pages.h"
+#include "zwann/automation.h"

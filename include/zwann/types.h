@@ -119,6 +119,60 @@ enum {
     ANN_OPT_ALL = 0x1FFF
 };
 
+// Flags of an automation object's autoFlags.
+enum {
+    ANN_AUTO_DEFINING = 0x01,       // an object is being drawn or dragged; the mouse is captured
+    ANN_AUTO_TABBED = 0x02,         // property commands open the tabbed property dialog
+    ANN_AUTO_INSERTING = 0x04,      // the automation inserts the object it is about to draw
+    ANN_AUTO_MENU = 0x08,           // a right-button press opens the context menu
+    ANN_AUTO_DRAW = 0x10,           // the mouse draws, selects and edits objects
+    ANN_AUTO_UNDO = 0x20,           // undo snapshots are taken
+    ANN_AUTO_ENTER_NEWLINE = 0x40,  // in-place editing: Enter breaks the line, Ctrl+Enter ends
+    ANN_AUTO_DEFAULT_FLAGS = ANN_AUTO_MENU | ANN_AUTO_DRAW | ANN_AUTO_UNDO
+};
+
+// Options of Z_AnnSetAutoOptions.
+enum { ANN_AUTOOPT_TABBED = 1, ANN_AUTOOPT_ENTER_NEWLINE = 2 };
+
+// Tools of an automation object: 0 selects, 1 to 28 draw one object type
+// each, 29 to 55 draw rubber stamps (picture tool - 29), 256 to 512 belong to
+// the host.
+enum {
+    ANN_TOOL_SELECT = 0,
+    ANN_TOOL_LINE = 1,
+    ANN_TOOL_RECT = 2,
+    ANN_TOOL_ELLIPSE = 3,
+    ANN_TOOL_POLYLINE = 4,
+    ANN_TOOL_POLYGON = 5,
+    ANN_TOOL_POINTER = 6,
+    ANN_TOOL_FREEHAND = 7,
+    ANN_TOOL_HILITE = 8,
+    ANN_TOOL_REDACT = 9,
+    ANN_TOOL_TEXT = 10,
+    ANN_TOOL_NOTE = 11,
+    ANN_TOOL_STAMP = 12,
+    ANN_TOOL_BUTTON = 13,
+    ANN_TOOL_HOTSPOT = 14,
+    ANN_TOOL_AUDIO = 15,
+    ANN_TOOL_RULER = 16,
+    ANN_TOOL_CROSSPRODUCT = 17,
+    ANN_TOOL_POINT = 18,
+    ANN_TOOL_PROTRACTOR = 19,
+    ANN_TOOL_VIDEO = 20,
+    ANN_TOOL_PUSHPIN = 21,
+    ANN_TOOL_FREEHAND_HOTSPOT = 22,
+    ANN_TOOL_CURVE = 23,
+    ANN_TOOL_CLOSED_CURVE = 24,
+    ANN_TOOL_ENCRYPT = 25,
+    ANN_TOOL_TEXT_POINTER = 26,
+    ANN_TOOL_POLYRULER = 27,
+    ANN_TOOL_RICH_TEXT = 28,
+    ANN_TOOL_STAMP_FIRST = 29,
+    ANN_TOOL_STAMP_LAST = 55,
+    ANN_TOOL_USER_FIRST = 256,
+    ANN_TOOL_USER_LAST = 512
+};
+
 // Private window messages.
 enum {
     ANN_MSG_NOTIFY = 0x600,

@@ -49,31 +49,26 @@ const wchar_t* annEffectiveAutoText(const AnnObject* automation, int index) {
 }
 
 int annSetAutoText(AnnObject* automation, int index, const wchar_t* text) {
-    // The old text goes first.
+    // The new text is copied first, so that a failed copy keeps the old one.
+    // Process-wide, an empty text leaves the entry absent; an automation
+    // keeps an empty override, which hides the item.
+    wchar_t* copy = nullptr;
+    if (text) {
+        const size_t length = std::wcslen(text);
+        if (automation || length > 0) {
+            copy = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(length + 1), sizeof(wchar_t)));
+            if (!copy) return ANN_ERR_NO_MEMORY;
+            std::wmemcpy(copy, text, length + 1);
+        }
+    }
     if (automation) {
         wchar_t*& slot = automation->autoData->autoText[index];
         if (slot) KRN_FREE(slot);
-        slot = nullptr;
+        slot = copy;
     } else {
         AnnAutoTextEntry& e = g_table[index];
         if (e.owned && e.text) KRN_FREE(e.text);
-        e.text = nullptr;
-        e.owned = 0;
-    }
-    if (text) {
-        const size_t length = std::wcslen(text);
-        // Process-wide, an empty text leaves the entry absent; an automation
-        // keeps an empty override, which hides the item.
-        if (automation || length > 0) {
-            auto* copy = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(length + 1), sizeof(wchar_t)));
-            if (!copy) return ANN_ERR_NO_MEMORY;
-            std::wmemcpy(copy, text, length + 1);
-            if (automation) {
-                automation->autoData->autoText[index] = copy;
-            } else {
-                g_table[index] = {copy, 1};
-            }
-        }
+        e = {copy, copy ? 1u : 0u};
     }
     if (index == 377 && automation) annOnAutoDialogFontText(automation, text);
     return ANN_SUCCESS;

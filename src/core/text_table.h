@@ -24,7 +24,7 @@ AnnAutoTextEntry* annAutoTextTable();
 const wchar_t* annEffectiveAutoText(const AnnObject* automation, int index);
 // The core of Z_AnnSetAutoText: automation record or null, index below 489
 // (checked by the caller), text or null. 1, or -1 when out of memory (the old
-// text is then already released).
+// text is then kept).
 int annSetAutoText(AnnObject* automation, int index, const wchar_t* text);
 // Shut-down: frees the entries the library allocated and gives every entry
 // its built-in default again, not owned, so that no later pass frees anything twice.

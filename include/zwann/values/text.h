@@ -11,6 +11,12 @@ extern "C" {
 
 enum { ANN_AUTO_TEXT_COUNT = 489 };
 
+// States of a menu item in Z_AnnSetAutoMenuItemEnable and its getter: off,
+// on, or not overridden at that level (the next level decides).
+enum { ANN_MENUITEM_OFF = 0, ANN_MENUITEM_ON = 1, ANN_MENUITEM_DEFAULT = 2 };
+// Bytes of a menu-item bit set: item N is bit 0x80 >> (N & 7) of byte N >> 3.
+enum { ANN_MENU_BITS_BYTES = 62 };
+
 // Context-menu items, named by the index of their text in the table. The
 // same numbers select what ANN_FLAG_MENU_ENABLED asks of each object: the
 // walk of a command reaches only objects for which its item is enabled.
