@@ -200,6 +200,22 @@ enum {
     ANN_NOTIFY_CHANGES_DONE = 28
 };
 
+// Notification codes of the automation's commands and menu.
+enum {
+    ANN_NOTIFY_CONTAINER_CHANGED = 10,
+    ANN_NOTIFY_SELECTION_CHANGED = 12,
+    ANN_NOTIFY_HYPERLINK = 15,
+    ANN_NOTIFY_HYPERLINK_MENU = 16,
+    ANN_NOTIFY_MENU = 20
+};
+
+// Notification codes of drawing a new object and of run-mode clicks.
+enum {
+    ANN_NOTIFY_CREATE_BEGIN = 7,
+    ANN_NOTIFY_CREATE_END = 8,
+    ANN_NOTIFY_RUN_CLICK = 9
+};
+
 #pragma pack(push, 4)
 
 typedef struct AnnPointD {

@@ -11,9 +11,11 @@ int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
 int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 int noCornerMove(AnnObject*, const AnnPointD*) { return ANN_ERR_NOT_SUPPORTED; }
 void noRelease(AnnObject*) {}
+void noMediaWarning(HWND, const AnnObject*) {}
+void noRichEditWarning(HWND, AnnObject*) {}
 
 constexpr AnnServices kDefaults = {noPlayer,       noDrawing, noDefinition, noEngine, noEngine, noEditor,
-                                   noCornerMove, noRelease};
+                                   noCornerMove, noRelease, noMediaWarning, noRichEditWarning};
 AnnServices g_services = kDefaults;
 }  // namespace
 
