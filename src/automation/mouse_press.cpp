@@ -169,9 +169,20 @@ AnnObject* makeObject(Press& p, uint32_t tool) {
     AnnObject* obj = nullptr;
     if (type >= 0 && Z_AnnCreate(uint32_t(type), &h) == ANN_SUCCESS && annLockObject(h, &obj) == ANN_SUCCESS) {
         p.a->currentObject = h;
-        if (annInsertObject(p.container, obj, ANN_FLAG_NEW_IDS, ANN_MENU_NONE, nullptr) != ANN_SUCCESS) {
+        // While it is inserted the new object answers to the container's
+        // automation and window, so that the host hears of the insertion
+        // and may refuse it.
+        obj->automation = p.container->automation;
+        obj->window = p.window;
+        const int rc = annInsertObject(p.container, obj, ANN_FLAG_NEW_IDS, ANN_MENU_NONE, nullptr);
+        const bool inserted = rc == ANN_SUCCESS && annLockObject(h, &obj) == ANN_SUCCESS && obj->parent == p.container;
+        if (annLockObject(h, &obj) == ANN_SUCCESS) obj->automation = nullptr;
+        if (!inserted) {
             // Never inserted: nothing of the host's may keep it.
-            if (annLockObject(h, &obj) == ANN_SUCCESS) annDestroyObjects(obj, ANN_FLAG_SILENT, 0, ANN_MENU_NONE);
+            if (annLockObject(h, &obj) == ANN_SUCCESS) {
+                obj->window = nullptr;
+                annDestroyObjects(obj, ANN_FLAG_SILENT, 0, ANN_MENU_NONE);
+            }
             obj = nullptr;
         } else if (annLockObject(h, &obj) == ANN_SUCCESS) {
             annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(visible), 0, ANN_FIELD_FLAG, 0, 0, ANN_MENU_NONE, nullptr, 0);
