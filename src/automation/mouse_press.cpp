@@ -271,7 +271,8 @@ void handlePress(Press& p, AnnObject* obj, const AnnHitTestInfo& info, const POI
     POINT pt = p.point();
     // The cursor sits on the handle, as the point now does.
     POINT cursor;
-    if (GetCursorPos(&cursor)) SetCursorPos(cursor.x + (pt.x - press.x), cursor.y + (pt.y - press.y));
+    if ((pt.x != press.x || pt.y != press.y) && GetCursorPos(&cursor))
+        SetCursorPos(cursor.x + (pt.x - press.x), cursor.y + (pt.y - press.y));
     p.a->dragHandleIndex = info.handleIndex;
     p.a->dragAnchor = pt;
     double angle = 0.0;

@@ -116,6 +116,14 @@ public:
         SendMessageW(hwnd_, WM_KEYDOWN, vk, lParam);
         pump();
     }
+    // Puts the cursor at the point and takes Wine's move of it from the
+    // queue unrecorded.
+    void cursor(int x, int y) {
+        recording_ = false;
+        SetCursorPos(x, y);
+        pump();
+        recording_ = true;
+    }
     static void pump() {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
