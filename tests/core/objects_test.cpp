@@ -368,39 +368,18 @@ TEST(Destroy, PlayingAudioClearsTheRootsLink) {
     Z_AnnDestroy(root, 0);
 }
 
-namespace {
-LRESULT CALLBACK hostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(w, m, wp, lp);
-}
-LRESULT CALLBACK subclassProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(w, m, wp, lp);
-}
-}  // namespace
-
-TEST(Destroy, AttachedAutomationGivesTheWindowItsProcedureBack) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = hostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ZwTestHost";
-    RegisterClassW(&wc);
-    HWND wnd = CreateWindowW(L"ZwTestHost", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    ASSERT_NE(nullptr, wnd);
+// Giving the window back is the editor's (tested with it); the object model
+// alone makes sure the container no longer names the freed automation.
+TEST(Destroy, AutomationIsNoLongerNamedByItsContainer) {
     HANDLE root;
-    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(wnd, nullptr, 1, &root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(nullptr, nullptr, 1, &root));
     HANDLE autoH = create(ANN_TYPE_AUTOMATION);
     AnnObject* a = rec(autoH);
-    // Tie them as an attached automation would be.
     a->autoData->container = root;
     rec(root)->automation = autoH;
-    a->autoData->oldWndProc = WNDPROC(SetWindowLongPtrW(wnd, GWLP_WNDPROC, LONG_PTR(subclassProc)));
-    SetPropW(wnd, MAKEINTATOM(annPropertyAtom()), autoH);
-    a->activeState = 1;
     EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(autoH, 0));
-    EXPECT_EQ(LONG_PTR(hostProc), GetWindowLongPtrW(wnd, GWLP_WNDPROC));
-    EXPECT_EQ(nullptr, GetPropW(wnd, MAKEINTATOM(annPropertyAtom())));
     EXPECT_EQ(nullptr, rec(root)->automation);
     Z_AnnDestroy(root, 0);
-    DestroyWindow(wnd);
 }
 
 TEST(Handles, BadStaleAndForeignHandlesAreRefused) {
