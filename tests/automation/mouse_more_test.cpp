@@ -107,4 +107,41 @@ TEST(MouseSelect, RotateGripTurnsTheObject) {
     EXPECT_EQ(s.data()->rotateDragHandleId, 0u);
 }
 
+// With Shift the next vertex of a polyline lands where the constrained
+// rubber band showed it, and the next segment starts there.
+TEST(MousePress, ShiftVertexOfAPolylineLandsOnTheConstrainedPoint) {
+    MouseScene s;
+    s.tool(ANN_TOOL_POLYLINE);
+    s.down(50, 50);
+    s.up(50, 50);
+    MouseScene::hold({VK_SHIFT});
+    s.move(150, 58, MK_SHIFT);
+    s.down(150, 58, MK_SHIFT);
+    s.up(150, 58, MK_SHIFT);
+    MouseScene::hold({});
+    AnnObject* poly = s.children()[0];
+    ASSERT_GE(poly->pointCount, 2u);
+    const AnnPointD& vertex = poly->points[poly->pointCount - 1];
+    EXPECT_DOUBLE_EQ(vertex.x, 150);
+    EXPECT_DOUBLE_EQ(vertex.y, 50);
+    EXPECT_EQ(s.data()->mouseDownPoint.y, 50);
+    s.rdown(150, 120);
+}
+
+// Esc without the cancel option only marks the press; the drawing ends
+// normally at the release.
+TEST(MousePress, EscWithoutTheCancelOptionWaitsForTheRelease) {
+    MouseScene s;
+    s.tool(ANN_TOOL_RECT);
+    s.down(30, 30);
+    s.move(90, 80);
+    s.key(VK_ESCAPE);
+    EXPECT_EQ(s.data()->holdFlag, 1u);
+    EXPECT_EQ(GetCapture(), s.hwnd());
+    s.up(90, 80);
+    ASSERT_EQ(s.children().size(), 1u);
+    EXPECT_EQ(s.children()[0]->visible, 1u);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 }  // namespace
