@@ -3,6 +3,8 @@
 // order, the mouse capture and cursor confinement, the host's vetoes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "automation/mouse_handlers.h"
 #include "krn_guard.h"
 #include "mouse_fixture.h"
@@ -67,7 +69,9 @@ TEST(MousePress, EveryDrawingToolMakesItsType) {
                  {ANN_TOOL_AUDIO, ANN_TYPE_AUDIO},       {ANN_TOOL_RULER, ANN_TYPE_RULER},
                  {ANN_TOOL_CROSSPRODUCT, ANN_TYPE_CROSSPRODUCT}, {ANN_TOOL_POINT, ANN_TYPE_POINT},
                  {ANN_TOOL_FREEHAND_HOTSPOT, ANN_TYPE_FREEHANDHOTSPOT}, {ANN_TOOL_ENCRYPT, ANN_TYPE_ENCRYPT},
-                 {ANN_TOOL_STAMP_FIRST, ANN_TYPE_STAMP}, {ANN_TOOL_STAMP_LAST, ANN_TYPE_STAMP}};
+                 {ANN_TOOL_STAMP_FIRST, ANN_TYPE_STAMP}, {ANN_TOOL_STAMP_LAST, ANN_TYPE_STAMP},
+                 {ANN_TOOL_TEXT, ANN_TYPE_TEXT},         {ANN_TOOL_NOTE, ANN_TYPE_NOTE},
+                 {ANN_TOOL_PUSHPIN, ANN_TYPE_PUSHPIN},   {ANN_TOOL_RICH_TEXT, ANN_TYPE_RTF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
         MouseScene s;
@@ -101,6 +105,20 @@ TEST(MousePress, StampToolsPicturesAndSample) {
         EXPECT_NE(stamp->metafile.metafile, nullptr);
         EXPECT_EQ(stamp->text, nullptr);  // rubber stamps get no sample
     }
+}
+
+// The rich-text tool's object holds the RTF sample.
+TEST(MousePress, RichTextGetsTheRtfSample) {
+    MouseScene s;
+    s.tool(ANN_TOOL_RICH_TEXT);
+    s.drag(40, 40, 200, 120);
+    ASSERT_EQ(s.children().size(), 1u);
+    AnnObject* rtf = s.children()[0];
+    ASSERT_NE(rtf->rtfData, nullptr);
+    const std::string data(reinterpret_cast<const char*>(rtf->rtfData), rtf->rtfLength);
+    EXPECT_NE(data.find("Aa"), std::string::npos);
+    EXPECT_NE(data.find("Zz"), std::string::npos);
+    EXPECT_NE(data.find("Arial"), std::string::npos);
 }
 
 TEST(MousePress, PolylineByClicksEndsOnDoubleClickWithoutTheDuplicate) {
