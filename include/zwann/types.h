@@ -220,6 +220,13 @@ enum {
     ANN_NOTIFY_TOOLBAR_DESTROYED = 2
 };
 
+// Notification codes of drawing a new object and of run-mode clicks.
+enum {
+    ANN_NOTIFY_CREATE_BEGIN = 7,
+    ANN_NOTIFY_CREATE_END = 8,
+    ANN_NOTIFY_RUN_CLICK = 9
+};
+
 #pragma pack(push, 4)
 
 typedef struct AnnPointD {

@@ -1,3 +1,75 @@
+// Keys in the automation's window: undo, the clipboard and delete shortcuts,
+// Esc while something is drawn or dragged, and Shift, whose constraint
+// applies at once.
 #include "automation/handlers.h"
+#include "automation/subclass.h"
+#include "automation/undo.h"
+#include "core/library.h"
+#include "zwann.h"
 
-void annAutoOnKeyDown(HWND, UINT, UINT, UINT) {}
+namespace {
+// Edit command ids of the command handler.
+constexpr UINT kCmdCut = 100, kCmdCopy = 101, kCmdPaste = 102, kCmdDelete = 103;
+constexpr UINT kRepeatBit = 0x4000;  // bit 30 of lParam: the key was already down
+
+bool down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+}  // namespace
+
+void annAutoOnKeyDown(HWND window, UINT key, UINT repeat, UINT flags) {
+    AnnObject* automation = annAutoFromWindow(window);
+    if (!automation) return;
+    AnnAutomationData* a = automation->autoData;
+    const WNDPROC host = a->oldWndProc;
+    const LPARAM lParam = MAKELPARAM(repeat, flags);
+    auto passOn = [&] {
+        if (host) CallWindowProcW(host, window, WM_KEYDOWN, key, lParam);
+    };
+    AnnObject* container;
+    if (annLockObject(a->container, &container) != ANN_SUCCESS || container->userMode != ANN_USERMODE_DESIGN) {
+        passOn();
+        return;
+    }
+    const bool shift = down(VK_SHIFT), ctrl = down(VK_CONTROL), alt = down(VK_MENU);
+    POINT cursor{0, 0};
+    if (GetCursorPos(&cursor)) ScreenToClient(window, &cursor);
+    const bool ctrlOnly = ctrl && !shift && !alt, shiftOnly = shift && !ctrl && !alt;
+    const bool none = !shift && !ctrl && !alt;
+    switch (key) {
+    case VK_BACK:
+        if (alt && !shift && !ctrl) annAutoUndo(automation);
+        break;
+    case 'Z':
+        if (ctrlOnly) annAutoUndo(automation);
+        break;
+    case 'C':
+        if (ctrlOnly) annAutoOnCommand(window, kCmdCopy, 0, 0);
+        break;
+    case 'V':
+        if (ctrlOnly) annAutoOnCommand(window, kCmdPaste, 0, 0);
+        break;
+    case 'X':
+        if (ctrlOnly) annAutoOnCommand(window, kCmdCut, 0, 0);
+        break;
+    case VK_INSERT:
+        if (ctrlOnly) annAutoOnCommand(window, kCmdCopy, 0, 0);
+        else if (shiftOnly) annAutoOnCommand(window, kCmdPaste, 0, 0);
+        break;
+    case VK_DELETE:
+        if (shiftOnly) annAutoOnCommand(window, kCmdCut, 0, 0);
+        else if (none) annAutoOnCommand(window, kCmdDelete, 0, 0);
+        break;
+    case VK_ESCAPE:
+        if (a->autoFlags & ANN_AUTO_DEFINING) {
+            a->holdFlag = 1;
+            if (annGetOptions() & ANN_OPT_CANCEL_EMPTY) annAutoOnLButtonUp(window, cursor.x, cursor.y, MK_LBUTTON);
+        }
+        break;
+    case VK_SHIFT:
+        if (!(flags & kRepeatBit) && (a->autoFlags & ANN_AUTO_DEFINING))
+            annAutoOnMouseMove(window, cursor.x, cursor.y, MK_LBUTTON | MK_SHIFT);
+        break;
+    default:
+        break;
+    }
+    passOn();
+}

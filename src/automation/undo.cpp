@@ -283,3 +283,12 @@ int ZWANN_API Z_AnnAddUndoNode(HANDLE h) {
     return rc;
 }
 }
+
+void annAutoDropUndo(AnnObject* automation) {
+    AnnAutomationData* a = automation ? automation->autoData : nullptr;
+    if (!a || !a->undoArray || !a->undoArray[0]) return;
+    destroySnapshot(a->undoArray[0]);
+    const uint32_t n = a->undoDepth;
+    for (uint32_t i = 0; i < n; ++i) a->undoArray[i] = a->undoArray[i + 1];
+    a->undoArray[n] = nullptr;
+}

@@ -30,3 +30,7 @@ int annMatchObjectIdProc(AnnObject* obj, void* context);
 
 // Drops the whole history without a notification; the depth becomes 0.
 void annClearUndo(AnnObject* automation);
+
+// Hands the newest snapshot back without restoring it (the edit it was taken
+// for changed nothing); nothing without history.
+void annAutoDropUndo(AnnObject* automation);

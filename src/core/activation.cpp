@@ -1,6 +1,7 @@
 // Activation of the objects that do something when the host (or the user in
 // run mode) switches them on: audio, buttons, hotspots, pushpins, video and
 // the automation.
+#include "core/activation.h"
 #include "core/audio.h"
 #include "core/fields.h"
 #include "core/gdi.h"
@@ -108,9 +109,8 @@ int activateVideo(AnnObject* o, uint32_t state) {
 }
 }  // namespace
 
-extern "C" int ZWANN_API Z_AnnSetActiveState(HANDLE h, uint32_t state) {
-    AnnObject* o;
-    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+int annSetActiveState(AnnObject* o, uint32_t state) {
+    if (!o) return ANN_ERR_INVALID_PARAMETER;
     const bool checksState = o->type == ANN_TYPE_AUDIO || o->type == ANN_TYPE_BUTTON || o->type == ANN_TYPE_HOTSPOT ||
                              o->type == ANN_TYPE_FREEHANDHOTSPOT || o->type == ANN_TYPE_PUSHPIN;
     if (checksState && state > 1) return ANN_ERR_INVALID_PARAMETER;
@@ -124,4 +124,10 @@ extern "C" int ZWANN_API Z_AnnSetActiveState(HANDLE h, uint32_t state) {
     case ANN_TYPE_AUTOMATION: return annServices().attachAutomation(o, state);
     default: return ANN_ERR_NOT_SUPPORTED;
     }
+}
+
+extern "C" int ZWANN_API Z_AnnSetActiveState(HANDLE h, uint32_t state) {
+    AnnObject* o;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annSetActiveState(o, state);
 }

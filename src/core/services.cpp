@@ -12,6 +12,8 @@ int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 int noCornerMove(AnnObject*, const AnnPointD*) { return ANN_ERR_NOT_SUPPORTED; }
 void noTextEdit(AnnObject*) {}
 void noRelease(AnnObject*) {}
+void noMediaWarning(HWND, const AnnObject*) {}
+void noRichEditWarning(HWND, AnnObject*) {}
 
 constexpr AnnServices kDefaults = {
     .createMediaPlayer = noPlayer,
@@ -23,6 +25,8 @@ constexpr AnnServices kDefaults = {
     .beginCornerMove = noCornerMove,
     .endTextEdit = noTextEdit,
     .releaseAutomation = noRelease,
+    .warnNoMedia = noMediaWarning,
+    .warnNoRichEdit = noRichEditWarning,
 };
 AnnServices g_services = kDefaults;
 }  // namespace

@@ -36,6 +36,10 @@ struct AnnServices {
     // The automation is being freed: an attached one lets go of its window
     // (the window keeps working for the host whatever subclass lies above).
     void (*releaseAutomation)(AnnObject* automation);
+    // The warning boxes of a drawing tool that cannot make its object: no
+    // multimedia kit for a video, no rich-edit control for rich text.
+    void (*warnNoMedia)(HWND owner, const AnnObject* automation);
+    void (*warnNoRichEdit)(HWND owner, AnnObject* automation);
 };
 
 AnnServices& annServices();
