@@ -1,6 +1,7 @@
 // Keys in the automation's window: undo, the clipboard and delete shortcuts,
 // Esc while something is drawn or dragged, and Shift, whose constraint
 // applies at once.
+#include "automation/commands.h"
 #include "automation/handlers.h"
 #include "automation/subclass.h"
 #include "automation/undo.h"
@@ -8,8 +9,6 @@
 #include "zwann.h"
 
 namespace {
-// Edit command ids of the command handler.
-constexpr UINT kCmdCut = 100, kCmdCopy = 101, kCmdPaste = 102, kCmdDelete = 103;
 constexpr UINT kRepeatBit = 0x4000;  // bit 30 of lParam: the key was already down
 
 bool down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
@@ -41,22 +40,24 @@ void annAutoOnKeyDown(HWND window, UINT key, UINT repeat, UINT flags) {
     case 'Z':
         if (ctrlOnly) annAutoUndo(automation);
         break;
+    // The shortcuts work on the selection, as the menu's commands work on
+    // the object the menu was opened for.
     case 'C':
-        if (ctrlOnly) annAutoOnCommand(window, kCmdCopy, 0, 0);
+        if (ctrlOnly) annAutoCopy(automation, 1);
         break;
     case 'V':
-        if (ctrlOnly) annAutoOnCommand(window, kCmdPaste, 0, 0);
+        if (ctrlOnly) annAutoPaste(window, automation);
         break;
     case 'X':
-        if (ctrlOnly) annAutoOnCommand(window, kCmdCut, 0, 0);
+        if (ctrlOnly) annAutoCut(window, automation, 1);
         break;
     case VK_INSERT:
-        if (ctrlOnly) annAutoOnCommand(window, kCmdCopy, 0, 0);
-        else if (shiftOnly) annAutoOnCommand(window, kCmdPaste, 0, 0);
+        if (ctrlOnly) annAutoCopy(automation, 1);
+        else if (shiftOnly) annAutoPaste(window, automation);
         break;
     case VK_DELETE:
-        if (shiftOnly) annAutoOnCommand(window, kCmdCut, 0, 0);
-        else if (none) annAutoOnCommand(window, kCmdDelete, 0, 0);
+        if (shiftOnly) annAutoCut(window, automation, 1);
+        else if (none) annAutoDelete(window, automation, 1);
         break;
     case VK_ESCAPE:
         if (a->autoFlags & ANN_AUTO_DEFINING) {

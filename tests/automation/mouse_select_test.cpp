@@ -201,6 +201,36 @@ TEST(MouseKeys, KeysArePassedOnAndUndoNeedsItsModifiers) {
     MouseScene::hold({});
 }
 
+// The clipboard and delete shortcuts work on the selection: Ctrl+C copies it,
+// Delete removes only the selected object, Ctrl+V brings the copy back.
+TEST(MouseKeys, EditShortcutsWorkOnTheSelection) {
+    MouseScene s;
+    s.tool(ANN_TOOL_RECT);
+    s.drag(20, 20, 80, 80);
+    s.drag(120, 20, 180, 80);
+    ASSERT_EQ(s.children().size(), 2u);
+    AnnObject* first = s.children()[0];
+    AnnObject* second = s.children()[1];
+    ASSERT_EQ(Z_AnnSetSelected(MouseScene::handle(first), 0, 0), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetSelected(MouseScene::handle(second), 1, 0), ANN_SUCCESS);
+    MouseScene::hold({VK_CONTROL});
+    s.key('C');
+    MouseScene::hold({});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    UINT format = 0;
+    size_t formats = 0;
+    while ((format = EnumClipboardFormats(format)) != 0) ++formats;
+    CloseClipboard();
+    EXPECT_GT(formats, 0u);
+    s.key(VK_DELETE);
+    ASSERT_EQ(s.children().size(), 1u);
+    EXPECT_EQ(s.children()[0], first);
+    MouseScene::hold({VK_CONTROL});
+    s.key('V');
+    MouseScene::hold({});
+    EXPECT_EQ(s.children().size(), 2u);
+}
+
 TEST(MouseKeys, RunModeOnlyPassesKeysOn) {
     MouseScene s;
     s.tool(ANN_TOOL_RECT);
