@@ -684,3 +684,24 @@ TEST_F(MeasurePages, TabDialogShowsTheThreePagesAndWritesTheEditedOne) {
     a->tabPages = nullptr;
     a->tabPageCount = 0;
 }
+
+TEST_F(EncryptPage, StandAloneDialogShowsItsApplyAndEndsWithOk) {
+    AnnObject* e = encryptor(0, 0, 40, 40, 8, 1, 1);
+    a->currentObject = HGLOBAL(e);
+    a->autoFlags &= ~uint32_t(ANN_AUTO_TABBED);
+    Script script({[&](HWND d) {
+        wchar_t title[32] = {};
+        GetWindowTextW(d, title, 32);
+        EXPECT_STREQ(title, L"Encrypt");
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_PROP_APPLY)));
+        EXPECT_FALSE(applyEnabled(d));
+        setText(d, IDC_ENC_KEY, L"31");
+        click(d, IDOK);
+    }});
+    EXPECT_EQ(DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ENCRYPT), parent_, annEncryptDlgProc,
+                              LPARAM(automation)),
+              1);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(e->encryptKey, 31u);
+    EXPECT_EQ(e->docRect.right, 40.0);
+}
