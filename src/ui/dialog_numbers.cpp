@@ -38,3 +38,36 @@ bool annParseWholeDouble(const wchar_t* text, double* out) {
 double annDialogDpi(double dpi) { return dpi > 0 ? dpi : annScreenDpi(); }
 
 double annDialogResolution(double dpiX, double dpiY) { return std::sqrt(annDialogDpi(dpiX) * annDialogDpi(dpiY)); }
+
+int annGetDlgItemDoubleChecked(HWND dialog, int id, double* value) {
+    wchar_t text[32] = {};
+    GetDlgItemTextW(dialog, id, text, 32);
+    double v = 0;
+    if (annParseWholeDouble(text, &v) && v >= 0) {
+        if (value) *value = v;
+        return 1;
+    }
+    MessageBeep(0);
+    SetFocus(GetDlgItem(dialog, id));
+    return 0;
+}
+
+bool annParseWholeUnsigned(const wchar_t* text, uint32_t max, uint32_t* out) {
+    if (!text || !out) return false;
+    while (*text == L' ' || *text == L'\t') ++text;
+    if (!*text) return false;
+    uint64_t v = 0;
+    for (; *text; ++text) {
+        if (*text < L'0' || *text > L'9') return false;
+        v = v * 10 + uint64_t(*text - L'0');
+        if (v > max) return false;
+    }
+    *out = uint32_t(v);
+    return true;
+}
+
+uint32_t annRoundToUnsigned(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0) return 0xFFFFFFFFu;
+    return uint32_t(std::floor(v + 0.5));
+}

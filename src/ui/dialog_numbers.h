@@ -2,7 +2,9 @@
 // whatever the locale: the "%.9G" form for display, and a parse that must
 // use the whole text.
 #pragma once
+#include <windows.h>
 #include <stddef.h>
+#include <stdint.h>
 
 // Nine significant digits, trailing zeros dropped, an upper-case exponent
 // only when needed ("0.75", "1.33333333", "1E+21").
@@ -14,3 +16,14 @@ bool annParseWholeDouble(const wchar_t* text, double* out);
 // set yet) reads as the screen's logical pixels per inch.
 double annDialogResolution(double dpiX, double dpiY);
 double annDialogDpi(double dpi);
+
+// A number of 0 or more typed into a dialog control, read from its first 31
+// characters with annParseWholeDouble: 1 and the value (when value is not
+// null); on failure 0 after a beep, with the focus on the control (its text
+// is not selected).
+int annGetDlgItemDoubleChecked(HWND dialog, int id, double* value);
+// Decimal digits only, blanks before them allowed, at most `max`: true and
+// the value.
+bool annParseWholeUnsigned(const wchar_t* text, uint32_t max, uint32_t* out);
+// v rounded half away from zero into 0 .. UINT32_MAX (a NaN gives 0).
+uint32_t annRoundToUnsigned(double v);

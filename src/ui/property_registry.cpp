@@ -8,6 +8,8 @@
 #include "ui/file_commands.h"
 #include "ui/fill_page.h"
 #include "ui/line_page.h"
+#include "ui/measure_pages.h"
+#include "measure_ids.h"
 #include "ui/nodes_page.h"
 #include "ui/palette_picker.h"
 #include "ui/property_dialog.h"
@@ -55,6 +57,12 @@ void annInstallPropertyDialogs() {
     annRegisterPropertyDialog(ANN_CMD_FILL, IDD_FILL, annFillDlgProc);
     annRegisterPropertyDialog(ANN_CMD_ROP2, IDD_ROP2, annRop2DlgProc);
     annRegisterPropertyDialog(ANN_CMD_NODES, IDD_NODES, annNodesDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_RULER, IDD_RULER, annRulerDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_PROTRACTOR, IDD_PROTRACTOR, annProtractorDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_ENCRYPT, IDD_ENCRYPT, annEncryptDlgProc);
+    annRegisterPropertyPage(ANN_CMD_RULER, {IDD_RULER_PAGE, 0, annRulerDlgProc, 183});
+    annRegisterPropertyPage(ANN_CMD_PROTRACTOR, {IDD_PROTRACTOR_PAGE, 0, annProtractorDlgProc, 212});
+    annRegisterPropertyPage(ANN_CMD_ENCRYPT, {IDD_ENCRYPT_PAGE, 0, annEncryptDlgProc, 274});
     annRegisterPropertyPage(ANN_CMD_LINE, {IDD_LINE_PAGE, 0, annLineDlgProc, 104});
     annRegisterPropertyPage(ANN_CMD_FILL, {IDD_FILL_PAGE, 0, annFillDlgProc, 116});
     annRegisterPropertyPage(ANN_CMD_TEXT, {IDD_TEXT_PAGE, IDD_TEXT_OPTIONS_PAGE, annTextDlgProc, 135});
