@@ -403,6 +403,84 @@ void draw(HANDLE root, Canvas& canvas) {
     int rc = Z_AnnDraw(canvas.dc, &all, root);
     std::printf("  Z_AnnDraw: status %d\n", rc);
 }
+
+// The objects directly in a container.
+int ZWANN_API countOne(HANDLE, void* count) {
+    ++*static_cast<int*>(count);
+    return 1;
+}
+int countChildren(HANDLE container) {
+    int n = 0;
+    Z_AnnEnumerate(container, countOne, &n, ANN_FLAG_CHILDREN, nullptr);
+    return n;
+}
+
+// One mouse message at a client point, the cursor standing there as it
+// would under the user's hand.
+void mouse(HWND wnd, UINT msg, WPARAM keys, int x, int y) {
+    POINT at = {x, y};
+    ClientToScreen(wnd, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageW(wnd, msg, keys, MAKELPARAM(x, y));
+}
+
+// A drag with the left button, as the user makes it in the window.
+void drag(HWND wnd, int x0, int y0, int x1, int y1) {
+    mouse(wnd, WM_LBUTTONDOWN, MK_LBUTTON, x0, y0);
+    mouse(wnd, WM_MOUSEMOVE, MK_LBUTTON, (x0 + x1) / 2, (y0 + y1) / 2);
+    mouse(wnd, WM_MOUSEMOVE, MK_LBUTTON, x1, y1);
+    mouse(wnd, WM_LBUTTONUP, 0, x1, y1);
+}
+
+// An automation takes over the host window: the mouse draws a rectangle and
+// an ellipse with the tools, selects and moves the rectangle, and one undo
+// takes the move back.
+void editInTheWindow(HWND wnd, const std::wstring& pagePath, const std::wstring& outDir) {
+    std::printf("editing in the host window with an automation:\n");
+    HANDLE root = nullptr, automation = nullptr;
+    RECT client;
+    GetClientRect(wnd, &client);
+    AnnRectD page = {0, 0, double(client.right), double(client.bottom)};
+    if (Z_AnnCreateContainer(wnd, &page, 1, &root) != ANN_SUCCESS || Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation) != ANN_SUCCESS) {
+        std::printf("  cannot create the container or the automation\n");
+        return;
+    }
+    std::printf("  Z_AnnSetAutoContainer: status %d\n", Z_AnnSetAutoContainer(automation, root));
+    std::printf("  Z_AnnSetUndoDepth 8: status %d\n", Z_AnnSetUndoDepth(automation, 8));
+    std::printf("  Z_AnnSetActiveState (attach to the window): status %d\n", Z_AnnSetActiveState(automation, 1));
+    Z_AnnSetTool(automation, ANN_TOOL_RECT);
+    drag(wnd, 60, 60, 260, 160);
+    Z_AnnSetTool(automation, ANN_TOOL_ELLIPSE);
+    drag(wnd, 320, 80, 480, 200);
+    std::printf("  after two drags with the rectangle and ellipse tools: %d objects\n", countChildren(root));
+    HANDLE rect = nullptr;
+    Z_AnnGetItem(root, &rect);
+    Z_AnnSetTool(automation, ANN_TOOL_SELECT);
+    drag(wnd, 160, 60, 200, 260);  // press on the rectangle's top edge and drag it down
+    AnnRectD moved = {};
+    Z_AnnGetRect(rect, &moved, nullptr);
+    std::printf("  the rectangle dragged with the select tool: (%.0f, %.0f)-(%.0f, %.0f)\n", moved.left, moved.top,
+                moved.right, moved.bottom);
+    uint32_t count = 0, depth = 0;
+    Z_AnnGetUndoDepth(automation, &count, &depth);
+    std::printf("  undo history: %u of %u snapshots; Z_AnnUndo: status %d\n", unsigned(count), unsigned(depth),
+                Z_AnnUndo(automation));
+    HANDLE back = nullptr;
+    Z_AnnGetItem(root, &back);
+    AnnRectD undone = {};
+    if (back) Z_AnnGetRect(back, &undone, nullptr);
+    std::printf("  after the undo: %d objects, the rectangle at (%.0f, %.0f)-(%.0f, %.0f)\n", countChildren(root),
+                undone.left, undone.top, undone.right, undone.bottom);
+    Canvas edited;
+    if (edited.load(pagePath)) {
+        draw(root, edited);
+        std::wstring path = outDir + L"\\edited.bmp";
+        std::printf("  written %ls: %s\n", path.c_str(), edited.save(path) ? "yes" : "no");
+    }
+    std::printf("  Z_AnnSetActiveState (give the window back): status %d\n", Z_AnnSetActiveState(automation, 0));
+    Z_AnnDestroy(automation, 0);
+    Z_AnnDestroy(root, 0);
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -717,6 +795,7 @@ int wmain(int argc, wchar_t** argv) {
     if (wnd) {
         ShowWindow(wnd, SW_SHOWNORMAL);
         showToolBars(wnd, outDir);
+        editInTheWindow(wnd, pagePath, outDir);
     }
 
     Z_AnnDestroy(root, 0);
