@@ -2,7 +2,7 @@
 #   include/  zwann.h and its parts
 #   lib/      libZwannu.dll.a (MinGW), Zwannu.lib (Microsoft's linker), Zwannu.def,
 #             cmake/Zwann/ (the package config of Zwann::Zwannu)
-#   bin/      Zwannu.dll and its three companion DLLs
+#   bin/      Zwannu.dll and its four companion DLLs
 include(CMakePackageConfigHelpers)
 
 install(FILES ${CMAKE_SOURCE_DIR}/include/zwann.h DESTINATION include)
@@ -12,7 +12,7 @@ install(FILES ${zwannu_IMPLIB} ${zwannu_MSVC_IMPLIB} DESTINATION lib)
 # host's compiler names the functions.
 install(FILES ${CMAKE_BINARY_DIR}/def/zwannu.imp.def DESTINATION lib RENAME Zwannu.def)
 install(FILES $<TARGET_FILE:zwannu> $<TARGET_FILE:zwkrnu> $<TARGET_FILE:zwdisu> $<TARGET_FILE:zwfilu>
-        DESTINATION bin)
+              $<TARGET_FILE:zwmedu> DESTINATION bin)
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ZwannConfig.cmake.in ${CMAKE_BINARY_DIR}/package/ZwannConfig.cmake @ONLY)
 # The same major version; a 32-bit consumer only (the check of the pointer size).

@@ -22,7 +22,7 @@ set(sdk ${WORK}/sdk)
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${sdk})
 foreach(f include/zwann.h include/zwann/values.h include/zwann/version.h lib/libZwannu.dll.a lib/Zwannu.lib
           lib/Zwannu.def lib/cmake/Zwann/ZwannConfig.cmake lib/cmake/Zwann/ZwannConfigVersion.cmake
-          bin/Zwannu.dll bin/Zwkrnu.dll bin/Zwdisu.dll bin/Zwfilu.dll)
+          bin/Zwannu.dll bin/Zwkrnu.dll bin/Zwdisu.dll bin/Zwfilu.dll bin/Zwmedu.dll)
   if(NOT EXISTS ${sdk}/${f})
     message(FATAL_ERROR "the installed tree lacks ${f}")
   endif()
