@@ -10,57 +10,11 @@
 #include "calibrate_ids.h"
 #include "core/object.h"
 #include "ui/calibrate_dialog.h"
+#include "dialog_script.h"
 #include "zwann.h"
 
 namespace {
-
-// One step a timer tick; a step returns false to wait for the next tick.
-class Script {
-public:
-    using Step = std::function<void(HWND)>;
-    explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {
-        current_ = this;
-        hook_ = SetWindowsHookExW(WH_CBT, cbt, nullptr, GetCurrentThreadId());
-    }
-    ~Script() {
-        if (hook_) UnhookWindowsHookEx(hook_);
-        current_ = nullptr;
-    }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
-    bool finished() const { return next_ == steps_.size(); }
-    HWND dialog() const { return dialog_; }
-
-private:
-    static LRESULT CALLBACK cbt(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_ACTIVATE && current_ && !current_->dialog_) {
-            wchar_t cls[16] = {};
-            HWND w = reinterpret_cast<HWND>(wParam);
-            GetClassNameW(w, cls, 16);
-            if (std::wstring(cls) == L"#32770") {
-                current_->dialog_ = w;
-                SetTimer(w, 1, 20, tick);
-            }
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static void CALLBACK tick(HWND w, UINT, UINT_PTR id, DWORD) {
-        Script* s = current_;
-        if (!s || s->finished()) {
-            KillTimer(w, id);
-            return;
-        }
-        // The step may end the dialog; the timer goes with it.
-        s->steps_[s->next_++](w);
-    }
-
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-    HWND dialog_ = nullptr;
-    HHOOK hook_ = nullptr;
-    static Script* current_;
-};
-Script* Script::current_ = nullptr;
+using Script = DialogScript;
 
 std::wstring text(HWND dialog, int id) {
     wchar_t buf[256] = {};

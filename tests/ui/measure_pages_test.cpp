@@ -19,58 +19,11 @@
 #include "property_ids.h"
 #include "ui/measure_pages.h"
 #include "ui/property_dialog.h"
+#include "dialog_script.h"
 #include "zwann.h"
 
 namespace {
-
-// Runs one step per timer tick on the first top-level dialog that the
-// thread activates; a watchdog cancels a dialog that outlives its steps.
-class Script {
-public:
-    using Step = std::function<void(HWND)>;
-    explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {
-        current_ = this;
-        hook_ = SetWindowsHookExW(WH_CBT, cbt, nullptr, GetCurrentThreadId());
-    }
-    ~Script() {
-        if (hook_) UnhookWindowsHookEx(hook_);
-        current_ = nullptr;
-    }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
-    bool finished() const { return next_ == steps_.size(); }
-
-private:
-    static LRESULT CALLBACK cbt(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_ACTIVATE && current_ && !current_->dialog_) {
-            wchar_t cls[16] = {};
-            HWND w = reinterpret_cast<HWND>(wParam);
-            GetClassNameW(w, cls, 16);
-            if (std::wstring(cls) == L"#32770" && !(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) {
-                current_->dialog_ = w;
-                SetTimer(w, 1, 30, tick);
-            }
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static void CALLBACK tick(HWND w, UINT, UINT_PTR, DWORD) {
-        Script* s = current_;
-        if (!s) return;
-        if (s->finished()) {
-            if (++s->idle_ > 60) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
-            return;
-        }
-        s->steps_[s->next_++](w);
-    }
-
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-    int idle_ = 0;
-    HWND dialog_ = nullptr;
-    HHOOK hook_ = nullptr;
-    static Script* current_;
-};
-Script* Script::current_ = nullptr;
+using Script = DialogScript;
 
 std::wstring text(HWND dialog, int id) {
     wchar_t buf[256] = {};
