@@ -6,7 +6,6 @@
 #include <mmsystem.h>
 #include <vfw.h>
 
-#include <atomic>
 #include <new>
 #include <string>
 
@@ -17,29 +16,12 @@ const struct {
     LONG w, h;
 } kSizes[] = {{160, 120}, {320, 240}, {640, 480}};
 
-class Capture final : public IZwMediaCapture {
+class Capture final : public KitObject<Capture, IZwMediaCapture, kitIsCaptureIid> {
 public:
-    Capture() { kitAddRef(); }
+    Capture() = default;
     ~Capture() {
         Stop();
         if (capWindow_) DestroyWindow(capWindow_);
-        kitRelease();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || kitIsCaptureIid(iid)) {
-            *out = static_cast<IZwMediaCapture*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long n = --refs_;
-        if (n == 0) delete this;
-        return ULONG(n);
     }
 
     HRESULT STDMETHODCALLTYPE Start(LONG mode) override {
@@ -256,7 +238,6 @@ private:
         if (notify_) PostMessageW(notify_, message_, code, 0);
     }
 
-    std::atomic<long> refs_{1};
     HWND host_ = nullptr, capWindow_ = nullptr, notify_ = nullptr;
     UINT message_ = 0;
     int connected_ = -1;

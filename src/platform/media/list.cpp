@@ -1,27 +1,12 @@
 // Lists of the capture control and their items.
-#include <atomic>
 #include <new>
 
 #include "kit.h"
 
 namespace {
-class Item final : public IZwMediaItem {
+class Item final : public KitObject<Item, IZwMediaItem, kitIsUnknownOnly> {
 public:
-    explicit Item(KitEntry e) : e_(std::move(e)) { kitAddRef(); }
-    ~Item() { kitRelease(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
-        if (!*out) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long n = --refs_;
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
+    explicit Item(KitEntry e) : e_(std::move(e)) {}
     HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override {
         if (!name) return E_POINTER;
         *name = nullptr;
@@ -43,34 +28,18 @@ public:
     }
 
 private:
-    std::atomic<long> refs_{1};
     KitEntry e_;
 };
 
-class List final : public IZwMediaList {
+class List final : public KitObject<List, IZwMediaList, kitIsUnknownOnly> {
 public:
     // The list holds the control whose selection it shows.
     List(std::vector<KitEntry> entries, LONG* selection, IUnknown* owner)
         : entries_(std::move(entries)), selection_(selection), owner_(owner) {
-        kitAddRef();
         if (owner_) owner_->AddRef();
     }
     ~List() {
         if (owner_) owner_->Release();
-        kitRelease();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
-        if (!*out) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long n = --refs_;
-        if (n == 0) delete this;
-        return ULONG(n);
     }
     HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override {
         if (!count) return E_POINTER;
@@ -97,7 +66,6 @@ public:
     }
 
 private:
-    std::atomic<long> refs_{1};
     std::vector<KitEntry> entries_;
     LONG* selection_;
     IUnknown* owner_;

@@ -6,7 +6,6 @@
 #include <digitalv.h>
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 
 #include "kit.h"
@@ -23,29 +22,12 @@ bool isWave(const wchar_t* file) {
 class Player;
 LRESULT CALLBACK sinkProc(HWND, UINT, WPARAM, LPARAM);
 
-class Player final : public IZwMediaPlayer {
+class Player final : public KitObject<Player, IZwMediaPlayer, kitIsPlayerIid> {
 public:
-    Player() { kitAddRef(); }
+    Player() = default;
     ~Player() {
         Close();
         if (sink_) DestroyWindow(sink_);
-        kitRelease();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || kitIsPlayerIid(iid)) {
-            *out = static_cast<IZwMediaPlayer*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long n = --refs_;
-        if (n == 0) delete this;
-        return ULONG(n);
     }
 
     HRESULT STDMETHODCALLTYPE Open(BSTR file) override {
@@ -342,7 +324,6 @@ private:
         mciSendCommandW(device_, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT | MCI_WAIT, DWORD_PTR(&put));
     }
 
-    std::atomic<long> refs_{1};
     HWND sink_ = nullptr;
     HWND video_ = nullptr;
     HWND notify_ = nullptr;
