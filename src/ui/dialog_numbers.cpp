@@ -38,3 +38,21 @@ bool annParseWholeDouble(const wchar_t* text, double* out) {
 double annDialogDpi(double dpi) { return dpi > 0 ? dpi : annScreenDpi(); }
 
 double annDialogResolution(double dpiX, double dpiY) { return std::sqrt(annDialogDpi(dpiX) * annDialogDpi(dpiY)); }
+
+bool annParseWholeInt(const wchar_t* text, bool isSigned, long long* out) {
+    if (!text || !out) return false;
+    while (*text == L' ' || *text == L'\t') ++text;
+    bool negative = false;
+    if (isSigned && (*text == L'-' || *text == L'+')) negative = *text++ == L'-';
+    if (!*text) return false;
+    long long v = 0;
+    for (; *text; ++text) {
+        if (*text < L'0' || *text > L'9') return false;
+        v = v * 10 + (*text - L'0');
+        if (v > 0xFFFFFFFFll) return false;
+    }
+    if (negative) v = -v;
+    if (isSigned ? (v < -2147483648ll || v > 2147483647ll) : v > 0xFFFFFFFFll) return false;
+    *out = v;
+    return true;
+}

@@ -14,3 +14,7 @@ bool annParseWholeDouble(const wchar_t* text, double* out);
 // set yet) reads as the screen's logical pixels per inch.
 double annDialogResolution(double dpiX, double dpiY);
 double annDialogDpi(double dpi);
+// A whole integer text: blanks before it allowed, a sign only when signed,
+// then decimal digits to the end. The value must fit 32 bits (int32 when
+// signed, uint32 when not). False for anything else.
+bool annParseWholeInt(const wchar_t* text, bool isSigned, long long* out);
