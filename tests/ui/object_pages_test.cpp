@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "automation/ui_commands.h"
+#include "automation/undo.h"
 #include "canvas.h"
+#include "host_window.h"
 #include "core/object.h"
 #include "krn_guard.h"
 #include "object_fixture.h"
@@ -437,6 +439,17 @@ TEST_F(ObjectPages, NameWithoutSelectionDisablesTextAndOffsetAndCancelWritesNoth
     const uint32_t transparent = automation->nameBackTransparent;
     click(d, IDC_NAME_TRANSPARENT);
     EXPECT_EQ(a->namePageWork.backTransparent, transparent ? 0u : 1u);
+    // The sample shows the working colours, on the window colour when transparent.
+    a->namePageWork.foreColor = RGB(1, 2, 3);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const LRESULT brush = SendMessageW(d, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(GetDlgItem(d, IDC_NAME_SAMPLE)));
+    EXPECT_EQ(HBRUSH(brush), GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkMode(dc), transparent ? OPAQUE : TRANSPARENT);
+    // Other statics get the dialog's own colours.
+    EXPECT_NE(HBRUSH(SendMessageW(d, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(GetDlgItem(d, IDC_NAME_X_LABEL)))),
+              GetSysColorBrush(COLOR_WINDOW));
+    DeleteDC(dc);
     press(d, IDCANCEL);
     EXPECT_EQ(automation->nameBackTransparent, transparent);
     EXPECT_EQ(a->namePageWork.backTransparent, 0u);  // reset
@@ -734,4 +747,69 @@ TEST_F(ObjectPages, StandAloneFixedDialogShowsItsApplyAndCancelChangesNothing) {
     EXPECT_EQ(r, 2);
     EXPECT_TRUE(applyShown);
     EXPECT_EQ(line->fixed, 0u);
+}
+
+// --- unedited pages and the tabbed dialog ------------------------------------------
+
+TEST_F(ObjectPages, AnUneditedPageWritesNothing) {
+    AnnObject* point = make(ANN_TYPE_POINT, container);
+    const AnnPointD p{20, 20};
+    ASSERT_EQ(Z_AnnSetPoints(HANDLE(point), &p, 1), ANN_SUCCESS);
+    point->nameOffset = AnnPointD{-3.7, 2.2};
+    point->pointRadius = 1;  // would be refused if written
+    point->pointFixedSize = 1;
+    point->fixed = 1;
+    a->currentObject = HGLOBAL(point);
+    const struct {
+        int templateId;
+        DLGPROC proc;
+    } pages[] = {{IDD_NAME_PAGE, annNameDlgProc}, {IDD_POINT_PAGE, annPointDlgProc}, {IDD_FIXED_PAGE, annFixedDlgProc}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.templateId);
+        HANDLE before = nullptr, defaults = nullptr;
+        ASSERT_EQ(Z_AnnCopy(HANDLE(point), &before), ANN_SUCCESS);
+        ASSERT_EQ(Z_AnnCopy(HANDLE(automation), &defaults), ANN_SUCCESS);
+        AnnObject *b = nullptr, *d0 = nullptr;
+        annLockObject(before, &b);
+        annLockObject(defaults, &d0);
+        HWND d = open(page.templateId, page.proc);
+        press(d, IDOK);
+        EXPECT_EQ(annCompareObjects(point, b), 0);
+        EXPECT_DOUBLE_EQ(point->nameOffset.x, -3.7);
+        EXPECT_EQ(point->pointRadius, 1u);
+        EXPECT_EQ(automation->fixed, d0->fixed);
+        EXPECT_EQ(automation->showName, d0->showName);
+        EXPECT_EQ(automation->pointFixedSize, d0->pointFixedSize);
+        Z_AnnDestroy(before, 0);
+        Z_AnnDestroy(defaults, 0);
+    }
+}
+
+TEST_F(ObjectPages, TabbedDialogShowsTheFourPagesAndWritesTheEditedOne) {
+    AnnObject* line = selected(ANN_TYPE_LINE);
+    AnnTabPage pages[4] = {{IDD_NAME_PAGE, ANN_CMD_NAME, annNameDlgProc, 223, nullptr},
+                           {IDD_POINT_PAGE, ANN_CMD_POINT, annPointDlgProc, 260, nullptr},
+                           {IDD_FIXED_PAGE, ANN_CMD_FIXED, annFixedDlgProc, 286, nullptr},
+                           {IDD_SNAP_GRID_PAGE, ANN_CMD_SNAP_TO_GRID_DIALOG, annSnapToGridDlgProc, 474, nullptr}};
+    a->tabPages = pages;
+    a->tabPageCount = 4;
+    const AnnSnapGrid grid = storedGrid(automation);
+    HostWindow host;
+    Script script({[&](HWND d) {
+        HWND fixed = pages[2].pageWindow;
+        EXPECT_TRUE(IsWindowVisible(fixed));
+        EXPECT_FALSE(IsWindowVisible(pages[0].pageWindow));
+        EXPECT_EQ(text(d, IDOK), L"OK");
+        press(fixed, IDC_FIXED_BOX);
+        EXPECT_TRUE(applyEnabled(d));
+        click(d, IDOK);
+    }});
+    EXPECT_EQ(annShowTabDialog(automation, host.hwnd(), ANN_CMD_FIXED), ANN_SUCCESS);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(line->fixed, 1u);
+    // The pages nobody edited wrote nothing.
+    EXPECT_TRUE(sameGrid(storedGrid(automation), grid));
+    EXPECT_EQ(host.count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+    a->tabPages = nullptr;
+    a->tabPageCount = 0;
 }
