@@ -389,11 +389,12 @@ INT_PTR CALLBACK annNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             annPageChanged(dialog, automation);
             return FALSE;
         }
+        // The buttons act on a click only (a double click opens no second dialog).
+        if (code != BN_CLICKED) return FALSE;
         switch (id) {
         case IDC_NAME_SHOW:
         case IDC_NAME_RESTRICT:
         case IDC_NAME_TRANSPARENT:
-            if (code != BN_CLICKED) return FALSE;
             a->namePageWork.backTransparent = IsDlgButtonChecked(dialog, IDC_NAME_TRANSPARENT) == BST_CHECKED ? 1 : 0;
             annPageChanged(dialog, automation);
             InvalidateRect(GetDlgItem(dialog, IDC_NAME_SAMPLE), nullptr, TRUE);

@@ -222,6 +222,8 @@ INT_PTR CALLBACK annPointDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             annPageChanged(dialog, automation);
             return FALSE;
         }
+        // The buttons act on a click only (a double click opens no second dialog).
+        if (code != BN_CLICKED) return FALSE;
         switch (id) {
         case IDC_POINT_USE_BITMAP:
         case IDC_POINT_NO_BITMAP: {

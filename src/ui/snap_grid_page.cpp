@@ -143,6 +143,7 @@ INT_PTR CALLBACK annSnapToGridDlgProc(HWND dialog, UINT message, WPARAM wParam, 
         case IDC_GRID_ZOOM: w.changeOnZoom = checked(dialog, id); break;
         case IDC_GRID_SNAP: w.snap = checked(dialog, id); break;
         case IDC_GRID_COLOR: {
+            if (HIWORD(wParam) != BN_CLICKED) break;  // a double click opens no second dialog
             const COLORREF chosen = annChooseColor(dialog, automation, w.color);
             if (chosen != w.color) {
                 w.color = chosen;
