@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "automation/handlers.h"
 #include "automation/ui_commands.h"
 #include "automation/undo.h"
 #include "canvas.h"
 #include "host_window.h"
+#include "core/library.h"
 #include "core/object.h"
 #include "krn_guard.h"
 #include "object_fixture.h"
@@ -812,4 +814,23 @@ TEST_F(ObjectPages, TabbedDialogShowsTheFourPagesAndWritesTheEditedOne) {
     EXPECT_EQ(host.count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
     a->tabPages = nullptr;
     a->tabPageCount = 0;
+}
+
+TEST_F(ObjectPages, SnapToGridCommandRunsItsDialogAndAnnouncesTheChange) {
+    HostWindow host;
+    SetPropW(host.hwnd(), MAKEINTATOM(annPropertyAtom()), HANDLE(automation));
+    a->contextMenu = CreatePopupMenu();
+    a->autoFlags &= ~uint32_t(ANN_AUTO_TABBED);
+    Script script({[](HWND d) {
+                       EXPECT_EQ(text(d, IDC_GRID_LENGTH), L"20");
+                       SetDlgItemTextW(d, IDC_GRID_LENGTH, L"30");
+                   },
+                   [](HWND d) { click(d, IDOK); }});
+    annAutoOnCommand(host.hwnd(), ANN_CMD_SNAP_TO_GRID_DIALOG, 0, 0);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(storedGrid(automation).gridLength, 30u);
+    EXPECT_EQ(host.count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+    RemovePropW(host.hwnd(), MAKEINTATOM(annPropertyAtom()));
+    DestroyMenu(a->contextMenu);
+    a->contextMenu = nullptr;
 }
