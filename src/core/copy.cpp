@@ -110,7 +110,7 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
     std::memset(&a->encryptMetafile, 0, sizeof a->encryptMetafile);
     std::memset(&a->decryptMetafile, 0, sizeof a->decryptMetafile);
     Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&a->pointPageBitmap), sizeof(AnnBitmap));
-    annInitNameOptions(&a->nameDefaults);
+    annInitNameOptions(&a->namePageWork);
     a->tokenTable = nullptr;
     std::memset(&a->rtfEditor, 0, sizeof a->rtfEditor);
     a->rtfEditor.searchFlags = 1;

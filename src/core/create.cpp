@@ -77,7 +77,7 @@ int initAutomation(AnnObject* obj) {
     a->calibrateSettings.applyToNew = 1;
     a->calibrateSettings.applyToExisting = 1;
     a->calibrateWork = a->calibrateSettings;
-    annInitNameOptions(&a->nameDefaults);
+    annInitNameOptions(&a->namePageWork);
     Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&a->pointPageBitmap), sizeof(AnnBitmap));
     annSetDefaultSnapGrid(obj);
     a->snapGridWork = a->snapGrid;

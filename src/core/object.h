@@ -148,7 +148,7 @@ struct AnnAutomationData {
     AnnDrawing hotspotMetafile, encryptMetafile, decryptMetafile;  // owned
     COLORREF pointPageColors[3];
     AnnBitmap pointPageBitmap;
-    AnnNameOptions nameDefaults;  // its text owned
+    AnnNameOptions namePageWork;  // the Name page's working values; its text owned
     uint32_t eventsEnabled;
     uint32_t commandsBusy;
     AnnTextTokenTable* tokenTable;  // owned

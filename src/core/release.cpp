@@ -89,9 +89,9 @@ void freeAutomation(AnnObject* obj) {
     freeCapture(a->captureBackup);
     if (a->dialogFont) Z_KrnDeleteObject(a->dialogFont);
     a->dialogFont = nullptr;
-    freeBlock(a->nameDefaults.text);
-    std::memset(&a->nameDefaults, 0, sizeof a->nameDefaults);
-    a->nameDefaults.size = sizeof(AnnNameOptions);
+    freeBlock(a->namePageWork.text);
+    std::memset(&a->namePageWork, 0, sizeof a->namePageWork);
+    a->namePageWork.size = sizeof(AnnNameOptions);
     annFreeTextTokenTable(a->tokenTable);
     a->tokenTable = nullptr;
     freePicture(a->pointPageBitmap);

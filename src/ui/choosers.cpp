@@ -106,6 +106,8 @@ int richTextProc(AnnObject* obj, void* flag) {
 
 void annSetChooseFontDialog(AnnChooseFontFn fn) { g_chooseFont = fn ? fn : ChooseFontW; }
 
+BOOL annRunChooseFont(CHOOSEFONTW* cf) { return g_chooseFont(cf); }
+
 int annContainsRichText(HANDLE object) {
     AnnObject* o = nullptr;
     if (annLockObject(object, &o) != ANN_SUCCESS) return 0;

@@ -28,3 +28,5 @@ UINT_PTR CALLBACK annChooseFontInitHook(HWND dialog, UINT message, WPARAM wParam
 // The font dialog; the system's is the default, tests may put their own.
 using AnnChooseFontFn = BOOL(WINAPI*)(CHOOSEFONTW*);
 void annSetChooseFontDialog(AnnChooseFontFn fn);
+// Runs the font dialog in place now (the system's unless a test put its own).
+BOOL annRunChooseFont(CHOOSEFONTW* cf);

@@ -53,15 +53,8 @@ int annGetDlgItemDoubleChecked(HWND dialog, int id, double* value) {
 }
 
 bool annParseWholeUnsigned(const wchar_t* text, uint32_t max, uint32_t* out) {
-    if (!text || !out) return false;
-    while (*text == L' ' || *text == L'\t') ++text;
-    if (!*text) return false;
-    uint64_t v = 0;
-    for (; *text; ++text) {
-        if (*text < L'0' || *text > L'9') return false;
-        v = v * 10 + uint64_t(*text - L'0');
-        if (v > max) return false;
-    }
+    long long v = 0;
+    if (!out || !annParseWholeInt(text, false, &v) || v > (long long)max) return false;
     *out = uint32_t(v);
     return true;
 }
@@ -70,4 +63,22 @@ uint32_t annRoundToUnsigned(double v) {
     if (!(v > 0)) return 0;
     if (v >= 4294967295.0) return 0xFFFFFFFFu;
     return uint32_t(std::floor(v + 0.5));
+}
+
+bool annParseWholeInt(const wchar_t* text, bool isSigned, long long* out) {
+    if (!text || !out) return false;
+    while (*text == L' ' || *text == L'\t') ++text;
+    bool negative = false;
+    if (isSigned && (*text == L'-' || *text == L'+')) negative = *text++ == L'-';
+    if (!*text) return false;
+    long long v = 0;
+    for (; *text; ++text) {
+        if (*text < L'0' || *text > L'9') return false;
+        v = v * 10 + (*text - L'0');
+        if (v > 0xFFFFFFFFll) return false;
+    }
+    if (negative) v = -v;
+    if (isSigned ? (v < -2147483648ll || v > 2147483647ll) : v > 0xFFFFFFFFll) return false;
+    *out = v;
+    return true;
 }

@@ -27,3 +27,7 @@ int annGetDlgItemDoubleChecked(HWND dialog, int id, double* value);
 bool annParseWholeUnsigned(const wchar_t* text, uint32_t max, uint32_t* out);
 // v rounded half away from zero into 0 .. UINT32_MAX (a NaN gives 0).
 uint32_t annRoundToUnsigned(double v);
+// A whole integer text: blanks before it allowed, a sign only when signed,
+// then decimal digits to the end. The value must fit 32 bits (int32 when
+// signed, uint32 when not). False for anything else.
+bool annParseWholeInt(const wchar_t* text, bool isSigned, long long* out);

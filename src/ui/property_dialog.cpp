@@ -11,6 +11,7 @@
 #include "core/text_table.h"
 #include "core/walk.h"
 #include "property_ids.h"
+#include "ui/dialog_numbers.h"
 #include "zwkrn.h"
 
 namespace {
@@ -246,10 +247,12 @@ BOOL CALLBACK annSetChildFontProc(HWND child, LPARAM font) {
 }
 
 int annGetDlgItemIntChecked(HWND dialog, int id, BOOL isSigned, int* out) {
-    BOOL translated = FALSE;
-    const UINT v = GetDlgItemInt(dialog, id, &translated, isSigned);
-    if (out && translated) {
-        *out = int(v);
+    // The whole text must be the number, whatever GetDlgItemInt would take.
+    wchar_t text[32] = {};
+    long long v = 0;
+    const int n = GetDlgItemTextW(dialog, id, text, 32);
+    if (out && n < 31 && annParseWholeInt(text, isSigned != FALSE, &v)) {
+        *out = int(static_cast<unsigned int>(v));
         return 1;
     }
     HWND control = GetDlgItem(dialog, id);

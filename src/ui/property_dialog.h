@@ -49,7 +49,8 @@ bool annIsCurrentTabPage(const AnnObject* automation, HWND dialog);
 
 // EnumChildWindows callback: WM_SETFONT with the font in lParam, redraw on.
 BOOL CALLBACK annSetChildFontProc(HWND child, LPARAM font);
-// GetDlgItemInt that must translate; on failure beeps, focuses the control,
+// The control's whole text as an integer (annParseWholeInt: an unsigned
+// value comes back as its bits); on failure beeps, focuses the control,
 // selects its text and returns 0.
 int annGetDlgItemIntChecked(HWND dialog, int id, BOOL isSigned, int* out);
 // Size or move a control (id 0: the dialog itself) without repainting; 0

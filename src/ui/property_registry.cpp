@@ -3,16 +3,21 @@
 #include <initializer_list>
 
 #include "automation/ui_commands.h"
+#include "object_page_ids.h"
 #include "property_ids.h"
 #include "ui/choosers.h"
 #include "ui/file_commands.h"
 #include "ui/fill_page.h"
+#include "ui/fixed_page.h"
 #include "ui/line_page.h"
 #include "ui/measure_pages.h"
 #include "measure_ids.h"
+#include "ui/name_page.h"
 #include "ui/nodes_page.h"
 #include "ui/palette_picker.h"
+#include "ui/point_page.h"
 #include "ui/property_dialog.h"
+#include "ui/snap_grid_page.h"
 #include "ui/text_page.h"
 
 namespace {
@@ -68,6 +73,14 @@ void annInstallPropertyDialogs() {
     annRegisterPropertyPage(ANN_CMD_TEXT, {IDD_TEXT_PAGE, IDD_TEXT_OPTIONS_PAGE, annTextDlgProc, 135});
     annRegisterPropertyPage(ANN_CMD_ROP2, {IDD_ROP2_PAGE, 0, annRop2DlgProc, 167});
     annRegisterPropertyPage(ANN_CMD_NODES, {IDD_NODES_PAGE, 0, annNodesDlgProc, 206});
+    annRegisterPropertyDialog(ANN_CMD_NAME, IDD_NAME, annNameDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_POINT, IDD_POINT, annPointDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_FIXED, IDD_FIXED, annFixedDlgProc);
+    annRegisterPropertyDialog(ANN_CMD_SNAP_TO_GRID_DIALOG, IDD_SNAP_GRID, annSnapToGridDlgProc);
+    annRegisterPropertyPage(ANN_CMD_NAME, {IDD_NAME_PAGE, 0, annNameDlgProc, 223});
+    annRegisterPropertyPage(ANN_CMD_POINT, {IDD_POINT_PAGE, 0, annPointDlgProc, 260});
+    annRegisterPropertyPage(ANN_CMD_FIXED, {IDD_FIXED_PAGE, 0, annFixedDlgProc, 286});
+    annRegisterPropertyPage(ANN_CMD_SNAP_TO_GRID_DIALOG, {IDD_SNAP_GRID_PAGE, 0, annSnapToGridDlgProc, 474});
     annRegisterUiCommand(ANN_CMD_FORE_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_BACK_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);

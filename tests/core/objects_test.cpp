@@ -156,7 +156,7 @@ TEST(Create, AutomationDefaults) {
     EXPECT_EQ(7.0, a->capture->timeLimit);
     EXPECT_EQ(2u, a->capture->fileMegabytes);
     EXPECT_EQ(20u, a->snapGrid.gridLength);
-    EXPECT_EQ(152u, a->nameDefaults.size);
+    EXPECT_EQ(152u, a->namePageWork.size);
     Z_AnnDestroy(h, 0);
 }
 
