@@ -18,6 +18,7 @@
 #include "core/text_table.h"
 #include "media_script.h"
 #include "property_ids.h"
+#include "rtf_classes.h"
 #include "ui/rtf_editor.h"
 #include "zwann.h"
 #include "zwann/commands.h"
@@ -235,6 +236,7 @@ TEST_F(Wiring, DefaultBackColourCommandsSetTheAutomationsColour) {
 // Z_AnnTextEdit on a rich-text object of an attached automation opens the
 // rich-text editor over it; without an automation the window has none.
 TEST_F(Wiring, TextEditOnRichTextOpensTheRichTextEditor) {
+    registerEditorClasses();
     line->selected = 0;
     HANDLE rich = nullptr;
     ASSERT_EQ(Z_AnnCreateItem(AutoWindow::handle(w.root()), ANN_TYPE_RTF, 1, &rich), ANN_SUCCESS);
