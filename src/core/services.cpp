@@ -11,6 +11,7 @@ int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
 int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 int noCornerMove(AnnObject*, const AnnPointD*) { return ANN_ERR_NOT_SUPPORTED; }
 void noTextEdit(AnnObject*) {}
+void noMediaWarning(HWND, const AnnObject*) {}
 void noRelease(AnnObject*) {}
 
 constexpr AnnServices kDefaults = {
@@ -19,6 +20,7 @@ constexpr AnnServices kDefaults = {
     .defineEnd = noDefinition,
     .attachAutomation = noEngine,
     .playVideo = noEngine,
+    .showMediaNotInstalled = noMediaWarning,
     .openRtfEditor = noEditor,
     .beginCornerMove = noCornerMove,
     .endTextEdit = noTextEdit,

@@ -24,6 +24,10 @@ struct AnnServices {
     // Plays a video object in the playback dialog (state 1) or stops it
     // (state 0): a status.
     int (*playVideo)(AnnObject* video, uint32_t state);
+    // Tells the user that the multimedia kit is not installed (the run-mode
+    // click of a video, the video tool), owned by the window; the automation
+    // (or null) gives the texts.
+    void (*showMediaNotInstalled)(HWND owner, const AnnObject* automation);
     // Opens the rich-text editor of the automation over a rich-text object:
     // a status.
     int (*openRtfEditor)(AnnObject* automation, AnnObject* obj);

@@ -12,10 +12,14 @@
 
 #include "auto_window.h"
 #include "automation/commands.h"
+#include "core/fields.h"
 #include "core/library.h"
+#include "core/services.h"
 #include "core/notify.h"
 #include "core/selection.h"
 #include "core/text_table.h"
+#include "kit_registration.h"
+#include "media_files.h"
 #include "media_script.h"
 #include "property_ids.h"
 #include "rtf_classes.h"
@@ -265,4 +269,69 @@ TEST_F(Wiring, TextEditOnRichTextOpensTheRichTextEditor) {
     RemovePropW(w.hwnd(), MAKEINTATOM(annPropertyAtom()));
     EXPECT_EQ(Z_AnnTextEdit(rich), ANN_ERR_NO_AUTOMATION);
     Z_AnnDestroy(rich, 0);
+}
+
+// Activating a video of an attached automation's tree with the kit
+// registered runs the playback dialog with the automation's texts, between
+// ACTIVATED and DEACTIVATED; without the kit it is -16 and no dialog, and the
+// warning the editor shows then is the not-installed box.
+TEST_F(Wiring, ActivatingAVideoRunsThePlaybackDialogOnlyWithTheKit) {
+    line->selected = 0;
+    const std::wstring avi = writeTemp(L"zw_wiring.avi", tinyAvi(32, 24, 4));
+    ASSERT_EQ(Z_AnnSetAutoText(w.autoHandle(), 241, L"Our player"), ANN_SUCCESS);
+    {
+        KitRegistration kit;
+        ASSERT_TRUE(kit.ok);
+        HANDLE video = nullptr;
+        ASSERT_EQ(Z_AnnCreateItem(AutoWindow::handle(w.root()), ANN_TYPE_VIDEO, 1, &video), ANN_SUCCESS);
+        AnnObject* o;
+        ASSERT_EQ(annLockObject(video, &o), ANN_SUCCESS);
+        ASSERT_EQ(annSetString(&o->text, avi.c_str()), ANN_SUCCESS);
+        std::wstring caption;
+        bool activeInside = false;
+        w.clear();
+        {
+            MediaScript script({[&](HWND d) {
+                wchar_t t[64] = {};
+                GetWindowTextW(d, t, 64);
+                caption = t;
+                activeInside = o->activeState == 1;
+                SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+            }});
+            EXPECT_EQ(Z_AnnSetActiveState(video, 1), ANN_SUCCESS);
+            EXPECT_TRUE(script.finished());
+        }
+        EXPECT_EQ(caption, L"Our player");
+        EXPECT_TRUE(activeInside);
+        EXPECT_EQ(o->activeState, 0u);
+        EXPECT_EQ(count(ANN_NOTIFY_ACTIVATED), 1u);
+        EXPECT_EQ(count(ANN_NOTIFY_DEACTIVATED), 1u);
+        Z_AnnDestroy(video, 0);
+    }
+
+    AnnObject* bare = nullptr;
+    ASSERT_EQ(annAllocObject(ANN_TYPE_VIDEO, &bare), ANN_SUCCESS);
+    ASSERT_EQ(annSetString(&bare->text, avi.c_str()), ANN_SUCCESS);
+    if (!bare->player) {  // the kit is gone once its class objects are revoked
+        MediaScript none({[&](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }});
+        EXPECT_EQ(annServices().playVideo(bare, 1), ANN_ERR_NOT_SUPPORTED);
+        EXPECT_EQ(none.dialog(), nullptr);
+        EXPECT_EQ(bare->activeState, 0u);
+    }
+    annFreeObject(bare);
+
+    std::wstring message;
+    MediaScript box({[&](HWND d) {
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t cls[16] = {}, t[200] = {};
+            GetClassNameW(c, cls, 16);
+            GetWindowTextW(c, t, 200);
+            if (_wcsicmp(cls, L"Static") == 0 && t[0]) message = t;
+        }
+        SendMessageW(d, WM_COMMAND, IDOK, 0);
+    }});
+    annServices().showMediaNotInstalled(w.hwnd(), w.automation());
+    EXPECT_TRUE(box.finished());
+    EXPECT_EQ(message, annEffectiveAutoText(w.automation(), 378));
+    DeleteFileW(avi.c_str());
 }
