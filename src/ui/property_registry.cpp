@@ -20,8 +20,15 @@ namespace {
 
 int tabDialog(AnnObject* automation, HWND owner, UINT command) { return annShowTabDialog(automation, owner, command); }
 
+// A chooser that changed something (not cancelled, its picture loaded) is
+// followed by the announcement of what it changed.
+void afterChooser(HWND window, AnnObject* automation, int result) {
+    if (result != 0 && annIsLiveObject(automation)) annCommandNotifyChanged(window, automation);
+}
+
 void colorCommand(HWND window, AnnObject* automation, UINT command) {
-    annChooseColorCmd(window, automation, command == ANN_CMD_FORE_COLOR ? 0 : 1);
+    const int selector = command == ANN_CMD_FORE_COLOR ? 0 : command == ANN_CMD_TEXT_COLOR ? 2 : 1;
+    afterChooser(window, automation, annChooseColorCmd(window, automation, selector));
 }
 
 // The default back colour of notes, hilites or redactions: chosen from a
@@ -55,13 +62,17 @@ void passwordCommand(HWND window, AnnObject* automation, UINT command) {
 
 void fontCommand(HWND window, AnnObject* automation, UINT command) {
     if (!annIsPageAutomation(automation)) return;
-    annChooseFontCmd(window, automation, command == ANN_CMD_BUTTON_FONT ? &automation->autoData->dialogFontName : nullptr);
+    afterChooser(window, automation,
+                 annChooseFontCmd(window, automation,
+                                  command == ANN_CMD_BUTTON_FONT ? &automation->autoData->dialogFontName : nullptr));
 }
 
-void fileCommand(HWND window, AnnObject* automation, UINT command) { annOpenFileCmd(window, automation, command); }
+void fileCommand(HWND window, AnnObject* automation, UINT command) {
+    afterChooser(window, automation, annOpenFileCmd(window, automation, command));
+}
 
 void defaultPictureCommand(HWND window, AnnObject* automation, UINT command) {
-    annOpenMetafileCmd(window, automation, command);
+    afterChooser(window, automation, annOpenMetafileCmd(window, automation, command));
 }
 
 void transparentColorCommand(HWND window, AnnObject* automation, UINT) {
@@ -84,6 +95,7 @@ void annInstallPropertyDialogs() {
     annRegisterPropertyPage(ANN_CMD_NODES, {IDD_NODES_PAGE, 0, annNodesDlgProc, 206});
     annRegisterUiCommand(ANN_CMD_FORE_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_BACK_COLOR, colorCommand);
+    annRegisterUiCommand(ANN_CMD_TEXT_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_HILITE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_REDACT_BACK_COLOR, defaultBackColor);

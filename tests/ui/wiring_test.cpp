@@ -335,3 +335,39 @@ TEST_F(Wiring, ActivatingAVideoRunsThePlaybackDialogOnlyWithTheKit) {
     EXPECT_EQ(message, annEffectiveAutoText(w.automation(), 378));
     DeleteFileW(avi.c_str());
 }
+
+// The colour choosers of the menu's object: OK writes the colour chosen and
+// announces the change; Cancel changes and announces nothing.
+TEST_F(Wiring, ColourChoosersWriteTheObjectAndAnnounceIt) {
+    AnnObject* text = make(ANN_TYPE_TEXT, w.root());
+    text->visible = 1;
+    const struct {
+        UINT command;
+        AnnObject* obj;
+        COLORREF AnnObject::*field;
+    } cases[] = {{ANN_CMD_FORE_COLOR, line, &AnnObject::foreColor}, {ANN_CMD_TEXT_COLOR, text, &AnnObject::textColor}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        line->selected = c.obj == line;
+        text->selected = c.obj == text;
+        annSelectionChanged();
+        c.obj->*c.field = RGB(10, 20, 30);
+        {
+            MediaScript script({[&](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }});
+            choose(c.command);
+            EXPECT_TRUE(script.finished());
+        }
+        EXPECT_EQ(c.obj->*c.field, RGB(10, 20, 30));
+        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 0u);
+        {
+            MediaScript script({[&](HWND d) {
+                SetDlgItemTextW(d, 706, L"200");
+                SendMessageW(d, WM_COMMAND, IDOK, 0);
+            }});
+            choose(c.command);
+            EXPECT_TRUE(script.finished());
+        }
+        EXPECT_EQ(c.obj->*c.field, RGB(200, 20, 30));
+        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+    }
+}
