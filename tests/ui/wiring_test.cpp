@@ -54,6 +54,28 @@ protected:
         SendMessageW(w.hwnd(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
         SendMessageW(w.hwnd(), WM_COMMAND, ANN_CMD_MENU_CLOSED, 0);
     }
+    // Runs a colour command twice with Wine's colour dialog: cancelled, then
+    // with its red edit (706) at 200 and OK. The colour starts at
+    // RGB(10, 20, 30); each run ends with what `get` reads then.
+    void expectColourCommand(UINT command, const std::function<COLORREF()>& get) {
+        {
+            MediaScript script({[&](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }});
+            choose(command);
+            EXPECT_TRUE(script.finished());
+        }
+        EXPECT_EQ(get(), RGB(10, 20, 30));
+        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 0u);
+        {
+            MediaScript script({[&](HWND d) {
+                SetDlgItemTextW(d, 706, L"200");
+                SendMessageW(d, WM_COMMAND, IDOK, 0);
+            }});
+            choose(command);
+            EXPECT_TRUE(script.finished());
+        }
+        EXPECT_EQ(get(), RGB(200, 20, 30));
+        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+    }
     size_t count(uint32_t code) const {
         size_t n = 0;
         for (uint32_t c : w.notifyCodes()) n += c == code;
@@ -213,27 +235,11 @@ TEST_F(Wiring, DefaultBackColourCommandsSetTheAutomationsColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         ASSERT_EQ(Z_AnnSetAutoBackColor(w.autoHandle(), c.type, RGB(10, 20, 30)), ANN_SUCCESS);
-        {
-            MediaScript script({[&](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }});
-            choose(c.command);
-            EXPECT_TRUE(script.finished());
-        }
-        COLORREF got = 0;
-        ASSERT_EQ(Z_AnnGetAutoBackColor(w.autoHandle(), c.type, &got), ANN_SUCCESS);
-        EXPECT_EQ(got, RGB(10, 20, 30));
-        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 0u);
-        {
-            MediaScript script({[&](HWND d) {
-                // Wine's colour dialog: the red edit (706) takes the new red.
-                SetDlgItemTextW(d, 706, L"200");
-                SendMessageW(d, WM_COMMAND, IDOK, 0);
-            }});
-            choose(c.command);
-            EXPECT_TRUE(script.finished());
-        }
-        ASSERT_EQ(Z_AnnGetAutoBackColor(w.autoHandle(), c.type, &got), ANN_SUCCESS);
-        EXPECT_EQ(got, RGB(200, 20, 30));
-        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+        expectColourCommand(c.command, [&] {
+            COLORREF got = 0;
+            EXPECT_EQ(Z_AnnGetAutoBackColor(w.autoHandle(), c.type, &got), ANN_SUCCESS);
+            return got;
+        });
     }
 }
 
@@ -340,34 +346,20 @@ TEST_F(Wiring, ActivatingAVideoRunsThePlaybackDialogOnlyWithTheKit) {
 // announces the change; Cancel changes and announces nothing.
 TEST_F(Wiring, ColourChoosersWriteTheObjectAndAnnounceIt) {
     AnnObject* text = make(ANN_TYPE_TEXT, w.root());
-    text->visible = 1;
+    AnnObject* stamp = make(ANN_TYPE_STAMP, w.root());  // no picture: the system's colour dialog
+    text->visible = stamp->visible = 1;
     const struct {
         UINT command;
         AnnObject* obj;
         COLORREF AnnObject::*field;
-    } cases[] = {{ANN_CMD_FORE_COLOR, line, &AnnObject::foreColor}, {ANN_CMD_TEXT_COLOR, text, &AnnObject::textColor}};
+    } cases[] = {{ANN_CMD_FORE_COLOR, line, &AnnObject::foreColor},
+                 {ANN_CMD_TEXT_COLOR, text, &AnnObject::textColor},
+                 {ANN_CMD_TRANSPARENT_COLOR, stamp, &AnnObject::transparentColor}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        line->selected = c.obj == line;
-        text->selected = c.obj == text;
+        for (AnnObject* o : {line, text, stamp}) o->selected = o == c.obj;
         annSelectionChanged();
         c.obj->*c.field = RGB(10, 20, 30);
-        {
-            MediaScript script({[&](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }});
-            choose(c.command);
-            EXPECT_TRUE(script.finished());
-        }
-        EXPECT_EQ(c.obj->*c.field, RGB(10, 20, 30));
-        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 0u);
-        {
-            MediaScript script({[&](HWND d) {
-                SetDlgItemTextW(d, 706, L"200");
-                SendMessageW(d, WM_COMMAND, IDOK, 0);
-            }});
-            choose(c.command);
-            EXPECT_TRUE(script.finished());
-        }
-        EXPECT_EQ(c.obj->*c.field, RGB(200, 20, 30));
-        EXPECT_EQ(count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
+        expectColourCommand(c.command, [&] { return c.obj->*c.field; });
     }
 }
