@@ -3,6 +3,7 @@
 #include "zwann/types.h"
 #include "automation/commands.h"
 #include "automation/handlers.h"
+#include "automation/subclass.h"
 #include "automation/ui_commands.h"
 #include "automation/undo.h"
 #include "core/features.h"
@@ -29,16 +30,13 @@ void setDirect(HWND window, AnnObject* automation, AnnTypeList list, AnnFieldId 
     AnnObject* container = annAutoContainer(automation);
     annSetProperty(a->currentObject, list, field, value, ANN_FIELD_FLAG, ANN_FLAG_MENU_ENABLED, menu);
     if (isOwnHandle(automation, a->currentObject)) {
-        if (container) {
+        if (container)
             annSetField(container, list, field, value, ANN_FIELD_FLAG,
                         ANN_FLAG_SELECTED | ANN_FLAG_RECURSE | ANN_FLAG_MENU_ENABLED, 0, menu, nullptr, 0);
-            annNotifyObjects(container, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE, 0);
-        }
     } else {
         annSetField(automation, list, field, value, ANN_FIELD_FLAG, 0, 0, menu, nullptr, 0);
-        annNotifyObjects(automation, 0, 0);
     }
-    annAutoNotifyContainerChanged(window, automation);
+    annCommandNotifyDirect(window, automation);
 }
 
 void toggle(HWND window, AnnObject* automation, UINT id, AnnTypeList list, AnnFieldId field, int menu) {
@@ -208,15 +206,6 @@ void runCommand(HWND window, AnnObject* automation, UINT id) {
 
 }  // namespace
 
-AnnObject* annAutomationOfWindow(HWND window) {
-    if (!window || !annPropertyAtom()) return nullptr;
-    HANDLE h = GetPropW(window, MAKEINTATOM(annPropertyAtom()));
-    AnnObject* obj;
-    if (!h || annLockObject(h, &obj) != ANN_SUCCESS || obj->type != ANN_TYPE_AUTOMATION || !obj->autoData)
-        return nullptr;
-    return obj;
-}
-
 void annCommandNotifyChanged(HWND window, AnnObject* automation) {
     if (!automation || !automation->autoData) return;
     AnnAutomationData* a = automation->autoData;
@@ -230,8 +219,19 @@ void annCommandNotifyChanged(HWND window, AnnObject* automation) {
     annAutoNotifyContainerChanged(window, automation);
 }
 
+void annCommandNotifyDirect(HWND window, AnnObject* automation) {
+    if (!automation || !automation->autoData) return;
+    if (isOwnHandle(automation, automation->autoData->currentObject)) {
+        if (AnnObject* container = annAutoContainer(automation))
+            annNotifyObjects(container, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE, 0);
+    } else {
+        annNotifyObjects(automation, 0, 0);
+    }
+    annAutoNotifyContainerChanged(window, automation);
+}
+
 void annAutoOnCommand(HWND window, UINT id, LPARAM lParam, UINT code) {
-    AnnObject* automation = annAutomationOfWindow(window);
+    AnnObject* automation = annAutoPropertyOf(window);
     if (!automation) return;
     AnnAutomationData* a = automation->autoData;
     // Only the menu's own items are ours: without the menu, and for

@@ -7,9 +7,6 @@
 #include "core/object.h"
 #include "core/type_lists.h"
 
-// The attached automation of a window (its window property), or null.
-AnnObject* annAutomationOfWindow(HWND window);
-
 // --- edit commands (edit_commands.cpp) ----------------------------------------------
 // selection 1: the selected objects of the container; 0: the menu's object
 // (its selection when currentObject is the automation itself).

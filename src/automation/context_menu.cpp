@@ -121,34 +121,20 @@ bool onOutline(const AnnObject* obj, POINT p) {
     return annHitTestPolyline(obj, &obj->toClient, obj->points, obj->pointCount, p, closed, obj->lineWidth);
 }
 
-struct TabPageEntry {
-    UINT command, templateId, titleEntry;
-};
-constexpr TabPageEntry kTabPages[] = {
-    {ANN_CMD_NAME, 26143, 223},   {ANN_CMD_LINE, 26144, 104},       {ANN_CMD_ROP2, 26145, 167},
-    {ANN_CMD_FILL, 26148, 116},   {ANN_CMD_RULER, 26147, 183},      {ANN_CMD_NODES, 26146, 206},
-    {ANN_CMD_PROTRACTOR, 26500, 212}, {ANN_CMD_TEXT, 26149, 135},   {ANN_CMD_POINT, 26504, 260},
-    {ANN_CMD_ENCRYPT, 26502, 274}, {ANN_CMD_FIXED, 26506, 286},     {ANN_CMD_SNAP_TO_GRID_DIALOG, 26509, 474},
-};
-
-// Registers the page of a property command; false for a command without one
-// or when the page array cannot grow.
+// Registers the tab page of a property command with the page the dialogs
+// registered for it; false for a command without one or when the page array
+// cannot grow.
 bool registerTabPage(AnnAutomationData* a, UINT command) {
-    for (const TabPageEntry& e : kTabPages) {
-        if (e.command != command) continue;
-        UINT templateId = e.templateId;
-        if (command == ANN_CMD_TEXT && (annGetOptions() & ANN_OPT_TEXT_OPTIONS)) templateId = 29002;
-        auto* pages = static_cast<AnnTabPage*>(
-            a->tabPages ? KRN_REALLOC(a->tabPages, (a->tabPageCount + 1) * sizeof(AnnTabPage))
-                        : KRN_ALLOC(1, sizeof(AnnTabPage)));
-        if (!pages) return false;
-        a->tabPages = pages;
-        const AnnPropertyDialog* dialog = annFindPropertyDialog(command);
-        pages[a->tabPageCount] = AnnTabPage{templateId, command, dialog ? dialog->proc : nullptr, e.titleEntry};
-        ++a->tabPageCount;
-        return true;
-    }
-    return false;
+    const AnnPropertyPage* page = annFindPropertyPage(command);
+    if (!page) return false;
+    auto* pages = static_cast<AnnTabPage*>(
+        a->tabPages ? KRN_REALLOC(a->tabPages, (a->tabPageCount + 1) * sizeof(AnnTabPage))
+                    : KRN_ALLOC(1, sizeof(AnnTabPage)));
+    if (!pages) return false;
+    a->tabPages = pages;
+    pages[a->tabPageCount] = AnnTabPage{annPropertyPageTemplate(command), command, page->proc, page->titleTextId, nullptr};
+    ++a->tabPageCount;
+    return true;
 }
 
 // Appends items of one section, with the separator that goes before the

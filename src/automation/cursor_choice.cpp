@@ -4,13 +4,11 @@
 #include "automation/subclass.h"
 #include "core/library.h"
 #include "render/hittest.h"
+#include "zwann/types.h"
 
 namespace {
-constexpr uint32_t kDraws = 0x10;  // the automation draws and edits (ANN_AUTO_DRAW)
-
-constexpr uint32_t kToolSelect = 0;
-constexpr uint32_t kToolLastType = 28;     // tools 1 to 28 draw one type each
-constexpr uint32_t kToolStampFirst = 29, kToolStampLast = 55;
+// Tools 1 to 28 draw one type each.
+constexpr uint32_t kToolLastType = ANN_TOOL_RICH_TEXT;
 
 // The cursor position in the window's client pixels.
 POINT cursorInClient(HWND window) {
@@ -35,7 +33,7 @@ bool reactsInRunMode(const AnnObject* obj) {
 int toolCursor(uint32_t tool) {
     if (!(annGetOptions() & ANN_OPT_TOOL_CURSORS)) return ANN_CURSOR_DRAW;
     if (tool >= 1 && tool <= kToolLastType) return ANN_CURSOR_TOOL_FIRST + int(tool) - 1;
-    if (tool >= kToolStampFirst && tool <= kToolStampLast) return ANN_CURSOR_STAMP_TOOL;
+    if (tool >= ANN_TOOL_STAMP_FIRST && tool <= ANN_TOOL_STAMP_LAST) return ANN_CURSOR_STAMP_TOOL;
     return ANN_CURSOR_DRAW;
 }
 
@@ -102,7 +100,7 @@ LRESULT annAutoSetCursor(HWND window, WPARAM wParam, UINT hitTest, UINT mouseMes
     AnnObject* container;
     if (annLockObject(a->container, &container) != ANN_SUCCESS || container->type != ANN_TYPE_CONTAINER)
         return passOn();
-    if (hitTest != HTCLIENT || !(a->autoFlags & kDraws) || !container->visible) return passOn();
+    if (hitTest != HTCLIENT || !(a->autoFlags & ANN_AUTO_DRAW) || !container->visible) return passOn();
 
     POINT p = cursorInClient(window);
     uint32_t code = ANN_HIT_NONE;
@@ -120,7 +118,7 @@ LRESULT annAutoSetCursor(HWND window, WPARAM wParam, UINT hitTest, UINT mouseMes
     if (code == ANN_HIT_NONE || annLockObject(hit, &obj) != ANN_SUCCESS) return passOn();
 
     Choice choice{nullptr, ANN_CURSOR_DEFAULT};
-    if (a->tool != kToolSelect)
+    if (a->tool != ANN_TOOL_SELECT)
         choice.index = toolCursor(a->tool);
     else
         choice = selectToolChoice(container, obj, code, info, mouseMessage);

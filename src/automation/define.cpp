@@ -219,7 +219,7 @@ void annDefineEndOnView(AnnObject* automation, AnnObject* root) {
     }
     ReleaseCapture();
     ClipCursor(nullptr);
-    a->autoFlags &= ~0x01u;  // no longer defining
+    a->autoFlags &= ~uint32_t(ANN_AUTO_DEFINING);
     HCURSOR cursor = a->cursors[0];
     if (!cursor) cursor = annGetProcessCursor(ANN_CURSOR_DEFAULT);
     if (!cursor) cursor = LoadCursorW(nullptr, IDC_ARROW);

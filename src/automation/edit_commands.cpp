@@ -48,7 +48,15 @@ AnnObject* currentRecord(AnnObject* automation) {
 bool selectionOffers(AnnObject* automation, AnnObject* container, int item) {
     if (annSelectedCount(container) == 0 || !annAnySelectedWithItem(automation, container, ANN_TYPES_ALL, item, 0))
         return false;
-    if (automation->autoData->autoFlags & ANN_AUTO_DEFINING) annDefineEndOnView(automation, container);
+    AnnAutomationData* a = automation->autoData;
+    if (a->autoFlags & ANN_AUTO_DEFINING) {
+        // The operation ends where the menu was opened; with it go the mouse
+        // capture, the cursor clip and the defining flag.
+        if (AnnObject* current = currentRecord(automation)) annDefineEnd(current, &a->menuPoint);
+        ReleaseCapture();
+        ClipCursor(nullptr);
+        a->autoFlags &= ~uint32_t(ANN_AUTO_DEFINING);
+    }
     return true;
 }
 

@@ -114,7 +114,7 @@ void runPress(Press& p) {
             annSetActiveState(obj, 1);
             if (annLockObject(hit, &obj) == ANN_SUCCESS) annRunHyperlink(p.window, hit);
         } else {
-            annServices().warnNoMedia(p.window, p.automation);
+            annServices().showMediaNotInstalled(p.window, p.automation);
         }
         break;
     case ANN_TYPE_PUSHPIN:
@@ -204,7 +204,7 @@ void createPress(Press& p) {
     if (!obj) {
         // Nothing changed: the snapshot goes back rather than fill the history.
         if (snapshot) annAutoDropUndo(p.automation);
-        if (tool == ANN_TOOL_VIDEO) annServices().warnNoMedia(p.window, p.automation);
+        if (tool == ANN_TOOL_VIDEO) annServices().showMediaNotInstalled(p.window, p.automation);
         if (tool == ANN_TOOL_RICH_TEXT) annServices().warnNoRichEdit(p.window, p.automation);
         return;
     }

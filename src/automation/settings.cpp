@@ -1,6 +1,8 @@
 // The automation object's settings exports: tool, binding to its container,
 // resolution, the switches of its flag word, options, dialog font, default
 // back colours, feedback pen and cursor clipping.
+#include "automation/settings.h"
+
 #include "core/dialog_font.h"
 #include "core/fields.h"
 #include "core/host_flags.h"
@@ -68,6 +70,12 @@ AnnFieldId backColorField(uint32_t type) {
     }
 }
 }  // namespace
+
+int annSetAutoBackColor(AnnObject* automation, uint32_t type, COLORREF color) {
+    if (!automation || automation->type != ANN_TYPE_AUTOMATION || !automation->autoData)
+        return ANN_ERR_INVALID_PARAMETER;
+    return setAuto(automation, backColorField(type), color, ANN_FIELD_VALUE, 0);
+}
 
 extern "C" {
 int ZWANN_API Z_AnnSetTool(HANDLE h, uint32_t tool) {
@@ -184,7 +192,7 @@ int ZWANN_API Z_AnnGetAutoDialogFontSize(HANDLE h, uint32_t* size) {
 int ZWANN_API Z_AnnSetAutoBackColor(HANDLE h, uint32_t type, COLORREF color) {
     AnnObject* a;
     if (lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return setAuto(a, backColorField(type), color, ANN_FIELD_VALUE, 0);
+    return annSetAutoBackColor(a, type, color);
 }
 
 int ZWANN_API Z_AnnGetAutoBackColor(HANDLE h, uint32_t type, COLORREF* color) {

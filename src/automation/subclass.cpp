@@ -13,10 +13,6 @@
 
 namespace {
 
-// Bits of the automation's flag word that the dispatch reads.
-constexpr uint32_t kDefining = 0x01;   // an object is being drawn or dragged
-constexpr uint32_t kInserting = 0x04;  // the automation is inserting an object
-
 // Where our procedure stays beneath another subclass while no automation is
 // attached (the automation was freed, or the window is being destroyed), the
 // window keeps the host's procedure under this name, and ours passes every
@@ -162,16 +158,15 @@ AnnObject* annAutoPropertyOf(HWND window) {
     return automation;
 }
 
-bool annAutoOnMciNotify(AnnObject* automation, WPARAM, LPARAM deviceId) {
+bool annAutoOnMciNotify(AnnObject* automation, WPARAM flags, LPARAM deviceId) {
     AnnObject* container;
     if (!automation || !automation->autoData || annLockObject(automation->autoData->container, &container) != ANN_SUCCESS ||
         container->type != ANN_TYPE_CONTAINER)
         return false;
-    if (container->cont.playingAudio && container->cont.mciDeviceId &&
-        UINT(deviceId) == container->cont.mciDeviceId) {
-        annStopAudio(container, 0);
-        container->cont.playingAudio = nullptr;
-    }
+    // The end of the tree's own sound switches the object off; the aborted
+    // notice of a device closed earlier (whose id a new sound may reuse)
+    // changes nothing.
+    annAudioOnMciNotify(container, flags, deviceId);
     return true;
 }
 
@@ -211,7 +206,7 @@ LRESULT CALLBACK annAutoWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_KEYUP:
         // Shift let go during a drag: the drag is worked out again at the
         // cursor without the Shift constraint.
-        if (automation && wParam == VK_SHIFT && (automation->autoData->autoFlags & kDefining)) {
+        if (automation && wParam == VK_SHIFT && (automation->autoData->autoFlags & ANN_AUTO_DEFINING)) {
             POINT p;
             if (GetCursorPos(&p) && ScreenToClient(window, &p)) annAutoOnMouseMove(window, p.x, p.y, MK_LBUTTON);
         }
@@ -250,7 +245,7 @@ LRESULT CALLBACK annAutoWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case MM_MCINOTIFY:
         return annAutoOnMciNotify(automation, wParam, lParam) ? passOn() : 0;
     case ANN_MSG_NOTIFY:
-        if (automation && wParam == ANN_NOTIFY_INSERTED && (automation->autoData->autoFlags & kInserting))
+        if (automation && wParam == ANN_NOTIFY_INSERTED && (automation->autoData->autoFlags & ANN_AUTO_INSERTING))
             annApplyAutoDefaults(automation, reinterpret_cast<HANDLE>(lParam));
         return passOn();
     default:

@@ -30,7 +30,8 @@ AnnObject* annAutoFromWindow(HWND window);
 AnnObject* annAutoPropertyOf(HWND window);
 
 // MM_MCINOTIFY at an attached window (device id in lParam): when the device
-// is the bound root container's and an audio object plays, the sound is
-// stopped and the object switched off. True when the container is good (the
-// message then goes on to the host), false when there is none.
+// is the bound root container's and its play ended (successfully or not),
+// the playing audio object is switched off and the device closed. True when
+// the container is good (the message then goes on to the host), false when
+// there is none.
 bool annAutoOnMciNotify(AnnObject* automation, WPARAM flags, LPARAM deviceId);

@@ -6,6 +6,7 @@
 
 #include "zwann/types.h"
 #include "automation/commands.h"
+#include "automation/subclass.h"
 #include "automation/undo.h"
 #include "core/bounds.h"
 #include "core/cursors.h"
@@ -259,7 +260,7 @@ extern "C" int ZWANN_API Z_AnnTextEdit(HANDLE object) {
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (!isEditableType(obj->type) && obj->type != ANN_TYPE_RTF) return ANN_ERR_INVALID_PARAMETER;
-    AnnObject* automation = annAutomationOfWindow(obj->window);
+    AnnObject* automation = annAutoPropertyOf(obj->window);
     if (!automation) return ANN_ERR_NO_AUTOMATION;
     if (!obj->selected) {
         AnnObject* top = annGetRootContainer(obj);

@@ -51,3 +51,7 @@ void annResetUiCommands();
 // objects (the selection when the menu's object is the automation itself,
 // else that object) are announced, then the container.
 void annCommandNotifyChanged(HWND window, AnnObject* automation);
+// The step after a value the command set straight on the menu's object and
+// on the selection (when the menu's object is the automation) or the
+// automation's defaults: those are announced, then the container.
+void annCommandNotifyDirect(HWND window, AnnObject* automation);

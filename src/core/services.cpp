@@ -11,8 +11,8 @@ int noEngine(AnnObject*, uint32_t) { return ANN_ERR_NOT_SUPPORTED; }
 int noEditor(AnnObject*, AnnObject*) { return ANN_ERR_INVALID_PARAMETER; }
 int noCornerMove(AnnObject*, const AnnPointD*) { return ANN_ERR_NOT_SUPPORTED; }
 void noTextEdit(AnnObject*) {}
-void noRelease(AnnObject*) {}
 void noMediaWarning(HWND, const AnnObject*) {}
+void noRelease(AnnObject*) {}
 void noRichEditWarning(HWND, AnnObject*) {}
 
 constexpr AnnServices kDefaults = {
@@ -21,11 +21,11 @@ constexpr AnnServices kDefaults = {
     .defineEnd = noDefinition,
     .attachAutomation = noEngine,
     .playVideo = noEngine,
+    .showMediaNotInstalled = noMediaWarning,
     .openRtfEditor = noEditor,
     .beginCornerMove = noCornerMove,
     .endTextEdit = noTextEdit,
     .releaseAutomation = noRelease,
-    .warnNoMedia = noMediaWarning,
     .warnNoRichEdit = noRichEditWarning,
 };
 AnnServices g_services = kDefaults;

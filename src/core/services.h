@@ -24,6 +24,10 @@ struct AnnServices {
     // Plays a video object in the playback dialog (state 1) or stops it
     // (state 0): a status.
     int (*playVideo)(AnnObject* video, uint32_t state);
+    // Tells the user that the multimedia kit is not installed (the run-mode
+    // click of a video, the video tool), owned by the window; the automation
+    // (or null) gives the texts.
+    void (*showMediaNotInstalled)(HWND owner, const AnnObject* automation);
     // Opens the rich-text editor of the automation over a rich-text object:
     // a status.
     int (*openRtfEditor)(AnnObject* automation, AnnObject* obj);
@@ -36,9 +40,8 @@ struct AnnServices {
     // The automation is being freed: an attached one lets go of its window
     // (the window keeps working for the host whatever subclass lies above).
     void (*releaseAutomation)(AnnObject* automation);
-    // The warning boxes of a drawing tool that cannot make its object: no
-    // multimedia kit for a video, no rich-edit control for rich text.
-    void (*warnNoMedia)(HWND owner, const AnnObject* automation);
+    // The warning box of the rich-text tool when no rich-edit control can be
+    // had (the video tool warns with showMediaNotInstalled).
     void (*warnNoRichEdit)(HWND owner, AnnObject* automation);
 };
 

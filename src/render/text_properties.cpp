@@ -70,16 +70,21 @@ void annReadTextOptions(const AnnObject* obj, AnnTextOptions* r) {
     if (r->mask & ANN_TEXTOPT_COLOR) r->textColor = obj->textColor;
 }
 
+int annSetText(AnnObject* o, const wchar_t* text, uint32_t flags) {
+    if (!o) return ANN_ERR_INVALID_PARAMETER;
+    if (o->type == ANN_TYPE_RULER) return ANN_ERR_NOT_SUPPORTED;
+    if (o->type == ANN_TYPE_RTF) return annSetRichPlainText(o, text, flags);
+    return annSetField(o, ANN_TYPES_TEXT, ANN_FIELD_OF(text), uintptr_t(text), ANN_FIELD_STRING, flags, 0, ANN_MENU_TEXT,
+                       nullptr, 0);
+}
+
 extern "C" {
 
 int ZWANN_API Z_AnnSetText(HANDLE h, const wchar_t* text, uint32_t flags) {
     flags = annHostFlags(flags);
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (o->type == ANN_TYPE_RULER) return ANN_ERR_NOT_SUPPORTED;
-    if (o->type == ANN_TYPE_RTF) return annSetRichPlainText(o, text, flags);
-    return annSetField(o, ANN_TYPES_TEXT, ANN_FIELD_OF(text), uintptr_t(text), ANN_FIELD_STRING, flags, 0, ANN_MENU_TEXT,
-                       nullptr, 0);
+    return annSetText(o, text, flags);
 }
 
 int ZWANN_API Z_AnnGetText(HANDLE h, wchar_t* buffer, uint32_t* length) {

@@ -10,3 +10,6 @@ int annApplyTextOptions(AnnObject* obj, const AnnTextOptions* options, uint32_t 
 // Copies into the record what its mask selects (show text, show border,
 // colour), for an object of any type.
 void annReadTextOptions(const AnnObject* obj, AnnTextOptions* options);
+// Z_AnnSetText's work on a locked object, with internal walk flags: a rich
+// text takes the text as its plain content; -16 for a ruler.
+int annSetText(AnnObject* obj, const wchar_t* text, uint32_t flags);

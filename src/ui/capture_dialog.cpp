@@ -13,12 +13,14 @@
 #include "core/fields.h"
 #include "core/library.h"
 #include "core/text_table.h"
+#include "render/text_properties.h"
 #include "media_ids.h"
 #include "resource_ids.h"
 #include "ui/capture.h"
 #include "ui/media.h"
 #include "ui/window_procs.h"
 #include "zwkrn.h"
+#include "zwann/commands.h"
 #include "zwmedia.h"
 
 namespace {
@@ -671,17 +673,18 @@ void annCaptureCommand(HWND window, AnnObject* a, UINT) {
     const INT_PTR r = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(IDD_VIDEO_CAPTURE), window,
                                       annCaptureDlgProc, LPARAM(a));
     s->dialog = nullptr;
-    if (r == IDOK) {
+    int done = 0;
+    if (r == 1) {
+        // The video object now names the captured file.
         AnnObject* current = nullptr;
-        if (a->autoData->currentObject && annLockObject(a->autoData->currentObject, &current) == ANN_SUCCESS &&
-            current->type == ANN_TYPE_VIDEO) {
+        if (a->autoData->currentObject && annLockObject(a->autoData->currentObject, &current) == ANN_SUCCESS) {
             annAutoPushUndo(a);
-            annSetString(&current->text, s->fileName);
+            done = annSetText(current, s->fileName, 0);
         }
     }
     if (IZwMediaCapture* c = controlOf(s)) c->SetPreview(VARIANT_FALSE);
+    if (done == 1 && annIsLiveObject(a)) annCommandNotifyChanged(window, a);
 }
 
 // The context menu's "Capture..." command.
-constexpr UINT kCaptureCommand = 140;
-void annRegisterCaptureCommand() { annRegisterUiCommand(kCaptureCommand, annCaptureCommand); }
+void annRegisterCaptureCommand() { annRegisterUiCommand(ANN_CMD_CAPTURE, annCaptureCommand); }

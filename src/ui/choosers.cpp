@@ -63,11 +63,21 @@ int annChooseColorCmd(HWND owner, AnnObject* automation, int selector) {
     const AnnObject* current = annPageCurrent(automation);
     if (selector == 0) {
         if (Z_AnnGetForeColor(a->currentObject, &color) != ANN_SUCCESS) color = 0;
+    } else if (selector == 2) {
+        if (current) color = current->textColor;
     } else if (current && annIsTypeInList(current, ANN_TYPES_BACKCOLOR)) {
         color = current->backColor;
     }
     if (!annChooseColorTo(owner, automation, &color)) return 0;
     annAutoPushUndo(automation);
+    if (selector == 2) {
+        AnnTextOptions options{};
+        options.size = sizeof options;
+        options.mask = ANN_TEXTOPT_COLOR;
+        options.textColor = color;
+        annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetTextOptions(h, &options, flags); });
+        return 1;
+    }
     if (selector == 0) {
         annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetForeColor(h, color, flags); });
         return 1;

@@ -5,6 +5,7 @@
 #include "automation/undo.h"
 #include "core/library.h"
 #include "core/text_table.h"
+#include "core/type_lists.h"
 #include "property_ids.h"
 #include "ui/choosers.h"
 #include "ui/property_dialog.h"
@@ -205,11 +206,14 @@ INT_PTR CALLBACK annChooseColorDlgProc(HWND dialog, UINT message, WPARAM wParam,
 }
 
 int annTransparentColorCmd(HWND owner, AnnObject* automation) {
+    if (!annIsPageAutomation(automation)) return 0;
     AnnObject* current = annPageCurrent(automation);
-    if (!current) return 0;
-    const ZwBitmap* bmp = reinterpret_cast<const ZwBitmap*>(&current->bitmap);
-    COLORREF color = current->transparentColor;
-    if ((bmp->flags & ZWKRN_BMF_HASDATA) && bmp->bitsPerPixel <= 8 && bmp->palette && bmp->colors > 0) {
+    // Without a current object of a type that has one, the colour starts
+    // from the automation's default.
+    if (current && !annIsTypeInList(current, ANN_TYPES_TRANSPARENT)) current = nullptr;
+    const ZwBitmap* bmp = current ? reinterpret_cast<const ZwBitmap*>(&current->bitmap) : nullptr;
+    COLORREF color = current ? current->transparentColor : automation->transparentColor;
+    if (bmp && (bmp->flags & ZWKRN_BMF_HASDATA) && bmp->bitsPerPixel <= 8 && bmp->palette && bmp->colors > 0) {
         auto params = std::make_unique<AnnColorPickParams>();
         params->count = uint32_t(bmp->colors > 256 ? 256 : bmp->colors);
         Z_KrnGetBitmapColors(bmp, sizeof(AnnBitmap), 0, int(params->count), params->palette);

@@ -2,7 +2,10 @@
 // engine's command registry, so that the context menu's commands open them.
 #include <initializer_list>
 
+#include "automation/commands.h"
+#include "automation/settings.h"
 #include "automation/ui_commands.h"
+#include "core/notify.h"
 #include "object_page_ids.h"
 #include "property_ids.h"
 #include "ui/choosers.h"
@@ -24,35 +27,65 @@ namespace {
 
 int tabDialog(AnnObject* automation, HWND owner, UINT command) { return annShowTabDialog(automation, owner, command); }
 
-void colorCommand(HWND window, AnnObject* automation, UINT command) {
-    annChooseColorCmd(window, automation, command == ANN_CMD_FORE_COLOR ? 0 : 1);
+// A chooser that changed something (not cancelled, its picture loaded) is
+// followed by the announcement of what it changed.
+void afterChooser(HWND window, AnnObject* automation, int result) {
+    if (result != 0 && annIsLiveObject(automation)) annCommandNotifyChanged(window, automation);
 }
 
+void colorCommand(HWND window, AnnObject* automation, UINT command) {
+    const int selector = command == ANN_CMD_FORE_COLOR ? 0 : command == ANN_CMD_TEXT_COLOR ? 2 : 1;
+    afterChooser(window, automation, annChooseColorCmd(window, automation, selector));
+}
+
+// The default back colour of notes, hilites or redactions: chosen from a
+// copy, set through the automation's setting, then announced.
 void defaultBackColor(HWND window, AnnObject* automation, UINT command) {
     if (!annIsPageAutomation(automation)) return;
     AnnAutomationData* a = automation->autoData;
-    COLORREF* target = command == ANN_CMD_NOTE_BACK_COLOR     ? &a->noteBackColor
-                       : command == ANN_CMD_HILITE_BACK_COLOR ? &a->hiliteBackColor
-                                                              : &a->redactBackColor;
-    annChooseColorTo(window, automation, target);
+    COLORREF color = command == ANN_CMD_NOTE_BACK_COLOR     ? a->noteBackColor
+                     : command == ANN_CMD_HILITE_BACK_COLOR ? a->hiliteBackColor
+                                                            : a->redactBackColor;
+    if (!annChooseColorTo(window, automation, &color)) return;
+    const uint32_t type = command == ANN_CMD_NOTE_BACK_COLOR     ? ANN_TYPE_NOTE
+                          : command == ANN_CMD_HILITE_BACK_COLOR ? ANN_TYPE_HILITE
+                                                                 : ANN_TYPE_REDACT;
+    annSetAutoBackColor(automation, type, color);
+    annCommandNotifyChanged(window, automation);
 }
 
+// Lock and unlock: a vetoable event around the Password dialog; a locking or
+// unlocking that was carried out is announced.
 void passwordCommand(HWND window, AnnObject* automation, UINT command) {
-    annRunPasswordDialog(window, automation, command == ANN_CMD_LOCK ? 1 : 0);
+    if (!annIsPageAutomation(automation)) return;
+    const uint32_t event = command == ANN_CMD_LOCK ? ANN_EVENT_LOCK_DIALOG : ANN_EVENT_UNLOCK_DIALOG;
+    if (annNotifyCommand(automation, event, 0, 0) == ANN_NOTIFY_VETOED) return;
+    const int done = annRunPasswordDialog(window, automation, command == ANN_CMD_LOCK ? 1 : 0);
+    if (!annIsLiveObject(automation)) return;
+    if (done == 1) annAutoNotifyContainerChanged(window, automation);
+    annNotifyCommand(automation, event, 0, 1);
+    if (done == 1) annNotifyChanged(automation);
 }
 
 void fontCommand(HWND window, AnnObject* automation, UINT command) {
     if (!annIsPageAutomation(automation)) return;
-    annChooseFontCmd(window, automation, command == ANN_CMD_BUTTON_FONT ? &automation->autoData->dialogFontName : nullptr);
+    afterChooser(window, automation,
+                 annChooseFontCmd(window, automation,
+                                  command == ANN_CMD_BUTTON_FONT ? &automation->autoData->dialogFontName : nullptr));
 }
 
-void fileCommand(HWND window, AnnObject* automation, UINT command) { annOpenFileCmd(window, automation, command); }
+void fileCommand(HWND window, AnnObject* automation, UINT command) {
+    afterChooser(window, automation, annOpenFileCmd(window, automation, command));
+}
 
 void defaultPictureCommand(HWND window, AnnObject* automation, UINT command) {
-    annOpenMetafileCmd(window, automation, command);
+    afterChooser(window, automation, annOpenMetafileCmd(window, automation, command));
 }
 
-void transparentColorCommand(HWND window, AnnObject* automation, UINT) { annTransparentColorCmd(window, automation); }
+void transparentColorCommand(HWND window, AnnObject* automation, UINT) {
+    if (annTransparentColorCmd(window, automation) == 1 && annIsLiveObject(automation))
+        annCommandNotifyDirect(window, automation);
+}
 
 }  // namespace
 
@@ -83,6 +116,7 @@ void annInstallPropertyDialogs() {
     annRegisterPropertyPage(ANN_CMD_SNAP_TO_GRID_DIALOG, {IDD_SNAP_GRID_PAGE, 0, annSnapToGridDlgProc, 474});
     annRegisterUiCommand(ANN_CMD_FORE_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_BACK_COLOR, colorCommand);
+    annRegisterUiCommand(ANN_CMD_TEXT_COLOR, colorCommand);
     annRegisterUiCommand(ANN_CMD_NOTE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_HILITE_BACK_COLOR, defaultBackColor);
     annRegisterUiCommand(ANN_CMD_REDACT_BACK_COLOR, defaultBackColor);

@@ -11,5 +11,6 @@ void annInstallUiServices() {
     annInstallPropertyDialogs();
     annInstallRtfEditorService();
     annServices().playVideo = annSetVideoActiveState;
+    annServices().showMediaNotInstalled = annShowMediaNotInstalled;
     annRegisterCaptureCommand();
 }

@@ -7,6 +7,7 @@
 #include "render/draw.h"
 #include "resource_ids.h"
 #include "ui/toolbar.h"
+#include "zwann/types.h"
 #include "zwkrn.h"
 
 namespace {
@@ -15,7 +16,7 @@ const ZwBitmap* zw(const AnnBitmap* b) { return reinterpret_cast<const ZwBitmap*
 
 // The sub-tools of the rubber-stamp group: stamp tools 29 to 54, labelled
 // by text entries 78 to 103.
-constexpr uint32_t kFirstStampTool = 29, kStampTools = 26;
+constexpr uint32_t kFirstStampTool = ANN_TOOL_STAMP_FIRST, kStampTools = 26;
 constexpr int32_t kFirstStampLabel = 78;
 AnnToolBarSubTool g_stampTools[kStampTools];
 
@@ -26,9 +27,16 @@ struct DefaultButton {
 // Tool numbers and tooltip entries of the default buttons, in list order;
 // the list index is also the button's cell in the default strips.
 const DefaultButton kDefaults[ANN_TOOLBAR_DEFAULT_COUNT] = {
-    {0, 295},  {1, 296},  {2, 297},  {3, 298},  {4, 299},  {5, 300},  {23, 319}, {24, 320}, {6, 301},  {7, 302},
-    {8, 303},  {21, 318}, {10, 305}, {28, 324}, {26, 322}, {11, 306}, {12, 307}, {29, 308}, {14, 309}, {22, 310},
-    {13, 312}, {18, 315}, {16, 313}, {27, 323}, {19, 316}, {17, 314}, {9, 304},  {25, 321}, {15, 311}, {20, 317}};
+    {ANN_TOOL_SELECT, 295}, {ANN_TOOL_LINE, 296}, {ANN_TOOL_RECT, 297},
+    {ANN_TOOL_ELLIPSE, 298}, {ANN_TOOL_POLYLINE, 299}, {ANN_TOOL_POLYGON, 300},
+    {ANN_TOOL_CURVE, 319}, {ANN_TOOL_CLOSED_CURVE, 320}, {ANN_TOOL_POINTER, 301},
+    {ANN_TOOL_FREEHAND, 302}, {ANN_TOOL_HILITE, 303}, {ANN_TOOL_PUSHPIN, 318},
+    {ANN_TOOL_TEXT, 305}, {ANN_TOOL_RICH_TEXT, 324}, {ANN_TOOL_TEXT_POINTER, 322},
+    {ANN_TOOL_NOTE, 306}, {ANN_TOOL_STAMP, 307}, {ANN_TOOL_STAMP_FIRST, 308},
+    {ANN_TOOL_HOTSPOT, 309}, {ANN_TOOL_FREEHAND_HOTSPOT, 310}, {ANN_TOOL_BUTTON, 312},
+    {ANN_TOOL_POINT, 315}, {ANN_TOOL_RULER, 313}, {ANN_TOOL_POLYRULER, 323},
+    {ANN_TOOL_PROTRACTOR, 316}, {ANN_TOOL_CROSSPRODUCT, 314}, {ANN_TOOL_REDACT, 304},
+    {ANN_TOOL_ENCRYPT, 321}, {ANN_TOOL_AUDIO, 311}, {ANN_TOOL_VIDEO, 317}};
 constexpr int kGroupIndex = 17;
 AnnToolBarButton g_defaults[ANN_TOOLBAR_DEFAULT_COUNT];
 bool g_defaultsMade = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "zwann/types.h"
@@ -221,24 +222,74 @@ TEST(ContextMenu, BuiltForTheCases) {
     }
 }
 
-TEST(ContextMenu, TabbedModeRegistersThePagesOfALine) {
-    Options options(pagefix::kPlain);
+INT_PTR CALLBACK namePageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK linePageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK textPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The pages come from the dialogs' page registry: a property item whose
+// command has no page registered (ROP2, Fixed here) is offered but gets no tab.
+TEST(ContextMenu, TabbedModeRegistersThePagesTheDialogsRegistered) {
+    annResetUiCommands();
+    annRegisterPropertyPage(ANN_CMD_NAME, {26143, 0, namePageProc, 223});
+    annRegisterPropertyPage(ANN_CMD_LINE, {26144, 0, linePageProc, 104});
+    annRegisterPropertyPage(ANN_CMD_TEXT, {26149, 29002, textPageProc, 135});
     KrnGuard guard;  // the pages and the owned title go with the automation
-    Editor e;
-    AnnObject* line = e.add(ANN_TYPE_LINE, 10, 10, 50, 50);
-    line->selected = 1;
-    annSelectionChanged();
-    e.automation->autoData->autoFlags |= ANN_AUTO_TABBED;
-    ASSERT_EQ(annAutoBuildMenu(e.automation, handleOf(e.automation)), 1);
-    AnnAutomationData* a = e.automation->autoData;
-    ASSERT_EQ(a->tabPageCount, 4u);
-    const uint32_t want[] = {ANN_CMD_NAME, ANN_CMD_LINE, ANN_CMD_ROP2, ANN_CMD_FIXED};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(a->tabPages[i].commandId, want[i]);
-    EXPECT_EQ(a->tabPages[1].dialogId, 26144u);
-    ASSERT_NE(a->propMenuTitle, nullptr);
-    EXPECT_STREQ(a->propMenuTitle, L"Line Pr&operties");
-    DestroyMenu(a->contextMenu);
-    a->contextMenu = nullptr;
+    const struct {
+        uint32_t type, options;
+        std::vector<AnnTabPage> want;
+        const wchar_t* title;
+    } cases[] = {
+        {ANN_TYPE_LINE, pagefix::kPlain,
+         {{26143, ANN_CMD_NAME, namePageProc, 223, nullptr}, {26144, ANN_CMD_LINE, linePageProc, 104, nullptr}},
+         L"Line Pr&operties"},
+        {ANN_TYPE_TEXT, pagefix::kPlain & ~uint32_t(ANN_OPT_TEXT_OPTIONS),
+         {{26143, ANN_CMD_NAME, namePageProc, 223, nullptr},
+          {26144, ANN_CMD_LINE, linePageProc, 104, nullptr},
+          {26149, ANN_CMD_TEXT, textPageProc, 135, nullptr}},
+         nullptr},
+        {ANN_TYPE_TEXT, pagefix::kPlain | ANN_OPT_TEXT_OPTIONS,
+         {{26143, ANN_CMD_NAME, namePageProc, 223, nullptr},
+          {26144, ANN_CMD_LINE, linePageProc, 104, nullptr},
+          {29002, ANN_CMD_TEXT, textPageProc, 135, nullptr}},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " options " << c.options);
+        Options options(c.options);
+        Editor e;
+        AnnObject* obj = e.add(c.type, 10, 10, 50, 50);
+        obj->selected = 1;
+        annSelectionChanged();
+        AnnAutomationData* a = e.automation->autoData;
+        a->autoFlags |= ANN_AUTO_TABBED;
+        ASSERT_EQ(annAutoBuildMenu(e.automation, handleOf(e.automation)), 1);
+        // ROP2 and Fixed are in the menu all the same.
+        if (c.type == ANN_TYPE_LINE) {
+            EXPECT_NE(GetMenuState(a->contextMenu, ANN_CMD_ROP2, MF_BYCOMMAND), UINT(-1));
+            EXPECT_NE(GetMenuState(a->contextMenu, ANN_CMD_FIXED, MF_BYCOMMAND), UINT(-1));
+        }
+        ASSERT_EQ(a->tabPageCount, c.want.size());
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(a->tabPages[i].dialogId, c.want[i].dialogId) << i;
+            EXPECT_EQ(a->tabPages[i].commandId, c.want[i].commandId) << i;
+            EXPECT_EQ(a->tabPages[i].proc, c.want[i].proc) << i;
+            EXPECT_EQ(a->tabPages[i].textIndex, c.want[i].textIndex) << i;
+            EXPECT_EQ(a->tabPages[i].pageWindow, nullptr) << i;
+        }
+        if (c.title) {
+            ASSERT_NE(a->propMenuTitle, nullptr);
+            EXPECT_STREQ(a->propMenuTitle, c.title);
+        }
+        DestroyMenu(a->contextMenu);
+        a->contextMenu = nullptr;
+        // Not tabbed: the next menu registers nothing.
+        a->autoFlags &= ~ANN_AUTO_TABBED;
+        ASSERT_EQ(annAutoBuildMenu(e.automation, handleOf(e.automation)), 1);
+        EXPECT_EQ(a->tabPageCount, 0u);
+        DestroyMenu(a->contextMenu);
+        a->contextMenu = nullptr;
+    }
+    annResetUiCommands();
 }
 
 TEST(ContextMenu, NodeItemsAtAHandleOfASelectedPolygon) {

@@ -6,8 +6,12 @@
 
 #include <mmsystem.h>
 
+#include <string>
+#include <vector>
+
 #include "auto_window.h"
 #include "automation/subclass.h"
+#include "core/fields.h"
 #include "core/library.h"
 #include "krn_guard.h"
 #include "zwann.h"
@@ -184,6 +188,87 @@ TEST(Subclass, MciNotifyStopsThePlayingAudio) {
     EXPECT_EQ(SendMessageW(w.hwnd(), MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 4242), 0);
     EXPECT_EQ(w.count(MM_MCINOTIFY), 0u);
     AutoWindow::bind(w.automation(), w.root());
+}
+
+namespace {
+// A RIFF WAVE file of `samples` of 8-bit mono silence at 8000 a second.
+std::wstring silentWav(const wchar_t* name, uint32_t samples) {
+    std::vector<unsigned char> b;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back((unsigned char)(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    tag("RIFF");
+    put(36 + samples, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(8000, 4);
+    put(8000, 4);
+    put(1, 2);
+    put(8, 2);
+    tag("data");
+    put(samples, 4);
+    b.insert(b.end(), samples, 128);
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path = std::wstring(dir) + name;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, b.data(), DWORD(b.size()), &written, nullptr);
+    CloseHandle(f);
+    return path;
+}
+}  // namespace
+
+// A real sound played by activation in an attached window: its end (played
+// by the null device, or failing without one) comes back as MM_MCINOTIFY
+// through the automation's procedure, switches the object off once and still
+// reaches the host. An aborted notice of the playing device stops nothing.
+TEST(Subclass, ASoundThatEndsIsSwitchedOffOnce) {
+    const std::wstring wav = silentWav(L"zw_subclass_end.wav", waveOutGetNumDevs() ? 4000 : 400);
+    AutoWindow w;
+    ASSERT_EQ(Z_AnnSetActiveState(w.autoHandle(), 1), ANN_SUCCESS);
+    HANDLE audio = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(AutoWindow::handle(w.root()), ANN_TYPE_AUDIO, 1, &audio), ANN_SUCCESS);
+    AnnObject* obj;
+    ASSERT_EQ(annLockObject(audio, &obj), ANN_SUCCESS);
+    ASSERT_EQ(annSetString(&obj->text, wav.c_str()), ANN_SUCCESS);
+    w.clear();
+    const int rc = Z_AnnSetActiveState(audio, 1);
+    ASSERT_TRUE(rc == ANN_SUCCESS || rc == ANN_ERR_CANNOT_PLAY) << rc;
+    if (rc == ANN_SUCCESS && waveOutGetNumDevs()) {
+        const UINT device = w.root()->cont.mciDeviceId;
+        ASSERT_NE(device, 0u);
+        SendMessageW(w.hwnd(), MM_MCINOTIFY, MCI_NOTIFY_ABORTED, LPARAM(device));
+        EXPECT_EQ(obj->activeState, 1u);
+        EXPECT_EQ(w.root()->cont.playingAudio, obj);
+    }
+    const DWORD end = GetTickCount() + 4000;
+    while (obj->activeState && GetTickCount() < end) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        Sleep(10);
+    }
+    // Notices still on their way change nothing more.
+    for (int i = 0; i < 20; ++i) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        Sleep(10);
+    }
+    EXPECT_EQ(obj->activeState, 0u);
+    EXPECT_EQ(w.root()->cont.playingAudio, nullptr);
+    EXPECT_EQ(w.root()->cont.mciDeviceId, 0u);
+    size_t deactivated = 0;
+    for (uint32_t code : w.notifyCodes()) deactivated += code == ANN_NOTIFY_DEACTIVATED;
+    EXPECT_EQ(deactivated, 1u);
+    if (rc == ANN_SUCCESS) {
+        EXPECT_GE(w.count(MM_MCINOTIFY), 1u);
+    }
+    Z_AnnDestroy(audio, 0);
+    DeleteFileW(wav.c_str());
 }
 
 // Another subclass over ours: detaching is refused and the automation stays

@@ -818,6 +818,8 @@ TEST_F(ObjectPages, TabbedDialogShowsTheFourPagesAndWritesTheEditedOne) {
 
 TEST_F(ObjectPages, SnapToGridCommandRunsItsDialogAndAnnouncesTheChange) {
     HostWindow host;
+    // The command handler serves the window of the automation's container.
+    container->window = host.hwnd();
     SetPropW(host.hwnd(), MAKEINTATOM(annPropertyAtom()), HANDLE(automation));
     a->contextMenu = CreatePopupMenu();
     a->autoFlags &= ~uint32_t(ANN_AUTO_TABBED);
@@ -831,6 +833,7 @@ TEST_F(ObjectPages, SnapToGridCommandRunsItsDialogAndAnnouncesTheChange) {
     EXPECT_EQ(storedGrid(automation).gridLength, 30u);
     EXPECT_EQ(host.count(ANN_NOTIFY_CONTAINER_CHANGED), 1u);
     RemovePropW(host.hwnd(), MAKEINTATOM(annPropertyAtom()));
+    container->window = nullptr;
     DestroyMenu(a->contextMenu);
     a->contextMenu = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "core/object.h"
 #include "core/rich_edit.h"
 #include "krn_guard.h"
+#include "rtf_classes.h"
 #include "ui/rtf_editor.h"
 #include "ui/window_procs.h"
 #include "zwann.h"
@@ -136,28 +137,6 @@ private:
     static BoxCloser* current_;
 };
 BoxCloser* BoxCloser::current_ = nullptr;
-
-// The library registers the editor's classes at start-up; this program
-// starts only the object model, so it registers them as start-up does.
-void registerEditorClasses() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const struct {
-        const wchar_t* name;
-        WNDPROC proc;
-    } classes[] = {{L"ZWANN14RICHMENU", annRtfEditFrameWndProc}, {L"ZWANN14RICHPARENT", annRtfEditParentWndProc}};
-    for (const auto& c : classes) {
-        WNDCLASSW wc = {};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = c.proc;
-        wc.hInstance = annModuleInstance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-        wc.lpszClassName = c.name;
-        RegisterClassW(&wc);
-    }
-}
 
 // Drives the next common dialog that opens: once it is active, a timer tick
 // runs the step on it (which types a name and presses a button).
