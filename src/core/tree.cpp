@@ -197,20 +197,32 @@ bool subtreeHasSelected(const AnnObject* obj) {
 }
 }  // namespace
 
-int annRemoveObject(AnnObject* obj, uint32_t flags) {
+namespace {
+int removeObject(AnnObject* obj, uint32_t flags, bool recalc) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* former = obj->parent;
     // Only a selected object (or one holding selected children) changes the
     // selection frame of the tree it leaves.
     const bool selectionChanges = former && subtreeHasSelected(obj);
     if (former && !(flags & ANN_FLAG_SILENT)) annNotifyWindow(obj, ANN_NOTIFY_REMOVED, 0);
-    if (!(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
+    if (recalc && !(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
     annUnlinkObject(obj);
     // Refreshed only now that the object is out, so that a selected object
     // taken away no longer counts in its former tree's selection frame.
     if (selectionChanges && !(flags & ANN_FLAG_NOREPAINT))
         annMultiSelUpdate(former, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
     return ANN_SUCCESS;
+}
+}  // namespace
+
+int annRemoveObject(AnnObject* obj, uint32_t flags) {
+    return removeObject(obj, flags, true);
+}
+
+int annRemoveObjectToFree(AnnObject* obj, uint32_t flags) {
+    // Without a window there is nothing to repaint, and the record's own
+    // geometry goes with it: it is not worked out again.
+    return removeObject(obj, flags, obj && (obj->window || obj->firstChild));
 }
 
 int annMoveObjectsIntoContainer(AnnObject* container, AnnObject* first, uint32_t flags, int withSiblings,

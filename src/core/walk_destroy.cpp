@@ -22,7 +22,9 @@ int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
     const bool silent = flags & ANN_FLAG_SILENT;
     const bool ask = obj->window != nullptr;
     if (ask && annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 0) == ANN_NOTIFY_VETOED && !silent) return 0;
-    if (!(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
+    // A record with no window and nothing under it is freed below whatever
+    // happens, so there is no repaint to ask for and no geometry to refresh.
+    if (!(flags & ANN_FLAG_NOREPAINT) && (obj->window || obj->firstChild)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
     if (obj->firstChild) {
         // A container goes with its whole subtree: every descendant, no filters.
         const uint32_t sub = obj->type == ANN_TYPE_CONTAINER
@@ -34,7 +36,7 @@ int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
     if (obj->firstChild) return ANN_SUCCESS;
     if (ask) annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 1);
     stopAudioInSubtree(obj);
-    annRemoveObject(obj, flags);
+    annRemoveObjectToFree(obj, flags);
     annFreeObject(obj);
     return ANN_SUCCESS;
 }
