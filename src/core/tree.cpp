@@ -25,6 +25,13 @@ void applyToSubtree(AnnObject* obj, HWND window, uint32_t userMode) {
     for (AnnObject* c = obj->firstChild; c; c = c->nextSibling) applyToSubtree(c, window, userMode);
 }
 
+bool subtreeHasWindow(const AnnObject* obj) {
+    if (obj->window) return true;
+    for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling)
+        if (subtreeHasWindow(c)) return true;
+    return false;
+}
+
 void giveNewIdentities(AnnObject* obj) {
     obj->objectId = annNextObjectId();
     for (AnnObject* c = obj->firstChild; c; c = c->nextSibling) giveNewIdentities(c);
@@ -267,9 +274,16 @@ int annInsertObject(AnnObject* container, AnnObject* obj, uint32_t flags, int me
 
     // The object and its subtree take the container's window and user mode
     // (these fields have no property event).
-    const uint32_t setFlags = (flags & (ANN_FLAG_SELECTED | ANN_FLAG_MENU_ENABLED)) | ANN_FLAG_RECURSE;
-    setField(obj, ANN_FIELD_OF(window), uintptr_t(container->window), ANN_FIELD_HANDLE, setFlags, menuItem);
-    setField(obj, ANN_FIELD_OF(userMode), container->userMode, ANN_FIELD_ENUM, setFlags, menuItem);
+    if (!filtered && !takeChildren && !container->window && !subtreeHasWindow(obj)) {
+        // Nothing to repaint anywhere, and the subtree's geometry is worked
+        // out once it is linked in below: the values are stored directly.
+        applyToSubtree(obj, nullptr, container->userMode);
+        annLayoutChanged();
+    } else {
+        const uint32_t setFlags = (flags & (ANN_FLAG_SELECTED | ANN_FLAG_MENU_ENABLED)) | ANN_FLAG_RECURSE;
+        setField(obj, ANN_FIELD_OF(window), uintptr_t(container->window), ANN_FIELD_HANDLE, setFlags, menuItem);
+        setField(obj, ANN_FIELD_OF(userMode), container->userMode, ANN_FIELD_ENUM, setFlags, menuItem);
+    }
 
     if (obj->type == ANN_TYPE_CONTAINER) annMultiSelCopy(container, obj);
     if (flags & ANN_FLAG_NEW_IDS) giveNewIdentities(obj);
