@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/fields.h"
+#include "core/fields_internal.h"
 #include "core/geometry.h"
 #include "core/menu_items.h"
 #include "core/multiselect.h"
@@ -445,7 +446,15 @@ extern "C" int ZWANN_API Z_AnnCreateItem(HANDLE container, uint32_t type, uint32
         Z_AnnDestroy(h, 0);
         return rc;
     }
-    Z_AnnSetVisible(h, visible, 0, nullptr);
+    if (obj->window || obj->parent != parent) {
+        Z_AnnSetVisible(h, visible, 0, nullptr);
+    } else {
+        // In a tree without a window nothing is repainted and no host hears of
+        // the change, and the geometry the insertion just worked out does not
+        // depend on visibility: only the flag is stored.
+        bool stored = false;
+        annStoreField(obj, ANN_FIELD_OF(visible), visible, ANN_FIELD_FLAG, 0, &stored);
+    }
     *out = h;
     return ANN_SUCCESS;
 }
