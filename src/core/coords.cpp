@@ -7,6 +7,7 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/measurement.h"
+#include "core/selection.h"
 #include "core/update.h"
 #include "zwkrn.h"
 
@@ -164,6 +165,7 @@ void calcClientBounds(AnnObject* obj) {
 }
 
 void recalcOne(AnnObject* obj) {
+    annLayoutChanged();
     AnnObject* container = obj->parent;
     // 1-4: document rectangle, centre, matrices.
     annCalcObjectRect(obj, &obj->docRect);

@@ -167,8 +167,8 @@ int initDefaults(AnnObject* obj) {
     const uint32_t minPoints = annMinClientPoints(type);
     obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(minPoints, sizeof(POINT)));
     obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(minPoints, sizeof(AnnHandle)));
-    obj->fixedStack = static_cast<AnnFixedStack*>(KRN_ALLOCZ(1, sizeof(AnnFixedStack)));
-    if (!obj->clientPoints || !obj->defaultHandles || !obj->fixedStack) return ANN_ERR_NO_MEMORY;
+    // The stack of saved fixed states is made by its first push.
+    if (!obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
     annInitHandles(obj->defaultHandles, int(minPoints));
     if (!annDupString(L"\u00B0", &obj->protractorAbbrev)) return ANN_ERR_NO_MEMORY;
 

@@ -402,6 +402,8 @@ struct AnnObject {
 // Turns a handle into its record: 1, or -13 for a null, unknown or
 // unlockable handle.
 int annLockObject(HANDLE handle, AnnObject** out);
+// The same lookup for a caller that only reads the record and its tree.
+int annFindObject(HANDLE handle, AnnObject** out);
 // The handle of a record (the global block holding it).
 HGLOBAL annObjectHandle(const AnnObject* obj);
 // Enters a record in the registry of live objects; false when there is no

@@ -5,6 +5,7 @@
 
 #include "flat_ptr_map.h"
 #include "object.h"
+#include "core/selection.h"
 #include "zwkrn.h"
 
 namespace {
@@ -26,6 +27,13 @@ LiveMap& live() {
 }  // namespace
 
 int annLockObject(HANDLE handle, AnnObject** out) {
+    // The caller may change the record or its tree: a kept flat copy of the
+    // tree's layout is no longer trusted.
+    annLayoutChanged();
+    return annFindObject(handle, out);
+}
+
+int annFindObject(HANDLE handle, AnnObject** out) {
     if (out) *out = nullptr;
     if (!handle) return ANN_ERR_INVALID_PARAMETER;
     AnnObject** found = live().find(handle);

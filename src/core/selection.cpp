@@ -44,6 +44,19 @@ uint32_t g_nextSlot = 0;
 
 void annSelectionChanged() {
     if (++g_selectionEpoch == 0) g_selectionEpoch = 1;
+    annLayoutChanged();
+}
+
+namespace {
+uint32_t g_layoutEpoch = 1;
+}  // namespace
+
+uint32_t annLayoutEpoch() {
+    return g_layoutEpoch;
+}
+
+void annLayoutChanged() {
+    if (++g_layoutEpoch == 0) g_layoutEpoch = 1;
 }
 
 uint32_t annSelectedCount(AnnObject* obj) {

@@ -17,3 +17,9 @@ uint32_t annSelectedCount(AnnObject* obj);
 // a record's visibility or lock (which clear it), and by every link, unlink,
 // allocation and release of a record, so that no kept count outlives a change.
 void annSelectionChanged();
+// The layout epoch: moved on by every selection-epoch change, every stored
+// field, every recalculation of an object's client geometry and every lock of
+// an object handle by an export, so that a hit test can keep a flat copy of a
+// tree's bounds in drawing order for as long as the epoch stays the same.
+uint32_t annLayoutEpoch();
+void annLayoutChanged();

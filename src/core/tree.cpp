@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/fields.h"
+#include "core/fields_internal.h"
 #include "core/geometry.h"
 #include "core/menu_items.h"
 #include "core/multiselect.h"
@@ -23,6 +24,13 @@ void applyToSubtree(AnnObject* obj, HWND window, uint32_t userMode) {
     obj->window = window;
     obj->userMode = userMode;
     for (AnnObject* c = obj->firstChild; c; c = c->nextSibling) applyToSubtree(c, window, userMode);
+}
+
+bool subtreeHasWindow(const AnnObject* obj) {
+    if (obj->window) return true;
+    for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling)
+        if (subtreeHasWindow(c)) return true;
+    return false;
 }
 
 void giveNewIdentities(AnnObject* obj) {
@@ -197,20 +205,32 @@ bool subtreeHasSelected(const AnnObject* obj) {
 }
 }  // namespace
 
-int annRemoveObject(AnnObject* obj, uint32_t flags) {
+namespace {
+int removeObject(AnnObject* obj, uint32_t flags, bool recalc) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* former = obj->parent;
     // Only a selected object (or one holding selected children) changes the
     // selection frame of the tree it leaves.
     const bool selectionChanges = former && subtreeHasSelected(obj);
     if (former && !(flags & ANN_FLAG_SILENT)) annNotifyWindow(obj, ANN_NOTIFY_REMOVED, 0);
-    if (!(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
+    if (recalc && !(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
     annUnlinkObject(obj);
     // Refreshed only now that the object is out, so that a selected object
     // taken away no longer counts in its former tree's selection frame.
     if (selectionChanges && !(flags & ANN_FLAG_NOREPAINT))
         annMultiSelUpdate(former, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
     return ANN_SUCCESS;
+}
+}  // namespace
+
+int annRemoveObject(AnnObject* obj, uint32_t flags) {
+    return removeObject(obj, flags, true);
+}
+
+int annRemoveObjectToFree(AnnObject* obj, uint32_t flags) {
+    // Without a window there is nothing to repaint, and the record's own
+    // geometry goes with it: it is not worked out again.
+    return removeObject(obj, flags, obj && (obj->window || obj->firstChild));
 }
 
 int annMoveObjectsIntoContainer(AnnObject* container, AnnObject* first, uint32_t flags, int withSiblings,
@@ -255,9 +275,16 @@ int annInsertObject(AnnObject* container, AnnObject* obj, uint32_t flags, int me
 
     // The object and its subtree take the container's window and user mode
     // (these fields have no property event).
-    const uint32_t setFlags = (flags & (ANN_FLAG_SELECTED | ANN_FLAG_MENU_ENABLED)) | ANN_FLAG_RECURSE;
-    setField(obj, ANN_FIELD_OF(window), uintptr_t(container->window), ANN_FIELD_HANDLE, setFlags, menuItem);
-    setField(obj, ANN_FIELD_OF(userMode), container->userMode, ANN_FIELD_ENUM, setFlags, menuItem);
+    if (!filtered && !takeChildren && !container->window && !subtreeHasWindow(obj)) {
+        // Nothing to repaint anywhere, and the subtree's geometry is worked
+        // out once it is linked in below: the values are stored directly.
+        applyToSubtree(obj, nullptr, container->userMode);
+        annLayoutChanged();
+    } else {
+        const uint32_t setFlags = (flags & (ANN_FLAG_SELECTED | ANN_FLAG_MENU_ENABLED)) | ANN_FLAG_RECURSE;
+        setField(obj, ANN_FIELD_OF(window), uintptr_t(container->window), ANN_FIELD_HANDLE, setFlags, menuItem);
+        setField(obj, ANN_FIELD_OF(userMode), container->userMode, ANN_FIELD_ENUM, setFlags, menuItem);
+    }
 
     if (obj->type == ANN_TYPE_CONTAINER) annMultiSelCopy(container, obj);
     if (flags & ANN_FLAG_NEW_IDS) giveNewIdentities(obj);
@@ -419,7 +446,15 @@ extern "C" int ZWANN_API Z_AnnCreateItem(HANDLE container, uint32_t type, uint32
         Z_AnnDestroy(h, 0);
         return rc;
     }
-    Z_AnnSetVisible(h, visible, 0, nullptr);
+    if (obj->window || obj->parent != parent) {
+        Z_AnnSetVisible(h, visible, 0, nullptr);
+    } else {
+        // In a tree without a window nothing is repainted and no host hears of
+        // the change, and the geometry the insertion just worked out does not
+        // depend on visibility: only the flag is stored.
+        bool stored = false;
+        annStoreField(obj, ANN_FIELD_OF(visible), visible, ANN_FIELD_FLAG, 0, &stored);
+    }
     *out = h;
     return ANN_SUCCESS;
 }

@@ -73,6 +73,9 @@ void annRebaseTransform(AnnObject* obj, AnnObject* newContainer);
 // unlink, the former tree's multi-selection frame refreshed. The object keeps
 // its window and user mode. 1; -13 for a null record.
 int annRemoveObject(AnnObject* obj, uint32_t flags);
+// annRemoveObject for a record that is freed next: its geometry is not
+// worked out again when it has no window to repaint.
+int annRemoveObjectToFree(AnnObject* obj, uint32_t flags);
 
 // --- z-order -----------------------------------------------------------------------
 // The object and each of its containers become the last (front-most) of

@@ -16,13 +16,24 @@ void stopAudioInSubtree(AnnObject* obj) {
         annStopAudio(root, 2);
 }
 
+bool subtreeHasWindow(const AnnObject* obj) {
+    if (obj->window) return true;
+    for (const AnnObject* c = obj->firstChild; c; c = c->nextSibling)
+        if (subtreeHasWindow(c)) return true;
+    return false;
+}
+
 // Destroys one object that passed the filters. 1 when done or when it stays
 // because a child of it stayed; 0 when the host vetoed; else the error.
 int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
     const bool silent = flags & ANN_FLAG_SILENT;
     const bool ask = obj->window != nullptr;
     if (ask && annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 0) == ANN_NOTIFY_VETOED && !silent) return 0;
-    if (!(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
+    // Without a window anywhere in the subtree no host can keep any of it, so
+    // a leaf, or a container with all it holds, is freed below whatever
+    // happens: there is no repaint to ask for and no geometry to refresh.
+    const bool surelyFreed = (!obj->firstChild || obj->type == ANN_TYPE_CONTAINER) && !subtreeHasWindow(obj);
+    if (!(flags & ANN_FLAG_NOREPAINT) && !surelyFreed) annUpdateObject(obj, ANN_UPDATE_REPAINT);
     if (obj->firstChild) {
         // A container goes with its whole subtree: every descendant, no filters.
         const uint32_t sub = obj->type == ANN_TYPE_CONTAINER
@@ -34,7 +45,7 @@ int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
     if (obj->firstChild) return ANN_SUCCESS;
     if (ask) annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 1);
     stopAudioInSubtree(obj);
-    annRemoveObject(obj, flags);
+    annRemoveObjectToFree(obj, flags);
     annFreeObject(obj);
     return ANN_SUCCESS;
 }

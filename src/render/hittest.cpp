@@ -3,6 +3,8 @@
 #include "render/hittest.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "core/library.h"
 #include "core/selection.h"
@@ -111,6 +113,143 @@ bool hitFrame(const Hit& h, AnnObject* container, AnnObject* root) {
     return false;
 }
 
+// A flat copy of a tree's layout in the order the walk above reaches the
+// objects, front to back, so that hit tests on an unchanged tree read a few
+// dense rows instead of every record. A container that the walk enters (one
+// with children, other than the root) is kept too: the objects under it are
+// reached only when the point is in its bounds or its label. Objects that can
+// never be candidates (hidden or locked) are left out, containers excepted.
+// The root is tested last, as the walk does when it climbs back to it.
+struct Entry {
+    RECT bounds;
+    RECT name;
+    AnnObject* obj;
+    int enclosing;  // index of the nearest entered container, -1 for none
+    bool candidate;  // visible and unlocked
+};
+
+struct Layout {
+    const AnnObject* root = nullptr;
+    uint32_t epoch = 0;
+    std::vector<Entry> entries;
+    // Rows of the layout's extent: the entries whose bounds or label meet
+    // each row, in walk order; empty when the objects overlap too many rows
+    // for rows to pay, and every entry is then read.
+    int top = 0, rowHeight = 1;
+    std::vector<uint32_t> rowStart;  // rows + 1 offsets into rowItems
+    std::vector<uint32_t> rowItems;
+};
+Layout g_layout;
+
+bool inEntry(const Entry& e, POINT p) {
+    return (p.x >= e.bounds.left && p.x < e.bounds.right && p.y >= e.bounds.top && p.y < e.bounds.bottom) ||
+           (p.x >= e.name.left && p.x < e.name.right && p.y >= e.name.top && p.y < e.name.bottom);
+}
+
+void addEntries(std::vector<Entry>& out, AnnObject* container, int enclosing) {
+    for (AnnObject* o = lastChild(container); o; o = o->prevSibling) {
+        const bool candidate = o->visible && !isLocked(o);
+        if (o->type == ANN_TYPE_CONTAINER && o->firstChild) {
+            const int at = int(out.size());
+            out.push_back(Entry{o->clientBounds, o->nameRect, o, enclosing, candidate});
+            addEntries(out, o, at);
+        } else if (candidate) {
+            out.push_back(Entry{o->clientBounds, o->nameRect, o, enclosing, candidate});
+        }
+    }
+}
+
+bool emptyRect(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+void buildRows(Layout& l) {
+    l.rowStart.clear();
+    l.rowItems.clear();
+    const size_t n = l.entries.size();
+    if (n < 64) return;
+    long long top = 0, bottom = 0;
+    bool any = false;
+    auto extend = [&](const RECT& r) {
+        if (emptyRect(r)) return;
+        if (!any || r.top < top) top = r.top;
+        if (!any || r.bottom > bottom) bottom = r.bottom;
+        any = true;
+    };
+    for (const Entry& e : l.entries) {
+        extend(e.bounds);
+        extend(e.name);
+    }
+    if (!any) return;
+    const long long extent = bottom - top;
+    const long long rows = std::min<long long>({(long long)(n / 16) + 1, 4096, extent});
+    if (rows < 2) return;
+    const long long height = (extent + rows - 1) / rows;
+    auto rowOf = [&](long long y) { return int((y - top) / height); };
+    std::vector<uint32_t> counts(size_t(rows) + 1, 0);
+    auto span = [&](const Entry& e, int* first, int* last) {
+        bool has = false;
+        long long lo = 0, hi = 0;
+        for (const RECT* r : {&e.bounds, &e.name}) {
+            if (emptyRect(*r)) continue;
+            if (!has || r->top < lo) lo = r->top;
+            if (!has || r->bottom > hi) hi = r->bottom;
+            has = true;
+        }
+        if (!has) return false;
+        *first = rowOf(lo);
+        *last = rowOf(hi - 1);
+        return true;
+    };
+    size_t total = 0;
+    for (const Entry& e : l.entries) {
+        int a, b;
+        if (!span(e, &a, &b)) continue;
+        total += size_t(b - a + 1);
+        if (total > 8 * n) return;  // too much overlap: read every entry
+        for (int r = a; r <= b; ++r) ++counts[size_t(r)];
+    }
+    l.rowStart.assign(size_t(rows) + 1, 0);
+    for (long long r = 0; r < rows; ++r) l.rowStart[size_t(r + 1)] = l.rowStart[size_t(r)] + counts[size_t(r)];
+    l.rowItems.resize(total);
+    std::vector<uint32_t> fill(l.rowStart.begin(), l.rowStart.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        int a, b;
+        if (!span(l.entries[i], &a, &b)) continue;
+        for (int r = a; r <= b; ++r) l.rowItems[fill[size_t(r)]++] = uint32_t(i);
+    }
+    l.top = int(top);
+    l.rowHeight = int(height);
+}
+
+// The layout of root's tree, made again when the layout epoch has moved on
+// or another tree was tested last; null when there is no memory for it.
+const Layout* layoutOf(AnnObject* root) {
+    Layout& l = g_layout;
+    if (l.root == root && l.epoch == annLayoutEpoch()) return &l;
+    l.root = nullptr;
+    try {
+        l.entries.clear();
+        addEntries(l.entries, root, -1);
+        buildRows(l);
+    } catch (const std::bad_alloc&) {
+        l.entries = std::vector<Entry>();
+        l.rowStart = std::vector<uint32_t>();
+        l.rowItems = std::vector<uint32_t>();
+        return nullptr;
+    }
+    l.root = root;
+    l.epoch = annLayoutEpoch();
+    return &l;
+}
+
+// Every entered container above the entry holds the point.
+bool reachable(const Layout& l, const Entry& e, POINT p) {
+    for (int i = e.enclosing; i >= 0; i = l.entries[size_t(i)].enclosing) {
+        const Entry& c = l.entries[size_t(i)];
+        if (!c.candidate || !inEntry(c, p)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool annHitTestSelectionHandles(AnnObject* container, uint32_t code, const AnnUserHandleList* list,
@@ -147,6 +286,46 @@ int annHitTest(AnnObject* container, POINT* point, uint32_t* result, HANDLE* hOb
         container->userMode == ANN_USERMODE_DESIGN && hitFrame(h, container, root))
         return ANN_SUCCESS;
 
+    if (const Layout* l = layoutOf(root)) {
+        auto test = [&](const Entry& e) {
+            if (!e.candidate || !inEntry(e, *point)) return false;
+            if (e.obj->type == ANN_TYPE_CONTAINER && e.obj->firstChild) return false;  // entered, not tested
+            if (!reachable(*l, e, *point)) return false;
+            AnnObject* o = e.obj;
+            if (o->selected && o->userMode == ANN_USERMODE_DESIGN && hitObjectHandles(h, o, selectedCount))
+                return true;
+            if (annHitTestObjectShape(o, *point)) {
+                *result = o->showName && inRect(o->nameRect, *point) ? ANN_HIT_NAME : ANN_HIT_OBJECT;
+                *hObject = annObjectHandle(o);
+                return true;
+            }
+            return false;
+        };
+        const long long y = point->y;
+        const size_t rows = l->rowStart.empty() ? 0 : l->rowStart.size() - 1;
+        if (rows) {
+            const long long row = y < l->top ? -1 : (y - l->top) / l->rowHeight;
+            if (row >= 0 && row < (long long)rows)
+                for (uint32_t k = l->rowStart[size_t(row)]; k < l->rowStart[size_t(row) + 1]; ++k)
+                    if (test(l->entries[l->rowItems[k]])) return ANN_SUCCESS;
+        } else {
+            for (const Entry& e : l->entries)
+                if (test(e)) return ANN_SUCCESS;
+        }
+        if (isCandidate(root, *point)) {
+            if (root->selected && root->userMode == ANN_USERMODE_DESIGN && hitObjectHandles(h, root, selectedCount))
+                return ANN_SUCCESS;
+            if (annHitTestObjectShape(root, *point)) {
+                *result = root->showName && inRect(root->nameRect, *point) ? ANN_HIT_NAME : ANN_HIT_OBJECT;
+                *hObject = annObjectHandle(root);
+                return ANN_SUCCESS;
+            }
+        }
+        *result = ANN_HIT_NONE;
+        *hObject = nullptr;
+        return ANN_SUCCESS;
+    }
+
     AnnObject* obj = root->firstChild ? lastChild(root) : root;
     while (obj) {
         AnnObject* candidate = descend(obj, root, *point);
@@ -170,7 +349,7 @@ int annHitTest(AnnObject* container, POINT* point, uint32_t* result, HANDLE* hOb
 extern "C" int ZWANN_API Z_AnnHitTest(HANDLE hContainer, POINT* point, uint32_t* result, HANDLE* hObject,
                                       AnnHitTestInfo* info, uint32_t infoSize) {
     AnnObject* container;
-    if (annLockObject(hContainer, &container) != ANN_SUCCESS || container->type != ANN_TYPE_CONTAINER || !point ||
+    if (annFindObject(hContainer, &container) != ANN_SUCCESS || container->type != ANN_TYPE_CONTAINER || !point ||
         !result || !hObject)
         return ANN_ERR_INVALID_PARAMETER;
     if (info) {

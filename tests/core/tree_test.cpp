@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "zwann/library.h"
 #include "zwann/objects.h"
 #include "zwann/tree.h"
+#include "zwann.h"
 
 namespace {
 AnnObject* rec(HANDLE h) {
@@ -484,4 +486,41 @@ TEST(CommandBracket, LeavesABitSetByAnOuterCommand) {
     }
     EXPECT_EQ(uint32_t(ANN_BUSY_SET_PROPERTIES), a->commandsBusy & ANN_BUSY_SET_PROPERTIES);
     a->commandsBusy = 0;
+}
+
+// An item made in a tree without a window takes a shorter way (nothing to
+// repaint, nobody to tell); it must end up exactly as one made in a tree with
+// a host window, and both trees must go without leaving anything behind.
+TEST(TreeInsert, ItemEndsTheSameWithOrWithoutAWindow) {
+    HostWindow host;
+    KrnGuard guard;
+    for (uint32_t visible : {0u, 1u}) {
+        AnnRectD page{0, 0, 400, 300};
+        HANDLE bare = nullptr, hosted = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(nullptr, &page, 1, &bare));
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &page, 1, &hosted));
+        HANDLE group[2] = {}, item[2] = {};
+        const HANDLE roots[2] = {bare, hosted};
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(roots[k], ANN_TYPE_CONTAINER, 1, &group[k]));
+            ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(group[k], ANN_TYPE_RECTANGLE, visible, &item[k]));
+        }
+        AnnObject* o[2] = {};
+        ASSERT_EQ(ANN_SUCCESS, annLockObject(item[0], &o[0]));
+        ASSERT_EQ(ANN_SUCCESS, annLockObject(item[1], &o[1]));
+        EXPECT_EQ(nullptr, o[0]->window);
+        EXPECT_EQ(host.hwnd(), o[1]->window);
+        for (AnnObject* x : o) {
+            EXPECT_EQ(visible, x->visible);
+            EXPECT_EQ(o[1]->userMode, x->userMode);
+            EXPECT_TRUE(EqualRect(&o[1]->clientBounds, &x->clientBounds));
+            EXPECT_TRUE(EqualRect(&o[1]->updateRect, &x->updateRect));
+            EXPECT_EQ(0, std::memcmp(&o[1]->toClient, &x->toClient, sizeof x->toClient));
+        }
+        uint32_t got = 9;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnGetVisible(item[0], &got));
+        EXPECT_EQ(visible, got);
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(bare, 0));
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(hosted, 0));
+    }
 }

@@ -833,3 +833,62 @@ TEST(HitSelect, PointSelectsTheObjectHitButNeverAContainer) {
 }
 
 }  // namespace
+
+// Hit tests on an unchanged tree may keep a flat copy of its layout; every
+// change a host makes through the exports between two hit tests must show in
+// the next answer. The tree is large enough for the copy to be split in rows.
+TEST(HitWalk, AnswersFollowEveryChangeBetweenHitTests) {
+    Tree t(1000, 1000);
+    std::vector<HANDLE> boxes;
+    for (int i = 0; i < 100; ++i) {
+        const double x = 10.0 * (i % 10) * 10, y = 10.0 * (i / 10) * 10;
+        boxes.push_back(t.addBox(ANN_TYPE_RECTANGLE, x, y, x + 50, y + 50, drawtest::kRed));
+    }
+    HANDLE group = t.addGroup(600, 600, 800, 800);
+    HANDLE inGroup = t.addBox(ANN_TYPE_RECTANGLE, 10, 10, 60, 60, drawtest::kBlue, CLR_INVALID, group);
+    t.recalc();
+    const POINT p{20, 20};  // inside box 0 only
+    const POINT g{620, 620};  // inside box 66 and the group's child
+    const POINT empty{75, 75};  // on the page only
+    ASSERT_EQ(hitAt(t.root(), p).object, boxes[0]);
+    ASSERT_EQ(hitAt(t.root(), g).object, inGroup);
+    ASSERT_EQ(hitAt(t.root(), empty).object, t.root());
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetVisible(boxes[0], 0, 0, nullptr));
+    EXPECT_EQ(hitAt(t.root(), p).object, t.root());
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetVisible(boxes[0], 1, 0, nullptr));
+    EXPECT_EQ(hitAt(t.root(), p).object, boxes[0]);
+
+    // Moved away, then moved over the empty point.
+    AnnRectD moved{60, 60, 90, 90};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetRect(boxes[0], &moved));
+    EXPECT_EQ(hitAt(t.root(), p).object, t.root());
+    EXPECT_EQ(hitAt(t.root(), empty).object, boxes[0]);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLock(boxes[0], L"key", 0));
+    EXPECT_EQ(hitAt(t.root(), empty).object, t.root());
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnUnlock(boxes[0], L"key", 0));
+    EXPECT_EQ(hitAt(t.root(), empty).object, boxes[0]);
+
+    // Hiding the group hides its child; the box under it answers instead.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetVisible(group, 0, 0, nullptr));
+    EXPECT_EQ(hitAt(t.root(), g).object, boxes[66]);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetVisible(group, 1, 0, nullptr));
+    EXPECT_EQ(hitAt(t.root(), g).object, inGroup);
+    // The box brought to the front covers the group's child.
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnBringToFront(boxes[66]));
+    EXPECT_EQ(hitAt(t.root(), g).object, boxes[66]);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(boxes[66], 0));
+    EXPECT_EQ(hitAt(t.root(), g).object, inGroup);
+
+    // A new object in front answers at once.
+    HANDLE added = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(t.root(), ANN_TYPE_RECTANGLE, 1, &added));
+    AnnRectD over{610, 610, 640, 640};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetRect(added, &over));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetFillMode(added, ANN_FILLMODE_OPAQUE, -1, 0));
+    EXPECT_EQ(hitAt(t.root(), g).object, added);
+    // Another tree tested in between does not confuse the two.
+    Tree other(100, 100);
+    EXPECT_EQ(hitAt(other.root(), POINT{20, 20}).object, other.root());
+    EXPECT_EQ(hitAt(t.root(), g).object, added);
+}
