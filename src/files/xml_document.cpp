@@ -83,12 +83,9 @@ bool isPage(pugi::xml_node n) { return n.type() == pugi::node_element && std::st
 
 // --- parsing -----------------------------------------------------------------------
 
-int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
-    doc.reset();
-    if (!text) return ANN_ERR_INVALID_PARAMETER;
-    if (*text == 0xFEFF) ++text;
-    const size_t len = std::wcslen(text);
-    const pugi::xml_parse_result r = doc.load_buffer(text, len * sizeof(wchar_t), ANN_XML_PARSE_FLAGS, pugi::encoding_wchar);
+namespace {
+// The status of a parse, with the layer's white-space rules applied to a good one.
+int finishParse(pugi::xml_document& doc, const pugi::xml_parse_result& r) {
     if (r.status != pugi::status_ok) {
         doc.reset();  // never a partial tree
         return r.status == pugi::status_out_of_memory ? ANN_ERR_NO_MEMORY : ANN_ERR_FILE_FORMAT;
@@ -99,16 +96,53 @@ int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
     }
     return ANN_SUCCESS;
 }
+}  // namespace
+
+int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
+    doc.reset();
+    if (!text) return ANN_ERR_INVALID_PARAMETER;
+    if (*text == 0xFEFF) ++text;
+    const size_t len = std::wcslen(text);
+    return finishParse(doc, doc.load_buffer(text, len * sizeof(wchar_t), ANN_XML_PARSE_FLAGS, pugi::encoding_wchar));
+}
+
+int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length) {
+    doc.reset();
+    if (!block) return ANN_ERR_INVALID_PARAMETER;
+    // The wide path drops one U+FEFF before pugixml sees the text (which drops
+    // another); the same here, keeping the block's start for its owner.
+    if (length >= 3 && std::memcmp(block, "\xEF\xBB\xBF", 3) == 0) {
+        length -= 3;
+        std::memmove(block, block + 3, length);
+    }
+    return finishParse(doc, doc.load_buffer_inplace_own(block, length, ANN_XML_PARSE_FLAGS, pugi::encoding_utf8));
+}
 
 int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
     doc.reset();
-    wchar_t* text = nullptr;
+    char* bytes = nullptr;
+    uint32_t length = 0;
     int32_t k = ANN_XMLENC_ANSI;
-    int rc = annXmlReadStream(s, &text, &k);
+    const char* locale = nullptr;
+    int rc = annXmlReadStreamBytes(s, &bytes, &length, &k, &locale);
     if (rc != ANN_SUCCESS) return rc;
-    if (!text) return ANN_ERR_INVALID_PARAMETER;
-    rc = annXmlParse(doc, text);
-    KRN_FREE(text);
+    if (!bytes) return ANN_ERR_INVALID_PARAMETER;
+    if (annXmlIsSameInUtf8(k, bytes, length)) {
+        rc = annXmlParseOwnedUtf8(doc, bytes, length);
+    } else {
+        // Characters of a code page, or bytes the system decoder replaces:
+        // through the wide text, as the stream reader gives it.
+        const uint32_t n = annMultiByteToWideAlloc(k, nullptr, bytes, length, locale);
+        auto* wide = n ? static_cast<wchar_t*>(KRN_ALLOCZ(n + 1, sizeof(wchar_t))) : nullptr;
+        const bool converted = wide && annMultiByteToWide(k, bytes, length, wide, n, locale) == n;
+        KRN_FREE(bytes);
+        if (!converted) {
+            if (wide) KRN_FREE(wide);
+            return n ? ANN_ERR_NO_MEMORY : ANN_ERR_INVALID_PARAMETER;
+        }
+        rc = annXmlParse(doc, wide);
+        KRN_FREE(wide);
+    }
     if (rc == ANN_SUCCESS && kind) *kind = k;
     return rc;
 }
