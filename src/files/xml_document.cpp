@@ -149,10 +149,14 @@ int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
 
 // --- element helpers -------------------------------------------------------------------
 
-bool annXmlNameIs(const char* name, const char* wanted) {
+bool annXmlNameIsFolded(const char* name, const char* wanted) {
     if (!name || !wanted) return false;
     for (;; ++name, ++wanted) {
         char a = *name, b = *wanted;
+        if (a == b) {
+            if (!a) return true;
+            continue;
+        }
         if (a >= 'A' && a <= 'Z') a = char(a + 32);
         if (b >= 'A' && b <= 'Z') b = char(b + 32);
         if (a != b) return false;

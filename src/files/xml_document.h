@@ -216,8 +216,15 @@ private:
 
 // --- Element helpers for the object writer and reader ------------------------------
 
-// ASCII comparison without regard to letter case.
-bool annXmlNameIs(const char* name, const char* wanted);
+// ASCII comparison without regard to letter case. Inline, since the readers
+// try a name against many: a first character that differs by more than its
+// case (bit 0x20) decides at once.
+bool annXmlNameIsFolded(const char* name, const char* wanted);
+inline bool annXmlNameIs(const char* name, const char* wanted) {
+    if (!name || !wanted) return false;
+    if (((static_cast<unsigned char>(*name) ^ static_cast<unsigned char>(*wanted)) & 0xDFu) != 0) return false;
+    return annXmlNameIsFolded(name, wanted);
+}
 // The first child element with that name (any case); null when none.
 pugi::xml_node annXmlChild(pugi::xml_node node, const char* name);
 // The first attribute with that name (any case); null when none.

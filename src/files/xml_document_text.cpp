@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <locale.h>
+#include <emmintrin.h>
 
 #include "files/xml_document.h"
 #include "zwkrn.h"
@@ -260,11 +261,9 @@ bool annXmlIsSameInUtf8(int32_t kind, const char* bytes, uint32_t length) {
     const uint8_t* end = p + length;
     // Whole words of ASCII first: the common case of a document without
     // any character beyond U+007F.
-    while (end - p >= 4) {
-        uint32_t w;
-        std::memcpy(&w, p, 4);
-        if (w & 0x80808080u) break;
-        p += 4;
+    while (end - p >= 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) break;
+        p += 16;
     }
     while (p < end) {
         const uint8_t c = *p;
