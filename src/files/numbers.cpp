@@ -228,6 +228,21 @@ bool annParseDouble(const char* text, double* value) {
 
 bool annParseNumberRule(const char* text, uint32_t* value) {
     if (!text || !value) return false;
+    // Plain decimal digits, at most nine of them: no prefix, no sign, no
+    // white space and no overflow, so the value is the digits' own.
+    {
+        uint32_t v = 0;
+        int n = 0;
+        for (; n < 10; ++n) {
+            const unsigned d = unsigned(text[n]) - '0';
+            if (d >= 10) break;
+            v = v * 10 + d;
+        }
+        if (n > 0 && n < 10 && text[n] == '\0') {
+            *value = v;
+            return true;
+        }
+    }
     char cut[40];
     size_t n = 0;
     while (n < 39 && text[n]) {

@@ -112,6 +112,8 @@ int annXmlEscape(const wchar_t* text, wchar_t** out);
 // entities are matched without their ';'. *out null when the text holds no
 // entity. 1, -13 null out, -1 no memory.
 int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out);
+// The same in the text itself (the result is never longer).
+void annXmlUnescapeInPlace(wchar_t* text, int32_t version);
 
 // --- Documents -------------------------------------------------------------------
 

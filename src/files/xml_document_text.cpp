@@ -269,6 +269,8 @@ bool annXmlIsSameInUtf8(int32_t kind, const char* bytes, uint32_t length) {
         const uint8_t c = *p;
         if (c < 0x80) {
             ++p;
+            // Back to whole blocks of ASCII after a character beyond it.
+            while (end - p >= 16 && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) p += 16;
             continue;
         }
         if (kind != ANN_XMLENC_UTF8) return false;  // a code page of the locale decodes it
@@ -435,4 +437,24 @@ int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out) {
     *q = L'\0';
     *out = w;
     return ANN_SUCCESS;
+}
+
+void annXmlUnescapeInPlace(wchar_t* text, int32_t version) {
+    if (!text) return;
+    wchar_t* p = text;
+    while (*p && *p != L'&') ++p;
+    // An entity is never shorter than its character, so the writing end
+    // stays behind the reading end.
+    wchar_t* q = p;
+    wchar_t ch;
+    while (*p) {
+        const size_t n = *p == L'&' ? matchEntity(p, version, &ch) : 0;
+        if (n) {
+            *q++ = ch;
+            p += n;
+        } else {
+            *q++ = *p++;
+        }
+    }
+    *q = L'\0';
 }

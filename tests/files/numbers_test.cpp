@@ -135,6 +135,21 @@ TEST(NumberForms, NumberRule) {
             EXPECT_EQ(c.value, v) << c.text;
         }
     }
+    // Runs of decimal digits of every length around the 32-bit range read as
+    // the base-10 conversion reads them, overflow included.
+    std::mt19937 rng(39);
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        const int n = 1 + int(rng() % 12);
+        for (int k = 0; k < n; ++k) t += char('0' + rng() % 10);
+        if (i % 7 == 0) t += char("x .-"[rng() % 4]);
+        uint32_t want = 1, got = 2;
+        const bool ok = annParseUnsigned(t.c_str(), 10, &want);
+        ASSERT_EQ(ok, annParseNumberRule(t.c_str(), &got)) << t;
+        if (ok) {
+            ASSERT_EQ(want, got) << t;
+        }
+    }
     EXPECT_EQ(16, annParseLeadingInt("16.0"));
     EXPECT_EQ(-3, annParseLeadingInt(" -3x"));
     EXPECT_EQ(0, annParseLeadingInt("abc"));

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -560,6 +561,22 @@ TEST(XmlEscape, EscapeAndUnescape) {
     EXPECT_EQ(L"<null>", unescaped(L"x &bogus; & y", 16));
     EXPECT_EQ(L"x &bogus; <", unescaped(L"x &bogus; &lt;", 16));
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annXmlEscape(L"a", nullptr));
+
+    // Unescaping in place gives what the allocating form gives (the text
+    // itself where that finds no entity), over random runs of entity pieces.
+    const wchar_t* const pieces[] = {L"&", L"amp", L"AMP;", L"lt", L";", L"&gt;", L"&quot", L"apos;", L"x", L" "};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; ++i) {
+        std::wstring t;
+        for (int k = int(rng() % 8); k > 0; --k) t += pieces[rng() % 10];
+        const int version = i % 2 ? 16 : 15;
+        std::wstring want = unescaped(t.c_str(), version);
+        if (want == L"<null>") want = t;
+        std::wstring got = t;
+        annXmlUnescapeInPlace(&got[0], version);
+        got.resize(std::wcslen(got.c_str()));
+        ASSERT_EQ(want, got) << i;
+    }
 }
 
 TEST(XmlText, ConversionsWithLocaleFallback) {
