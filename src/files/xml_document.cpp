@@ -26,7 +26,9 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool trimInPlace(const char* value) {
     char* s = const_cast<char*>(value);
     if (!s || !*s) return false;
-    size_t n = std::strlen(s);
+    // Values are short: a loop of our own beats a call into the run-time here.
+    size_t n = 1;
+    while (s[n]) ++n;
     size_t from = 0;
     while (from < n && isSpace(s[from])) ++from;
     while (n > from && isSpace(s[n - 1])) --n;

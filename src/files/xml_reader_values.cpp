@@ -32,7 +32,8 @@ bool unescapedWide(const char* utf8, int32_t version, wchar_t** out) {
     if (!utf8 || !*utf8) return true;
     // A short text is decoded and unescaped on the stack (its UTF-16 form
     // never has more units than it has bytes), leaving one allocation: the owned copy.
-    const size_t len = std::strlen(utf8);
+    size_t len = 1;
+    while (len < 256 && utf8[len]) ++len;  // only whether it is short matters here
     wchar_t local[256];
     if (len < 256) {
         const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, int(len), local, 255);
