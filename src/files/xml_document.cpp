@@ -53,7 +53,9 @@ bool normalise(pugi::xml_document& doc) {
     for (pugi::xml_node n = doc.first_child(); n;) {
         if (n.type() == pugi::node_pcdata) {
             pugi::xml_node parent = n.parent();
-            const bool keep = parent.type() == pugi::node_element && std::strcmp(parent.name(), "Text") == 0;
+            const char* pn = parent.name();
+            const bool keep = parent.type() == pugi::node_element && pn[0] == 'T' && pn[1] == 'e' && pn[2] == 'x' &&
+                              pn[3] == 't' && pn[4] == '\0';
             if (!keep && !trimInPlace(n.value())) {
                 pugi::xml_node next = n.next_sibling();
                 parent.remove_child(n);

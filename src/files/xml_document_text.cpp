@@ -98,6 +98,19 @@ bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, u
     return true;
 }
 
+// The bytes before the first NUL of a block of count bytes (its last one a NUL),
+// sixteen at a time: documents are megabytes long.
+uint32_t textLength(const char* block, uint32_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; count - i >= 16; i += 16) {
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i)), zero));
+        if (hits) return i + uint32_t(__builtin_ctz(unsigned(hits)));
+    }
+    while (block[i]) ++i;
+    return i;
+}
+
 bool isSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool sameLetters(wchar_t a, char b) {
@@ -206,7 +219,7 @@ int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t*
         return ANN_SUCCESS;
     }
     // The document is a zero-terminated text: slack behind a NUL is not part of it.
-    const uint32_t len = uint32_t(std::strlen(block));
+    const uint32_t len = textLength(block, got);
     int32_t k = ANN_XMLENC_ANSI;
     annXmlDetectEncoding(block, len, &k);
     const char* named = nullptr;
