@@ -47,32 +47,47 @@ pugi::xml_node afterSubtree(pugi::xml_node n, int& depth) {
     return pugi::xml_node();
 }
 
+// Whether trimInPlace would change the value or find it empty.
+bool needsTrim(const char* s) {
+    if (!*s || isSpace(*s)) return true;
+    size_t n = 1;
+    while (s[n]) ++n;
+    return isSpace(s[n - 1]);
+}
+
 // Trims texts, attribute values and comments; false when the tree nests too deeply.
 bool normalise(pugi::xml_document& doc) {
     int depth = 1;
     for (pugi::xml_node n = doc.first_child(); n;) {
-        if (n.type() == pugi::node_pcdata) {
-            pugi::xml_node parent = n.parent();
-            const char* pn = parent.name();
-            const bool keep = parent.type() == pugi::node_element && pn[0] == 'T' && pn[1] == 'e' && pn[2] == 'x' &&
-                              pn[3] == 't' && pn[4] == '\0';
-            if (!keep && !trimInPlace(n.value())) {
-                pugi::xml_node next = n.next_sibling();
-                parent.remove_child(n);
-                if (next) {
-                    n = next;
-                } else {
-                    --depth;
-                    n = afterSubtree(parent, depth);
+        const pugi::xml_node_type type = n.type();
+        if (type == pugi::node_pcdata) {
+            const char* value = n.value();
+            // Most texts are already trimmed; only the others need their parent's name.
+            if (needsTrim(value)) {
+                pugi::xml_node parent = n.parent();
+                const char* pn = parent.name();
+                const bool keep = parent.type() == pugi::node_element && pn[0] == 'T' && pn[1] == 'e' &&
+                                  pn[2] == 'x' && pn[3] == 't' && pn[4] == '\0';
+                if (!keep && !trimInPlace(value)) {
+                    pugi::xml_node next = n.next_sibling();
+                    parent.remove_child(n);
+                    if (next) {
+                        n = next;
+                    } else {
+                        --depth;
+                        n = afterSubtree(parent, depth);
+                    }
+                    continue;
                 }
-                continue;
             }
-        } else if (n.type() == pugi::node_comment) {
+        } else if (type == pugi::node_comment) {
             trimInPlace(n.value());
-        } else if (n.type() == pugi::node_element || n.type() == pugi::node_declaration) {
+        } else if (type == pugi::node_element || type == pugi::node_declaration) {
             for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) trimInPlace(a.value());
         }
-        if (pugi::xml_node child = n.first_child()) {
+        // Only elements hold other nodes.
+        pugi::xml_node child = type == pugi::node_element ? n.first_child() : pugi::xml_node();
+        if (child) {
             if (++depth > ANN_XML_MAX_DEPTH) return false;
             n = child;
         } else {
