@@ -159,7 +159,7 @@ uintptr_t lookUpRows(pugi::xml_node node) {
 
 void profileLoad(const Context& c, const std::string& bytes) {
     const char* fig = "XML load";
-    std::vector<double> detect, read, parse, wideParse, objects, finish, release, keyParse, records, lookup;
+    std::vector<double> detect, read, check, parse, bareParse, objects, finish, release, keyParse, records, lookup;
     median(c.repeat, [&] {
         AnnCNumericLocale scope;
         AnnStream s;
@@ -169,20 +169,27 @@ void profileLoad(const Context& c, const std::string& bytes) {
             if (!annXmlIsAnnotationStream(&s)) return -1.0;
             detect.push_back(t.stop());
         }
-        wchar_t* text = nullptr;
+        char* text = nullptr;
+        uint32_t length = 0;
         int32_t kind = 0;
+        const char* locale = nullptr;
         {
             Section t;
-            if (annXmlReadStream(&s, &text, &kind) != ANN_SUCCESS || !text) return -1.0;
+            if (annXmlReadStreamBytes(&s, &text, &length, &kind, &locale) != ANN_SUCCESS || !text) return -1.0;
             read.push_back(t.stop());
         }
         {
-            // The same wide text parsed by pugixml alone, with the layer's flags and heap.
-            pugi::xml_document bare;
-            const wchar_t* from = *text == 0xFEFF ? text + 1 : text;
             Section t;
-            bare.load_buffer(from, std::wcslen(from) * sizeof(wchar_t), kLayerParseFlags, pugi::encoding_wchar);
-            wideParse.push_back(t.stop());
+            if (!annXmlIsSameInUtf8(kind, text, length)) return -1.0;  // the workload is UTF-8 throughout
+            check.push_back(t.stop());
+        }
+        {
+            // The same bytes parsed in place by pugixml alone, with the layer's flags and heap.
+            std::string copy(text, length);
+            pugi::xml_document bare;
+            Section t;
+            bare.load_buffer_inplace(&copy[0], copy.size(), kLayerParseFlags, pugi::encoding_utf8);
+            bareParse.push_back(t.stop());
         }
         {
             // The saved UTF-8 bytes parsed by pugixml with the layer's heap.
@@ -194,7 +201,7 @@ void profileLoad(const Context& c, const std::string& bytes) {
         pugi::xml_document doc;
         {
             Section t;
-            if (annXmlParse(doc, text) != ANN_SUCCESS) return -1.0;
+            if (annXmlParseOwnedUtf8(doc, text, length) != ANN_SUCCESS) return -1.0;  // the document owns the text now
             parse.push_back(t.stop());
         }
         {
@@ -220,7 +227,6 @@ void profileLoad(const Context& c, const std::string& bytes) {
         {
             Section t;
             doc.reset();
-            KRN_FREE(text);
             release.push_back(t.stop());
         }
         if (first) Z_AnnDestroy(annObjectHandle(first), ANN_FLAG_NOREPAINT);
@@ -239,18 +245,19 @@ void profileLoad(const Context& c, const std::string& bytes) {
         }
         return 0.0;
     });
-    const double d = middle(detect), r = middle(read), p = middle(parse), o = middle(objects), f = middle(finish),
-                 x = middle(release);
-    const double whole = d + r + p + o + f + x;
+    const double d = middle(detect), r = middle(read), k = middle(check), p = middle(parse), o = middle(objects),
+                 f = middle(finish), x = middle(release);
+    const double whole = d + r + k + p + o + f + x;
     printPhase(c.objects, fig, "recognise the stream (annXmlIsAnnotationStream)", d, whole);
-    printPhase(c.objects, fig, "read the bytes as UTF-16 text (annXmlReadStream)", r, whole);
-    printPhase(c.objects, fig, "parse and trim (annXmlParse)", p, whole);
-    printPhase(c.objects, fig, "  of which pugixml on the UTF-16 text", middle(wideParse), whole);
+    printPhase(c.objects, fig, "read the bytes (annXmlReadStreamBytes)", r, whole);
+    printPhase(c.objects, fig, "check they need no decoding (annXmlIsSameInUtf8)", k, whole);
+    printPhase(c.objects, fig, "parse in place and trim (annXmlParseOwnedUtf8)", p, whole);
+    printPhase(c.objects, fig, "  of which pugixml in place on the bytes", middle(bareParse), whole);
     printPhase(c.objects, fig, "make the objects (annXmlReadObjects)", o, whole);
     printPhase(c.objects, fig, "  of which the records with their defaults (annAllocObject)", middle(records), whole);
     printPhase(c.objects, fig, "  of which finding each element's row by name", middle(lookup), whole);
     printPhase(c.objects, fig, "finish the tree (annFinishLoadedTree)", f, whole);
-    printPhase(c.objects, fig, "free the document and the text", x, whole);
+    printPhase(c.objects, fig, "free the document with its text", x, whole);
     printPhase(c.objects, fig, "for comparison: pugixml on the UTF-8 bytes, kernel heap", middle(keyParse), whole);
 }
 

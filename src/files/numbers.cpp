@@ -181,6 +181,35 @@ bool annParseDouble(const char* text, double* value) {
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (*p == '+' || *p == '-') return false;  // one sign only
+    // Whole numbers and short decimals ("150", "12.5", "0.000000"): at most
+    // 15 digits form an exact integer, and one division by an exact power of
+    // ten rounds correctly, so the value is the one the general parser gives.
+    {
+        static const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* q = p;
+        uint64_t digits = 0;
+        int count = 0, decimals = -1;
+        for (;; ++q) {
+            const unsigned d = unsigned(*q) - '0';
+            if (d < 10) {
+                digits = digits * 10 + d;
+                ++count;
+                if (decimals >= 0) ++decimals;
+            } else if (*q == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+            if (count > 15) break;
+        }
+        if (*q == '\0' && count > 0 && count <= 15 && decimals != 0) {
+            double v = double(digits);
+            if (decimals > 0) v /= kTens[decimals];
+            *value = negative ? -v : v;
+            return true;
+        }
+    }
     const char* end = p + std::strlen(p);
     double v = 0;
     const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
@@ -199,6 +228,21 @@ bool annParseDouble(const char* text, double* value) {
 
 bool annParseNumberRule(const char* text, uint32_t* value) {
     if (!text || !value) return false;
+    // Plain decimal digits, at most nine of them: no prefix, no sign, no
+    // white space and no overflow, so the value is the digits' own.
+    {
+        uint32_t v = 0;
+        int n = 0;
+        for (; n < 10; ++n) {
+            const unsigned d = unsigned(text[n]) - '0';
+            if (d >= 10) break;
+            v = v * 10 + d;
+        }
+        if (n > 0 && n < 10 && text[n] == '\0') {
+            *value = v;
+            return true;
+        }
+    }
     char cut[40];
     size_t n = 0;
     while (n < 39 && text[n]) {

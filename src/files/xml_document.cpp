@@ -26,7 +26,9 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool trimInPlace(const char* value) {
     char* s = const_cast<char*>(value);
     if (!s || !*s) return false;
-    size_t n = std::strlen(s);
+    // Values are short: a loop of our own beats a call into the run-time here.
+    size_t n = 1;
+    while (s[n]) ++n;
     size_t from = 0;
     while (from < n && isSpace(s[from])) ++from;
     while (n > from && isSpace(s[n - 1])) --n;
@@ -45,30 +47,47 @@ pugi::xml_node afterSubtree(pugi::xml_node n, int& depth) {
     return pugi::xml_node();
 }
 
+// Whether trimInPlace would change the value or find it empty.
+bool needsTrim(const char* s) {
+    if (!*s || isSpace(*s)) return true;
+    size_t n = 1;
+    while (s[n]) ++n;
+    return isSpace(s[n - 1]);
+}
+
 // Trims texts, attribute values and comments; false when the tree nests too deeply.
 bool normalise(pugi::xml_document& doc) {
     int depth = 1;
     for (pugi::xml_node n = doc.first_child(); n;) {
-        if (n.type() == pugi::node_pcdata) {
-            pugi::xml_node parent = n.parent();
-            const bool keep = parent.type() == pugi::node_element && std::strcmp(parent.name(), "Text") == 0;
-            if (!keep && !trimInPlace(n.value())) {
-                pugi::xml_node next = n.next_sibling();
-                parent.remove_child(n);
-                if (next) {
-                    n = next;
-                } else {
-                    --depth;
-                    n = afterSubtree(parent, depth);
+        const pugi::xml_node_type type = n.type();
+        if (type == pugi::node_pcdata) {
+            const char* value = n.value();
+            // Most texts are already trimmed; only the others need their parent's name.
+            if (needsTrim(value)) {
+                pugi::xml_node parent = n.parent();
+                const char* pn = parent.name();
+                const bool keep = parent.type() == pugi::node_element && pn[0] == 'T' && pn[1] == 'e' &&
+                                  pn[2] == 'x' && pn[3] == 't' && pn[4] == '\0';
+                if (!keep && !trimInPlace(value)) {
+                    pugi::xml_node next = n.next_sibling();
+                    parent.remove_child(n);
+                    if (next) {
+                        n = next;
+                    } else {
+                        --depth;
+                        n = afterSubtree(parent, depth);
+                    }
+                    continue;
                 }
-                continue;
             }
-        } else if (n.type() == pugi::node_comment) {
+        } else if (type == pugi::node_comment) {
             trimInPlace(n.value());
-        } else if (n.type() == pugi::node_element || n.type() == pugi::node_declaration) {
+        } else if (type == pugi::node_element || type == pugi::node_declaration) {
             for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) trimInPlace(a.value());
         }
-        if (pugi::xml_node child = n.first_child()) {
+        // Only elements hold other nodes.
+        pugi::xml_node child = type == pugi::node_element ? n.first_child() : pugi::xml_node();
+        if (child) {
             if (++depth > ANN_XML_MAX_DEPTH) return false;
             n = child;
         } else {
@@ -83,12 +102,9 @@ bool isPage(pugi::xml_node n) { return n.type() == pugi::node_element && std::st
 
 // --- parsing -----------------------------------------------------------------------
 
-int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
-    doc.reset();
-    if (!text) return ANN_ERR_INVALID_PARAMETER;
-    if (*text == 0xFEFF) ++text;
-    const size_t len = std::wcslen(text);
-    const pugi::xml_parse_result r = doc.load_buffer(text, len * sizeof(wchar_t), ANN_XML_PARSE_FLAGS, pugi::encoding_wchar);
+namespace {
+// The status of a parse, with the layer's white-space rules applied to a good one.
+int finishParse(pugi::xml_document& doc, const pugi::xml_parse_result& r) {
     if (r.status != pugi::status_ok) {
         doc.reset();  // never a partial tree
         return r.status == pugi::status_out_of_memory ? ANN_ERR_NO_MEMORY : ANN_ERR_FILE_FORMAT;
@@ -99,26 +115,67 @@ int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
     }
     return ANN_SUCCESS;
 }
+}  // namespace
+
+int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
+    doc.reset();
+    if (!text) return ANN_ERR_INVALID_PARAMETER;
+    if (*text == 0xFEFF) ++text;
+    const size_t len = std::wcslen(text);
+    return finishParse(doc, doc.load_buffer(text, len * sizeof(wchar_t), ANN_XML_PARSE_FLAGS, pugi::encoding_wchar));
+}
+
+int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length) {
+    doc.reset();
+    if (!block) return ANN_ERR_INVALID_PARAMETER;
+    // The wide path drops one U+FEFF before pugixml sees the text (which drops
+    // another); the same here, keeping the block's start for its owner.
+    if (length >= 3 && std::memcmp(block, "\xEF\xBB\xBF", 3) == 0) {
+        length -= 3;
+        std::memmove(block, block + 3, length);
+    }
+    return finishParse(doc, doc.load_buffer_inplace_own(block, length, ANN_XML_PARSE_FLAGS, pugi::encoding_utf8));
+}
 
 int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
     doc.reset();
-    wchar_t* text = nullptr;
+    char* bytes = nullptr;
+    uint32_t length = 0;
     int32_t k = ANN_XMLENC_ANSI;
-    int rc = annXmlReadStream(s, &text, &k);
+    const char* locale = nullptr;
+    int rc = annXmlReadStreamBytes(s, &bytes, &length, &k, &locale);
     if (rc != ANN_SUCCESS) return rc;
-    if (!text) return ANN_ERR_INVALID_PARAMETER;
-    rc = annXmlParse(doc, text);
-    KRN_FREE(text);
+    if (!bytes) return ANN_ERR_INVALID_PARAMETER;
+    if (annXmlIsSameInUtf8(k, bytes, length)) {
+        rc = annXmlParseOwnedUtf8(doc, bytes, length);
+    } else {
+        // Characters of a code page, or bytes the system decoder replaces:
+        // through the wide text, as the stream reader gives it.
+        const uint32_t n = annMultiByteToWideAlloc(k, nullptr, bytes, length, locale);
+        auto* wide = n ? static_cast<wchar_t*>(KRN_ALLOCZ(n + 1, sizeof(wchar_t))) : nullptr;
+        const bool converted = wide && annMultiByteToWide(k, bytes, length, wide, n, locale) == n;
+        KRN_FREE(bytes);
+        if (!converted) {
+            if (wide) KRN_FREE(wide);
+            return n ? ANN_ERR_NO_MEMORY : ANN_ERR_INVALID_PARAMETER;
+        }
+        rc = annXmlParse(doc, wide);
+        KRN_FREE(wide);
+    }
     if (rc == ANN_SUCCESS && kind) *kind = k;
     return rc;
 }
 
 // --- element helpers -------------------------------------------------------------------
 
-bool annXmlNameIs(const char* name, const char* wanted) {
+bool annXmlNameIsFolded(const char* name, const char* wanted) {
     if (!name || !wanted) return false;
     for (;; ++name, ++wanted) {
         char a = *name, b = *wanted;
+        if (a == b) {
+            if (!a) return true;
+            continue;
+        }
         if (a >= 'A' && a <= 'Z') a = char(a + 32);
         if (b >= 'A' && b <= 'Z') b = char(b + 32);
         if (a != b) return false;

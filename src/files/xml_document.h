@@ -69,6 +69,17 @@ int annXmlDetectEncoding(const char* bytes, uint32_t count, int32_t* kind);
 // that does not convert; -1 no memory; -4 the stream cannot seek.
 int annXmlReadStream(AnnStream* s, wchar_t** text, int32_t* kind);
 
+// The reading half of annXmlReadStream: the bytes from the stream's position
+// to its end, cut at the first NUL, in a new zero-terminated block (KRN_FREE;
+// null with length 0 for an empty stream), with the kind and the named locale
+// ("Arabic", "Japanese" or null) that decode them. 1; -13 null arguments; -1
+// no memory; -4 the stream cannot seek.
+int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t* kind, const char** locale);
+// True when the bytes of that kind decode to the characters their UTF-8 form
+// has: ASCII in any kind, or well-formed UTF-8 in a UTF-8 document. Such a
+// document is parsed from its bytes as they are, without the wide text.
+bool annXmlIsSameInUtf8(int32_t kind, const char* bytes, uint32_t length);
+
 // --- Text conversions ----------------------------------------------------------
 // ANSI kinds are decoded in the user's default ANSI code page, or in the code
 // page of a named locale ("Japanese": 932, "Arabic": 1256); UTF-8 with the
@@ -101,6 +112,8 @@ int annXmlEscape(const wchar_t* text, wchar_t** out);
 // entities are matched without their ';'. *out null when the text holds no
 // entity. 1, -13 null out, -1 no memory.
 int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out);
+// The same in the text itself (the result is never longer).
+void annXmlUnescapeInPlace(wchar_t* text, int32_t version);
 
 // --- Documents -------------------------------------------------------------------
 
@@ -108,8 +121,14 @@ int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out);
 // (which is emptied first). 1; -7 the text is not a well-formed document or is
 // nested too deeply (doc is then empty); -1 no memory; -13 null text.
 int annXmlParse(pugi::xml_document& doc, const wchar_t* text);
-// annXmlReadStream from the stream's current position, then annXmlParse. The
-// kind is reported through kind (not stored in annXmlSourceKind). 1; -13 no
+// Parses length bytes of UTF-8 text (a leading byte-order mark is skipped) by
+// the same rules, in place: the document takes over the block, which must come
+// from the kernel heap (KRN_ALLOC) and is freed with the document, also on a
+// failure. Statuses as annXmlParse.
+int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length);
+// annXmlReadStream from the stream's current position, then annXmlParse (a
+// document whose bytes annXmlIsSameInUtf8 accepts is parsed from the bytes
+// with annXmlParseOwnedUtf8, to the same tree). The kind is reported through kind (not stored in annXmlSourceKind). 1; -13 no
 // text or text that does not convert; -7, -1, -4 as above.
 int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind);
 // Empties doc and fills it with the declaration (version "1.0", encoding
@@ -199,8 +218,15 @@ private:
 
 // --- Element helpers for the object writer and reader ------------------------------
 
-// ASCII comparison without regard to letter case.
-bool annXmlNameIs(const char* name, const char* wanted);
+// ASCII comparison without regard to letter case. Inline, since the readers
+// try a name against many: a first character that differs by more than its
+// case (bit 0x20) decides at once.
+bool annXmlNameIsFolded(const char* name, const char* wanted);
+inline bool annXmlNameIs(const char* name, const char* wanted) {
+    if (!name || !wanted) return false;
+    if (((static_cast<unsigned char>(*name) ^ static_cast<unsigned char>(*wanted)) & 0xDFu) != 0) return false;
+    return annXmlNameIsFolded(name, wanted);
+}
 // The first child element with that name (any case); null when none.
 pugi::xml_node annXmlChild(pugi::xml_node node, const char* name);
 // The first attribute with that name (any case); null when none.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <locale.h>
+#include <emmintrin.h>
 
 #include "files/xml_document.h"
 #include "zwkrn.h"
@@ -97,6 +98,19 @@ bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, u
     return true;
 }
 
+// The bytes before the first NUL of a block of count bytes (its last one a NUL),
+// sixteen at a time: documents are megabytes long.
+uint32_t textLength(const char* block, uint32_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; count - i >= 16; i += 16) {
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i)), zero));
+        if (hits) return i + uint32_t(__builtin_ctz(unsigned(hits)));
+    }
+    while (block[i]) ++i;
+    return i;
+}
+
 bool isSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool sameLetters(wchar_t a, char b) {
@@ -179,44 +193,66 @@ int annXmlIsAnnotationStream(AnnStream* s) {
     return answer;
 }
 
-int annXmlReadStream(AnnStream* s, wchar_t** text, int32_t* kind) {
-    if (!s || !text) return ANN_ERR_INVALID_PARAMETER;
-    if (*text) {
-        KRN_FREE(*text);
-        *text = nullptr;
-    }
+int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t* kind, const char** locale) {
+    if (!s || !bytes || !length) return ANN_ERR_INVALID_PARAMETER;
+    *bytes = nullptr;
+    *length = 0;
+    if (kind) *kind = ANN_XMLENC_ANSI;
+    if (locale) *locale = nullptr;
     const uint32_t start = s->position;
     uint32_t end = s->seek(s, 0, ANN_SEEK_END);
     if (end == kSeekFail || s->seek(s, int32_t(start), ANN_SEEK_SET) == kSeekFail) return ANN_ERR_FILE_SEEK;
     if (end > s->end) end = s->end;  // a file window ends before the file does
     const uint32_t count = end > start ? end - start : 0;
     if (count > kMaxTextBytes) return ANN_ERR_NO_MEMORY;
-    auto* bytes = static_cast<char*>(KRN_ALLOC(count + 1, 1));
-    if (!bytes) return ANN_ERR_NO_MEMORY;
+    auto* block = static_cast<char*>(KRN_ALLOC(count + 1, 1));
+    if (!block) return ANN_ERR_NO_MEMORY;
     uint32_t got = 0;
     while (got < count) {
-        const int32_t n = s->read(s, bytes + got, count - got);
+        const int32_t n = s->read(s, block + got, count - got);
         if (n <= 0) break;
         got += uint32_t(n);
     }
-    bytes[got] = '\0';
+    block[got] = '\0';
     if (got == 0) {
-        KRN_FREE(bytes);
-        if (kind) *kind = ANN_XMLENC_ANSI;
+        KRN_FREE(block);
         return ANN_SUCCESS;
     }
     // The document is a zero-terminated text: slack behind a NUL is not part of it.
-    const uint32_t length = uint32_t(std::strlen(bytes));
+    const uint32_t len = textLength(block, got);
     int32_t k = ANN_XMLENC_ANSI;
-    annXmlDetectEncoding(bytes, length, &k);
-    const char* locale = nullptr;
-    if (const char* root = findIn(bytes, bytes + length, "<ZWANN", false)) {
-        const char* close = findIn(root, bytes + length, ">", false);
-        const char* tagEnd = close ? close : bytes + length;
+    annXmlDetectEncoding(block, len, &k);
+    const char* named = nullptr;
+    if (const char* root = findIn(block, block + len, "<ZWANN", false)) {
+        const char* close = findIn(root, block + len, ">", false);
+        const char* tagEnd = close ? close : block + len;
         if (findIn(root, tagEnd, "Locale", false)) {
-            if (findIn(root, tagEnd, "Arabic", false)) locale = "Arabic";
-            else if (findIn(root, tagEnd, "Japanese", false)) locale = "Japanese";
+            if (findIn(root, tagEnd, "Arabic", false)) named = "Arabic";
+            else if (findIn(root, tagEnd, "Japanese", false)) named = "Japanese";
         }
+    }
+    *bytes = block;
+    *length = len;
+    if (kind) *kind = k;
+    if (locale) *locale = named;
+    return ANN_SUCCESS;
+}
+
+int annXmlReadStream(AnnStream* s, wchar_t** text, int32_t* kind) {
+    if (!s || !text) return ANN_ERR_INVALID_PARAMETER;
+    if (*text) {
+        KRN_FREE(*text);
+        *text = nullptr;
+    }
+    char* bytes;
+    uint32_t length;
+    int32_t k;
+    const char* locale;
+    const int rc = annXmlReadStreamBytes(s, &bytes, &length, &k, &locale);
+    if (rc != ANN_SUCCESS) return rc;
+    if (!bytes) {
+        if (kind) *kind = ANN_XMLENC_ANSI;
+        return ANN_SUCCESS;
     }
     // Counted first, so that text which does not convert (-13) is told apart
     // from memory running out (-1).
@@ -231,6 +267,44 @@ int annXmlReadStream(AnnStream* s, wchar_t** text, int32_t* kind) {
     *text = wide;
     if (kind) *kind = k;
     return ANN_SUCCESS;
+}
+
+bool annXmlIsSameInUtf8(int32_t kind, const char* bytes, uint32_t length) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* end = p + length;
+    // Whole words of ASCII first: the common case of a document without
+    // any character beyond U+007F.
+    while (end - p >= 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) break;
+        p += 16;
+    }
+    while (p < end) {
+        const uint8_t c = *p;
+        if (c < 0x80) {
+            ++p;
+            // Back to whole blocks of ASCII after a character beyond it.
+            while (end - p >= 16 && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) p += 16;
+            continue;
+        }
+        if (kind != ANN_XMLENC_UTF8) return false;  // a code page of the locale decodes it
+        // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing
+        // beyond U+10FFFF. Anything else the system decoder replaces.
+        size_t n;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1Fu; }
+        else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0Fu; }
+        else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07u; }
+        else return false;
+        if (size_t(end - p) <= n) return false;
+        for (size_t i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3Fu);
+        }
+        if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += n + 1;
+    }
+    return true;
 }
 
 // --- conversions -------------------------------------------------------------------
@@ -376,4 +450,24 @@ int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out) {
     *q = L'\0';
     *out = w;
     return ANN_SUCCESS;
+}
+
+void annXmlUnescapeInPlace(wchar_t* text, int32_t version) {
+    if (!text) return;
+    wchar_t* p = text;
+    while (*p && *p != L'&') ++p;
+    // An entity is never shorter than its character, so the writing end
+    // stays behind the reading end.
+    wchar_t* q = p;
+    wchar_t ch;
+    while (*p) {
+        const size_t n = *p == L'&' ? matchEntity(p, version, &ch) : 0;
+        if (n) {
+            *q++ = ch;
+            p += n;
+        } else {
+            *q++ = *p++;
+        }
+    }
+    *q = L'\0';
 }

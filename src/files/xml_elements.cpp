@@ -168,17 +168,66 @@ const AnnXmlElementDesc annXmlObjectElements[] = {
 };
 const int annXmlObjectElementCount = int(sizeof annXmlObjectElements / sizeof annXmlObjectElements[0]);
 
+namespace {
+// A hash of a name that ignores the case of ASCII letters, as annXmlNameIs does.
+uint32_t foldedHash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (; *name; ++name) {
+        uint8_t c = uint8_t(*name);
+        if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+
+// The children of Object by name: an open-addressed table of row indexes,
+// filled in the rows' order so that the first of equal names wins, as a walk
+// of the rows would find it.
+class ObjectElementIndex {
+public:
+    ObjectElementIndex() {
+        static_assert(kSlots >= 2 * (sizeof annXmlObjectElements / sizeof annXmlObjectElements[0]), "room");
+        for (uint8_t& s : slots_) s = kEmpty;
+        for (int i = 0; i < annXmlObjectElementCount; ++i) {
+            const char* name = annXmlObjectElements[i].value.name;
+            uint32_t at = foldedHash(name) & (kSlots - 1);
+            bool known = false;
+            for (; slots_[at] != kEmpty; at = (at + 1) & (kSlots - 1))
+                if (annXmlNameIs(annXmlObjectElements[slots_[at]].value.name, name)) known = true;
+            if (!known) slots_[at] = uint8_t(i);
+        }
+    }
+    const AnnXmlElementDesc* find(const char* name) const {
+        for (uint32_t at = foldedHash(name) & (kSlots - 1); slots_[at] != kEmpty; at = (at + 1) & (kSlots - 1)) {
+            const AnnXmlElementDesc& d = annXmlObjectElements[slots_[at]];
+            if (annXmlNameIs(name, d.value.name)) return &d;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr uint32_t kSlots = 128;
+    static constexpr uint8_t kEmpty = 0xFF;
+    uint8_t slots_[kSlots];
+};
+}  // namespace
+
 const AnnXmlElementDesc* annXmlFindObjectElement(const char* name) {
     if (!name) return nullptr;
-    for (const AnnXmlElementDesc& d : annXmlObjectElements)
-        if (annXmlNameIs(name, d.value.name)) return &d;
-    return nullptr;
+    static const ObjectElementIndex index;
+    return index.find(name);
 }
 
 const AnnXmlValueDesc* annXmlFindValue(const AnnXmlValueTable& table, const char* name) {
     if (!name) return nullptr;
-    for (int i = 0; i < table.count; ++i)
-        if (annXmlNameIs(name, table.rows[i].name)) return &table.rows[i];
+    // The tables are short: a first letter that differs by more than its case
+    // rules a row out before the whole names are compared.
+    const uint8_t first = uint8_t(*name);
+    for (int i = 0; i < table.count; ++i) {
+        const char* row = table.rows[i].name;
+        if (((uint8_t(*row) ^ first) & 0xDF) != 0) continue;
+        if (annXmlNameIs(name, row)) return &table.rows[i];
+    }
     return nullptr;
 }
 

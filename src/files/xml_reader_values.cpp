@@ -30,6 +30,19 @@ bool attrU32(xml_node e, const char* name, uint32_t* value) {
 bool unescapedWide(const char* utf8, int32_t version, wchar_t** out) {
     *out = nullptr;
     if (!utf8 || !*utf8) return true;
+    // A short text is decoded and unescaped on the stack (its UTF-16 form
+    // never has more units than it has bytes), leaving one allocation: the owned copy.
+    size_t len = 1;
+    while (len < 256 && utf8[len]) ++len;  // only whether it is short matters here
+    wchar_t local[256];
+    if (len < 256) {
+        const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, int(len), local, 255);
+        if (n > 0) {
+            local[n] = L'\0';
+            annXmlUnescapeInPlace(local, version);
+            return annDupString(local, out);
+        }
+    }
     wchar_t* wide = annXmlUtf8ToWide(utf8, nullptr);
     if (!wide) return false;
     wchar_t* plain = nullptr;

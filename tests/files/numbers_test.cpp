@@ -4,6 +4,7 @@
 #include <clocale>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -134,6 +135,21 @@ TEST(NumberForms, NumberRule) {
             EXPECT_EQ(c.value, v) << c.text;
         }
     }
+    // Runs of decimal digits of every length around the 32-bit range read as
+    // the base-10 conversion reads them, overflow included.
+    std::mt19937 rng(39);
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        const int n = 1 + int(rng() % 12);
+        for (int k = 0; k < n; ++k) t += char('0' + rng() % 10);
+        if (i % 7 == 0) t += char("x .-"[rng() % 4]);
+        uint32_t want = 1, got = 2;
+        const bool ok = annParseUnsigned(t.c_str(), 10, &want);
+        ASSERT_EQ(ok, annParseNumberRule(t.c_str(), &got)) << t;
+        if (ok) {
+            ASSERT_EQ(want, got) << t;
+        }
+    }
     EXPECT_EQ(16, annParseLeadingInt("16.0"));
     EXPECT_EQ(-3, annParseLeadingInt(" -3x"));
     EXPECT_EQ(0, annParseLeadingInt("abc"));
@@ -171,6 +187,49 @@ TEST(NumberForms, ParseDouble) {
     EXPECT_EQ(0.0, v);
     EXPECT_TRUE(annParseDouble("-1e308", &v));
     EXPECT_EQ(-1e308, v);
+}
+
+// Every text of digits with an optional point and sign, and every text the
+// writers make, reads as the same double, bit for bit, as the general
+// conversion gives it: whole numbers, short and long decimals, long digit runs.
+TEST(NumberForms, ParsedDoublesMatchTheGeneralConversion) {
+    auto reference = [](const std::string& text, double* out) {
+        const char* p = text.c_str();
+        const char* end = p + text.size();
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        double v = 0;
+        const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
+        if (r.ptr == p || r.ptr != end || r.ec != std::errc()) return false;
+        *out = negative ? -v : v;
+        return true;
+    };
+    std::mt19937 rng(2024);
+    std::vector<std::string> texts;
+    const char* const signs[] = {"", "-", "+"};
+    for (int i = 0; i < 60000; ++i) {
+        std::string t = signs[rng() % 3];
+        const int whole = int(rng() % 19), decimals = int(rng() % 19) - 2;  // below 0: no point
+        for (int k = 0; k < whole; ++k) t += char('0' + rng() % 10);
+        if (decimals >= -1) t += '.';
+        for (int k = 0; k < decimals; ++k) t += char('0' + rng() % 10);
+        texts.push_back(t);
+    }
+    std::uniform_real_distribution<double> wide(-1e7, 1e7);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = i % 2 ? wide(rng) : std::ldexp(double(rng()), -int(rng() % 40));
+        texts.push_back(g9(v));
+        texts.push_back(f6(v));
+        texts.push_back(std::to_string(int64_t(v)));
+    }
+    for (const std::string& t : texts) {
+        double want = 0, got = 0;
+        const bool ok = reference(t, &want);
+        ASSERT_EQ(ok, annParseDouble(t.c_str(), &got)) << '"' << t << '"';
+        if (ok) {
+            ASSERT_EQ(0, std::memcmp(&want, &got, sizeof got)) << '"' << t << "\" " << want << " " << got;
+        }
+    }
 }
 
 // A host that runs with a comma for decimals still gets and reads full stops,

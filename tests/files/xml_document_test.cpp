@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,64 @@ TEST(XmlDocParse, BrokenDocumentsGiveNoTree) {
     ReadStream empty("");
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annXmlLoadDocument(&empty.s, doc, nullptr));
     EXPECT_FALSE(doc.first_child());
+}
+
+// Documents whose bytes are already their UTF-8 form are parsed from the
+// bytes; every other one through the wide text. Both must give the tree, the
+// kind and the status that the wide text's parse gives, whatever the bytes.
+TEST(XmlDocParse, ParsingFromTheBytesGivesTheTreeOfTheWideText) {
+    KrnGuard guard;
+    auto dump = [](const pugi::xml_document& doc) {
+        std::ostringstream out;
+        doc.save(out, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes,
+                 pugi::encoding_utf8);
+        return out.str();
+    };
+    std::vector<std::string> docs;
+    for (const char* name : {"ansi_japanese.xml", "ansi_plain.xml", "crafted_dash_far.xml", "crafted_dash_nan.xml",
+                             "crafted_hilite_nan.xml", "crafted_pointer_width.xml", "foreign_utf8.xml",
+                             "obj_block_after_note.xml", "obj_block_first.xml", "obj_mixed.xml", "obj_pictures.xml",
+                             "obj_truncated.xml", "two_pages.xml", "utf8_japanese_locale.xml"})
+        docs.push_back(fixture(name));
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string body = "<ZWANN><Page><Object> AnnObjectNote <Tag>\v5\f</Tag><Text> a </Text>"
+                             "<T A=\"\t x \r\n\"/></Object></Page></ZWANN>";
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& middle :
+         {std::string(), std::string("\xC3\xA9"), std::string("\xF0\x9F\x98\x80"), std::string("\xE2\x82\xAC"),
+          std::string("\xC3"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"),
+          std::string("\xE0\x80\xAF"), std::string("\x80"), std::string("\xFF"), std::string("\xEF\xBB\xBF")}) {
+        const std::string text = "<ZWANN><Page><Object>AnnObjectNote<T>" + middle + "</T></Object></Page></ZWANN>";
+        docs.push_back(bom + decl + text);            // UTF-8 by its mark
+        docs.push_back(decl + text);                  // by its declaration
+        docs.push_back(text);                         // ANSI
+        docs.push_back("<?xml encoding=\"US-ASCII\"?>" + text);
+        docs.push_back(bom + bom + text);             // a second mark
+    }
+    docs.push_back(bom + decl + body);
+    docs.push_back(bom);
+    docs.push_back(bom + bom);
+    docs.push_back(bom + decl + body.substr(0, 40));  // broken
+    docs.push_back(decl + body + std::string(1, '\0') + "<more/>");
+    for (size_t i = 0; i < docs.size(); ++i) {
+        int32_t wideKind = -1, kind = -1;
+        int wideRc = ANN_SUCCESS;
+        pugi::xml_document wide, direct;
+        {
+            ReadStream r(docs[i]);
+            wchar_t* text = nullptr;
+            wideRc = annXmlReadStream(&r.s, &text, &wideKind);
+            if (wideRc == ANN_SUCCESS) wideRc = text ? annXmlParse(wide, text) : ANN_ERR_INVALID_PARAMETER;
+            if (text) KRN_FREE(text);
+        }
+        ReadStream r(docs[i]);
+        const int rc = annXmlLoadDocument(&r.s, direct, &kind);
+        ASSERT_EQ(wideRc, rc) << i;
+        if (rc == ANN_SUCCESS) {
+            EXPECT_EQ(wideKind, kind) << i;
+        }
+        EXPECT_EQ(dump(wide), dump(direct)) << i;
+    }
 }
 
 TEST(XmlDocParse, NestingHasALimit) {
@@ -501,6 +561,22 @@ TEST(XmlEscape, EscapeAndUnescape) {
     EXPECT_EQ(L"<null>", unescaped(L"x &bogus; & y", 16));
     EXPECT_EQ(L"x &bogus; <", unescaped(L"x &bogus; &lt;", 16));
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annXmlEscape(L"a", nullptr));
+
+    // Unescaping in place gives what the allocating form gives (the text
+    // itself where that finds no entity), over random runs of entity pieces.
+    const wchar_t* const pieces[] = {L"&", L"amp", L"AMP;", L"lt", L";", L"&gt;", L"&quot", L"apos;", L"x", L" "};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; ++i) {
+        std::wstring t;
+        for (int k = int(rng() % 8); k > 0; --k) t += pieces[rng() % 10];
+        const int version = i % 2 ? 16 : 15;
+        std::wstring want = unescaped(t.c_str(), version);
+        if (want == L"<null>") want = t;
+        std::wstring got = t;
+        annXmlUnescapeInPlace(&got[0], version);
+        got.resize(std::wcslen(got.c_str()));
+        ASSERT_EQ(want, got) << i;
+    }
 }
 
 TEST(XmlText, ConversionsWithLocaleFallback) {

@@ -430,3 +430,28 @@ TEST_F(XmlReader, BitmapResolutionsOutsideTheSaneRangeFailThePage) {
         if (root) annDestroyTree(root);
     }
 }
+
+// Texts of every length around the reader's short-text room come back whole,
+// with their entities turned back and characters beyond ASCII decoded.
+TEST_F(XmlReader, TextsOfAnyLengthKeepEveryCharacter) {
+    KrnGuard guard;
+    for (size_t length : {size_t(1), size_t(84), size_t(85), size_t(86), size_t(120), size_t(400)}) {
+        std::string xml;
+        std::wstring want;
+        for (size_t i = 0; i < length; ++i) {  // three bytes a step
+            switch (i % 3) {
+            case 0: xml += "&lt;"; want += L'<'; break;
+            case 1: xml += "\xC3\xA9"; want += L'\u00E9'; break;
+            default: xml += "\xE2\x82\xAC"; want += L'\u20AC'; break;
+            }
+        }
+        AnnObject* root;
+        ASSERT_EQ(ANN_SUCCESS, loadBytes(inRoot("<Object>AnnObjectNote<TextOptions><Text>" + xml +
+                                                "</Text></TextOptions></Object>"),
+                                         &root))
+            << length;
+        ASSERT_NE(nullptr, root->firstChild->text) << length;
+        EXPECT_EQ(want, std::wstring(root->firstChild->text)) << length;
+        annDestroyTree(root);
+    }
+}
