@@ -71,7 +71,7 @@ uint32_t expectedBytes(const AnnObject* const* trees, int32_t count) {
         }
     }
     const uint64_t bytes = 1024 + objects * 1536;
-    return bytes > (64u << 20) ? (64u << 20) : uint32_t(bytes);
+    return bytes > (512u << 20) ? (512u << 20) : uint32_t(bytes);
 }
 
 // The page flags, page and extended flag of the options (none without them).

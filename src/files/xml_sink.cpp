@@ -69,7 +69,10 @@ bool reserveOutput(char*& block, size_t& capacity, size_t need) {
 }  // namespace
 
 AnnXmlStreamSink::AnnXmlStreamSink(uint32_t sizeHint) {
-    if (!reserveOutput(buf_, capacity_, size_t(sizeHint) + 64) || !reserve(open_, openCapacity_, 16)) {
+    // The hint sizes the block once; when that much cannot be had the block
+    // starts small and grows as the document is written.
+    const bool sized = reserveOutput(buf_, capacity_, size_t(sizeHint) + 64) || reserveOutput(buf_, capacity_, 4096);
+    if (!sized || !reserve(open_, openCapacity_, 16)) {
         noMemory_ = true;
         return;
     }

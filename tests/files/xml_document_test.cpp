@@ -394,7 +394,9 @@ TEST(XmlDocWrite, RefusedWritesAreErrors) {
     KrnGuard guard;
     const char* marks[] = {"P1", "P2"};
     // A memory stream with a block of its own that cannot grow, at every
-    // allocation in turn (an empty stream takes the written block whole).
+    // allocation in turn (an empty stream takes the written block whole). A
+    // refused allocation the save can do without (the output block sized at
+    // once) leaves a complete save.
     bool sawShortWrite = false;
     for (int k = 1; k < 40; ++k) {
         BlockStream w("old");
@@ -403,7 +405,7 @@ TEST(XmlDocWrite, RefusedWritesAreErrors) {
         Z_KrnDebugFailAt(0);
         if (rc == ANN_SUCCESS) {
             EXPECT_EQ((Marks{"P1", "P2"}), pageMarks(&w.s)) << k;
-            break;
+            continue;
         }
         EXPECT_TRUE(rc == ANN_ERR_FILE_WRITE || rc == ANN_ERR_NO_MEMORY) << k << ": " << rc;
         sawShortWrite |= rc == ANN_ERR_FILE_WRITE;
