@@ -55,7 +55,8 @@ int writePage(void* context, AnnXmlNode page, int32_t index) {
 }
 
 // About what the XML of the trees takes, so that the output block is sized
-// once: a typical object writes some 1.5 KB.
+// once: a typical object writes some 1.5 KB. Past 64 MB the block grows as
+// it is written rather than being committed whole before the first byte.
 uint32_t expectedBytes(const AnnObject* const* trees, int32_t count) {
     uint64_t objects = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -71,7 +72,7 @@ uint32_t expectedBytes(const AnnObject* const* trees, int32_t count) {
         }
     }
     const uint64_t bytes = 1024 + objects * 1536;
-    return bytes > (512u << 20) ? (512u << 20) : uint32_t(bytes);
+    return bytes > (64u << 20) ? (64u << 20) : uint32_t(bytes);
 }
 
 // The page flags, page and extended flag of the options (none without them).
