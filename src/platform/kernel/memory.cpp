@@ -12,12 +12,15 @@ bool sizeOf(uint32_t count, uint32_t size, uint32_t* bytes) {
     return true;
 }
 
+constexpr uint32_t kHeader = sizeof(krn::HeapHeader);
+
+// The block comes with its header in front (see tracker.h), so tracking it
+// costs no table access.
 void* heapAlloc(uint32_t count, uint32_t size, bool zero, int line, const char* file) {
     uint32_t bytes;
     if (!sizeOf(count, size, &bytes) || !krn::allowCall()) return nullptr;
-    void* p = zero ? std::calloc(1, bytes) : std::malloc(bytes);
-    krn::track(ZWKRN_KIND_HEAP, p, bytes, line, file);
-    return p;
+    void* base = zero ? std::calloc(1, kHeader + bytes) : std::malloc(kHeader + bytes);
+    return base ? krn::heapAttach(base, bytes, line, file) : nullptr;
 }
 
 void* globalAlloc(uint32_t count, uint32_t size, bool zero, int line, const char* file, bool fixed = false) {
@@ -52,6 +55,26 @@ void* ZWKRN_API Z_KrnAllocZero(uint32_t count, uint32_t size, int line, const ch
 void* ZWKRN_API Z_KrnRealloc(void* block, uint32_t bytes, int line, const char* file) {
     if (!block) return heapAlloc(1, bytes, false, line, file);
     if (!krn::allowCall()) return nullptr;
+    const krn::HeapState state = krn::heapState(block);
+    if (state != krn::HeapState::None) {
+        const uint32_t want = bytes ? bytes : 1;
+        if (want > 0x7FFFFFF0u) return nullptr;
+        // Only compared after the move, never read.
+        const uintptr_t oldAt = reinterpret_cast<uintptr_t>(block) - kHeader;
+        // On failure the old block, its header and the links are untouched.
+        auto* h = static_cast<krn::HeapHeader*>(std::realloc(krn::heapHeader(block), kHeader + want));
+        if (!h) return nullptr;
+        if (state == krn::HeapState::Live) {
+            krn::heapMoved(oldAt, h);
+            h->bytes = bytes;
+            h->line = line;
+            h->file = file;
+            return h + 1;
+        }
+        // A detached block is tracked again, as a fresh allocation would be.
+        return krn::heapAttach(h, bytes, line, file);
+    }
+    // A block that did not come from here: the C heap's, tracked in the table.
     // Untracked first: the old address is gone once realloc succeeds.
     const bool wasTracked = krn::untrack(block);
     void* p = std::realloc(block, bytes ? bytes : 1);
@@ -65,6 +88,14 @@ void* ZWKRN_API Z_KrnRealloc(void* block, uint32_t bytes, int line, const char* 
 
 void ZWKRN_API Z_KrnFree(void* block, int, const char*) {
     if (!block) return;
+    switch (krn::heapState(block)) {
+    case krn::HeapState::Live: krn::heapDetach(krn::heapHeader(block)); [[fallthrough]];
+    case krn::HeapState::Detached:
+        krn::heapHeader(block)->check = 0;  // a second free is not taken for a block of ours
+        std::free(krn::heapHeader(block));
+        return;
+    case krn::HeapState::None: break;
+    }
     krn::untrack(block);
     std::free(block);
 }
