@@ -364,11 +364,7 @@ INT_PTR CALLBACK annNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         AnnObject* automation = annPageAutomation(dialog);
         if (item && annIsPageAutomation(automation) && (item->CtlID == IDC_NAME_FORE || item->CtlID == IDC_NAME_BACK)) {
             const AnnNameOptions& w = automation->autoData->namePageWork;
-            if (HBRUSH brush = Z_KrnCreateSolidBrush(item->CtlID == IDC_NAME_FORE ? w.foreColor : w.backColor,
-                                                     __LINE__, __FILE__)) {
-                FillRect(item->hDC, &item->rcItem, brush);
-                Z_KrnDeleteObject(brush);
-            }
+            annPaintSwatch(item, item->CtlID == IDC_NAME_FORE ? w.foreColor : w.backColor);
         }
         return TRUE;
     }

@@ -201,12 +201,7 @@ INT_PTR CALLBACK annPointDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         if (item->CtlID == IDC_POINT_BORDER) which = kBorderColor;
         else if (item->CtlID == IDC_POINT_FILL) which = kFillColor;
         else if (item->CtlID == IDC_POINT_TRANSPARENT_COLOR) which = kTransparentColor;
-        if (which >= 0) {
-            if (HBRUSH brush = Z_KrnCreateSolidBrush(colors[which], __LINE__, __FILE__)) {
-                FillRect(item->hDC, &item->rcItem, brush);
-                Z_KrnDeleteObject(brush);
-            }
-        }
+        if (which >= 0) annPaintSwatch(item, colors[which]);
         return TRUE;
     }
     case WM_COMMAND: {

@@ -241,6 +241,14 @@ bool annIsCurrentTabPage(const AnnObject* automation, HWND dialog) {
 
 // --- shared helpers ------------------------------------------------------------------
 
+void annPaintSwatch(const DRAWITEMSTRUCT* item, COLORREF color) {
+    if (!item) return;
+    if (HBRUSH brush = Z_KrnCreateSolidBrush(color, __LINE__, __FILE__)) {
+        FillRect(item->hDC, &item->rcItem, brush);
+        Z_KrnDeleteObject(brush);
+    }
+}
+
 BOOL CALLBACK annSetChildFontProc(HWND child, LPARAM font) {
     SendMessageW(child, WM_SETFONT, WPARAM(font), TRUE);
     return TRUE;

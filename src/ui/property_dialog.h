@@ -58,6 +58,8 @@ int annGetDlgItemIntChecked(HWND dialog, int id, BOOL isSigned, int* out);
 int annGrowDlgItem(HWND dialog, int id, int dx, int dy);
 int annShiftDlgItemDown(HWND dialog, int id, int dy);
 int annOffsetDlgItem(HWND dialog, int id, int dx, int dy);
+// Fills an owner-drawn colour swatch (WM_DRAWITEM) with the colour.
+void annPaintSwatch(const DRAWITEMSTRUCT* item, COLORREF color);
 
 // --- helpers of the pages ---------------------------------------------------------
 // The automation kept in the dialog's user data.

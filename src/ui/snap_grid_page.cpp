@@ -123,10 +123,7 @@ INT_PTR CALLBACK annSnapToGridDlgProc(HWND dialog, UINT message, WPARAM wParam, 
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         AnnObject* automation = annPageAutomation(dialog);
         if (item && item->CtlID == IDC_GRID_COLOR && annIsPageAutomation(automation)) {
-            if (HBRUSH brush = Z_KrnCreateSolidBrush(automation->autoData->snapGridWork.color, __LINE__, __FILE__)) {
-                FillRect(item->hDC, &item->rcItem, brush);
-                Z_KrnDeleteObject(brush);
-            }
+            annPaintSwatch(item, automation->autoData->snapGridWork.color);
         }
         return TRUE;
     }

@@ -341,9 +341,7 @@ INT_PTR CALLBACK annTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         AnnObject* automation = annPageAutomation(dialog);
         if (item && item->CtlID == IDC_TEXT_COLOR && annIsPageAutomation(automation)) {
-            HBRUSH brush = Z_KrnCreateSolidBrush(automation->autoData->textPageColor, __LINE__, __FILE__);
-            FillRect(item->hDC, &item->rcItem, brush);
-            Z_KrnDeleteObject(brush);
+            annPaintSwatch(item, automation->autoData->textPageColor);
         }
         return TRUE;
     }
