@@ -104,7 +104,7 @@ int activatePushpin(AnnObject* o, uint32_t state) {
 // Video plays in the multimedia kit's modal playback dialog, which belongs to
 // the media windows.
 int activateVideo(AnnObject* o, uint32_t state) {
-    if (!o->text) return ANN_ERR_CANNOT_PLAY;
+    if (state == 1 && !o->text) return ANN_ERR_CANNOT_PLAY;
     return annServices().playVideo(o, state);
 }
 }  // namespace
@@ -112,7 +112,8 @@ int activateVideo(AnnObject* o, uint32_t state) {
 int annSetActiveState(AnnObject* o, uint32_t state) {
     if (!o) return ANN_ERR_INVALID_PARAMETER;
     const bool checksState = o->type == ANN_TYPE_AUDIO || o->type == ANN_TYPE_BUTTON || o->type == ANN_TYPE_HOTSPOT ||
-                             o->type == ANN_TYPE_FREEHANDHOTSPOT || o->type == ANN_TYPE_PUSHPIN;
+                             o->type == ANN_TYPE_FREEHANDHOTSPOT || o->type == ANN_TYPE_PUSHPIN ||
+                             o->type == ANN_TYPE_VIDEO;
     if (checksState && state > 1) return ANN_ERR_INVALID_PARAMETER;
     switch (o->type) {
     case ANN_TYPE_AUDIO: return activateAudio(o, state);

@@ -102,8 +102,7 @@ int storePicture(AnnObject* o, AnnFieldId field, const AnnDrawing* value, bool* 
     if (!display) return ANN_ERR_DISPLAY_UNAVAILABLE;
     AnnDrawing copy;
     std::memset(&copy, 0, sizeof copy);
-    // A built-in default handed back by the getter means "no own picture".
-    if (value && value->metafile && !annIsBuiltinPicture(value)) {
+    if (value && value->metafile) {
         const int rc = display->copyDrawing(zw(&copy), reinterpret_cast<const ZwDrawing*>(value));
         if (rc != 1) return rc < 0 ? rc : ANN_ERR_NO_MEMORY;
     }

@@ -166,16 +166,20 @@ int ZWANN_API Z_AnnSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint3
         if (rc != ANN_SUCCESS) return rc;
         record = &given;
     }
+    // A predefined id stores a copy of that picture, the built-in one
+    // included; a built-in default handed back from the getter as a metafile
+    // means "no own picture".
+    const AnnDrawing* stored = !predefined && annIsBuiltinPicture(&given) ? nullptr : record;
     int rc;
     if (!record->metafile) {
         rc = ANN_ERR_INVALID_PARAMETER;
     } else if (id == ANN_PICTURE_SECONDARY) {
-        rc = annSetField(o, ANN_TYPES_METAFILE, ANN_FIELD_OF(secondaryMetafile), uintptr_t(record), ANN_FIELD_PICTURE,
+        rc = annSetField(o, ANN_TYPES_METAFILE, ANN_FIELD_OF(secondaryMetafile), uintptr_t(stored), ANN_FIELD_PICTURE,
                          flags, 0, ANN_MENU_METAFILE, nullptr, 0);
     } else if (o->type == ANN_TYPE_ENCRYPT && o->encryptor == 0) {
-        rc = annSetSecondaryMetafile(o, record, flags, menuOf(id));
+        rc = annSetSecondaryMetafile(o, stored, flags, menuOf(id));
     } else {
-        rc = annSetField(o, ANN_TYPES_METAFILE, ANN_FIELD_OF(metafile), uintptr_t(record), ANN_FIELD_PICTURE, flags,
+        rc = annSetField(o, ANN_TYPES_METAFILE, ANN_FIELD_OF(metafile), uintptr_t(stored), ANN_FIELD_PICTURE, flags,
                          0, menuOf(id), nullptr, 0);
     }
     // The object holds its own copy: the caller's metafile stays the caller's.

@@ -55,13 +55,15 @@ int annApplyTextOptions(AnnObject* obj, const AnnTextOptions* r, uint32_t flags)
         rc = set(ANN_TYPES_TEXT_KEYWORDS, ANN_FIELD_OF(textShowBorder), r->showBorder, ANN_FIELD_FLAG);
     // A setting that failed is reported, not covered by a success.
     if (!(mask & ANN_TEXTOPT_RICHTEXT)) return rc;
+    // With the rich-text bit the rich-text steps decide the result: the plain
+    // steps above refuse rich-text objects, which these steps are for.
     int rich = ANN_SUCCESS;
     if (mask & ANN_TEXTOPT_COLOR) rich = annRtfApplyTextColors(obj, r, flags);
     if (rich == ANN_SUCCESS && (mask & ANN_TEXTOPT_SHOWTEXT))
         rich = set(ANN_TYPES_RTF, ANN_FIELD_OF(textShowText), r->showText, ANN_FIELD_FLAG);
     if (rich == ANN_SUCCESS && (mask & ANN_TEXTOPT_SHOWBORDER))
         rich = set(ANN_TYPES_RTF_TEXT, ANN_FIELD_OF(textShowBorder), r->showBorder, ANN_FIELD_FLAG);
-    return rc != ANN_SUCCESS ? rc : rich;
+    return rich;
 }
 
 void annReadTextOptions(const AnnObject* obj, AnnTextOptions* r) {

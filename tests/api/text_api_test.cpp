@@ -213,6 +213,29 @@ TEST(TextExports, TextOptionsCheckOrderAndFirstFailure) {
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetTextOptions(nullptr, &g, sizeof g));
 }
 
+// With the rich-text bit, the show-text and show-border settings reach a
+// rich-text object, which the plain settings do not take, and succeed.
+TEST(TextExports, TheRichTextBitSetsARichTextObjectsFlags) {
+    Options on(ANN_OPT_DEFAULT | ANN_OPT_TEXT_OPTIONS);
+    const struct {
+        uint32_t bit, showText, showBorder;
+    } cases[] = {{ANN_TEXTOPT_SHOWTEXT, 0, 1}, {ANN_TEXTOPT_SHOWBORDER, 1, 0}};
+    for (const auto& c : cases) {
+        HANDLE rich = create(ANN_TYPE_RTF);
+        Destroy d{rich};
+        AnnTextOptions before{0, ANN_TEXTOPT_SHOWTEXT | ANN_TEXTOPT_SHOWBORDER, 0, 0, 0, 0};
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnGetTextOptions(rich, &before, sizeof before));
+        ASSERT_EQ(1u, before.showText);
+        ASSERT_EQ(1u, before.showBorder);
+        AnnTextOptions o{sizeof o, c.bit | ANN_TEXTOPT_RICHTEXT, 0, 0, 0, 0};
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnSetTextOptions(rich, &o, 0)) << "mask " << o.mask;
+        AnnTextOptions got{0, ANN_TEXTOPT_SHOWTEXT | ANN_TEXTOPT_SHOWBORDER, 9, 9, 0, 0};
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnGetTextOptions(rich, &got, sizeof got));
+        EXPECT_EQ(c.showText, got.showText) << "mask " << o.mask;
+        EXPECT_EQ(c.showBorder, got.showBorder) << "mask " << o.mask;
+    }
+}
+
 // --- token tables ----------------------------------------------------------------------
 
 namespace {

@@ -76,6 +76,92 @@ TEST(Video, ActivationReportsTheDialogsOutcome) {
     Z_AnnDestroy(root, 0);
 }
 
+namespace {
+// A stand-in for one older kit version: a class object that records the
+// interface asked for and hands out a bare object.
+struct OldKitObject : IUnknown {
+    LONG refs = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
+};
+
+struct OldKitFactory : IClassFactory {
+    OldKitObject made;
+    IID asked{};
+    int calls = 0;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+            *out = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID iid, void** out) override {
+        ++calls;
+        asked = iid;
+        made.AddRef();
+        *out = &made;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+}  // namespace
+
+// The player is looked for in all ten kit versions, newest first: an older
+// kit that serves only its own version is found, and a newer one wins.
+TEST(Video, EveryKitVersionIsTriedNewestFirst) {
+    CoInitialize(nullptr);
+    OldKitFactory oldest, older;
+    DWORD cookies[2] = {};
+    ASSERT_TRUE(SUCCEEDED(CoRegisterClassObject(ZWMEDIA_CLSID_PLAYER[ZWMEDIA_VERSIONS - 1], &oldest,
+                                                CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[0])));
+    IUnknown* player = nullptr;
+    EXPECT_GE(annCreateMediaPlayer(&player), 0);
+    EXPECT_EQ(static_cast<IUnknown*>(&oldest.made), player);
+    EXPECT_TRUE(IsEqualIID(ZWMEDIA_IID_PLAYER[ZWMEDIA_VERSIONS - 1], oldest.asked));
+    if (player) player->Release();
+
+    ASSERT_TRUE(SUCCEEDED(CoRegisterClassObject(ZWMEDIA_CLSID_PLAYER[ZWMEDIA_KIT_VERSIONS], &older,
+                                                CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[1])));
+    player = nullptr;
+    EXPECT_GE(annCreateMediaPlayer(&player), 0);
+    EXPECT_EQ(static_cast<IUnknown*>(&older.made), player);
+    EXPECT_EQ(1, oldest.calls);
+    if (player) player->Release();
+    for (DWORD c : cookies) CoRevokeClassObject(c);
+}
+
+// A video object without a file: the state is checked first, and state 0
+// ends an activation whatever the file.
+TEST(Video, ActiveStateWithoutAFileChecksTheStateFirst) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    HostWindow host;
+    HANDLE root, video;
+    AnnRectD rc{0, 0, 50, 50};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
+    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetActiveState(video, 2));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(video, 0));
+    AnnObject* o;
+    annLockObject(video, &o);
+    o->activeState = 1;
+    host.clear();
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(video, 0));
+    EXPECT_EQ(0u, o->activeState);
+    EXPECT_EQ(1u, host.count(ANN_NOTIFY_DEACTIVATED));
+    EXPECT_EQ(ANN_ERR_CANNOT_PLAY, Z_AnnSetActiveState(video, 1));
+    EXPECT_EQ(0u, host.count(ANN_NOTIFY_ACTIVATED));
+    Z_AnnDestroy(root, 0);
+}
+
 // Without the kit a video object has no player: activation gives -16 and the
 // run-mode click shows the warning box instead.
 TEST(Video, WithoutTheKitActivationFailsAndTheWarningShows) {

@@ -14,7 +14,7 @@ namespace {
 std::atomic<long> g_live{0};
 
 bool isOne(REFIID id, const GUID* list) {
-    for (int i = 0; i < ZWMEDIA_VERSIONS; ++i)
+    for (int i = 0; i < ZWMEDIA_KIT_VERSIONS; ++i)
         if (IsEqualGUID(id, list[i])) return true;
     return false;
 }
@@ -99,7 +99,7 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
     DWORD n = GetModuleFileNameW(g_kitModule, module, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return SELFREG_E_CLASS;
     for (int kind = 0; kind < 2; ++kind)
-        for (int i = 0; i < ZWMEDIA_VERSIONS; ++i) {
+        for (int i = 0; i < ZWMEDIA_KIT_VERSIONS; ++i) {
             const CLSID& id = kind ? ZWMEDIA_CLSID_CAPTURE[i] : ZWMEDIA_CLSID_PLAYER[i];
             wchar_t path[128];
             clsidPath(id, path, 128, L"");
@@ -114,7 +114,7 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
     for (int kind = 0; kind < 2; ++kind)
-        for (int i = 0; i < ZWMEDIA_VERSIONS; ++i) {
+        for (int i = 0; i < ZWMEDIA_KIT_VERSIONS; ++i) {
             wchar_t path[128];
             clsidPath(kind ? ZWMEDIA_CLSID_CAPTURE[i] : ZWMEDIA_CLSID_PLAYER[i], path, 128, L"");
             RegDeleteTreeW(HKEY_CLASSES_ROOT, path);
