@@ -82,6 +82,7 @@ int annUnlockObjects(AnnObject* obj, const wchar_t* key, uint32_t flags, HWND no
         if (before == ANN_NOTIFY_VETOED) return ANN_WALK_STOP;
         if (std::wcscmp(o->lockKey, key) == 0) {
             annFreeString(&o->lockKey);
+            annSelectionChanged();  // an unlocked object is a hit-test candidate again
             annUpdateObject(o, repaintMode(flags));
             if (notifyWindow) annSendNotify(notifyWindow, ANN_NOTIFY_UNLOCKED, LPARAM(annObjectHandle(o)));
         } else {

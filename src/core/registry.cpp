@@ -5,7 +5,6 @@
 
 #include "flat_ptr_map.h"
 #include "object.h"
-#include "core/selection.h"
 #include "zwkrn.h"
 
 namespace {
@@ -26,10 +25,9 @@ LiveMap& live() {
 }
 }  // namespace
 
+// Locking reads nothing and changes nothing: the layout epoch moves where a
+// record's geometry, order, visibility or lock is written, not here.
 int annLockObject(HANDLE handle, AnnObject** out) {
-    // The caller may change the record or its tree: a kept flat copy of the
-    // tree's layout is no longer trusted.
-    annLayoutChanged();
     return annFindObject(handle, out);
 }
 

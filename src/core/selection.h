@@ -17,9 +17,10 @@ uint32_t annSelectedCount(AnnObject* obj);
 // a record's visibility or lock (which clear it), and by every link, unlink,
 // allocation and release of a record, so that no kept count outlives a change.
 void annSelectionChanged();
-// The layout epoch: moved on by every selection-epoch change, every stored
-// field, every recalculation of an object's client geometry and every lock of
-// an object handle by an export, so that a hit test can keep a flat copy of a
-// tree's bounds in drawing order for as long as the epoch stays the same.
+// The layout epoch: moved on by every selection-epoch change (links, unlinks,
+// records made and freed, visibility, locks and unlocks), every stored field
+// and every recalculation of an object's client geometry, so that a hit test
+// can keep a flat copy of a tree's bounds in drawing order for as long as the
+// epoch stays the same. Looking a handle up does not move it.
 uint32_t annLayoutEpoch();
 void annLayoutChanged();

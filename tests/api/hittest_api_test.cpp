@@ -99,6 +99,31 @@ TEST(HitTestApi, FrontMostObjectAndTheRootBehindEverything) {
     EXPECT_EQ(r.code, uint32_t(ANN_HIT_OBJECT));
 }
 
+// Each change that decides what a point finds is seen by the next hit test:
+// locks, unlocks, visibility, order, geometry, insertion and destruction.
+TEST(HitTestApi, EveryChangeIsSeenByTheNextHitTest) {
+    Page page;
+    HANDLE back = page.rect(20, 20, 120, 80, true);
+    HANDLE front = page.rect(60, 40, 160, 100, true);
+    const POINT p{80, 60};
+    EXPECT_EQ(hitAt(page.root(), p).object, front);
+    ASSERT_EQ(Z_AnnLock(front, L"key", 0), ANN_SUCCESS);
+    EXPECT_EQ(hitAt(page.root(), p).object, back);
+    ASSERT_EQ(Z_AnnUnlock(front, L"key", ANN_FLAG_NOREPAINT), ANN_SUCCESS);
+    EXPECT_EQ(hitAt(page.root(), p).object, front);
+    ASSERT_EQ(Z_AnnSetVisible(front, 0, ANN_FLAG_NOREPAINT, nullptr), ANN_SUCCESS);
+    EXPECT_EQ(hitAt(page.root(), p).object, back);
+    ASSERT_EQ(Z_AnnSetVisible(front, 1, ANN_FLAG_NOREPAINT, nullptr), ANN_SUCCESS);
+    const AnnRectD away{200, 120, 280, 180};
+    ASSERT_EQ(Z_AnnSetRect(front, &away), ANN_SUCCESS);
+    EXPECT_EQ(hitAt(page.root(), p).object, back);
+    EXPECT_EQ(hitAt(page.root(), POINT{240, 150}).object, front);
+    HANDLE added = page.rect(70, 50, 90, 70, true);
+    EXPECT_EQ(hitAt(page.root(), p).object, added);
+    ASSERT_EQ(Z_AnnDestroy(added, 0), ANN_SUCCESS);
+    EXPECT_EQ(hitAt(page.root(), p).object, back);
+}
+
 TEST(HitTestApi, HollowRectangleAnswersOnItsBorderOnly) {
     Page page;
     HANDLE h = page.rect(20, 20, 120, 80, false);

@@ -10,6 +10,7 @@
 
 #include "core/handles.h"
 #include "core/object.h"
+#include "core/selection.h"
 #include "core/tree.h"
 #include "core/update.h"
 #include "draw_fixture.h"
@@ -567,11 +568,15 @@ TEST(HitWalk, FrontMostVisibleUnlockedObjectIsFound) {
     EXPECT_EQ(hitAt(t.root(), POINT{80, 60}).object, front);
     EXPECT_EQ(hitAt(t.root(), POINT{30, 30}).object, back);
     lock(front)->visible = 0;
+    annSelectionChanged();  // as every writer of these fields does
     EXPECT_EQ(hitAt(t.root(), POINT{80, 60}).object, back);
     lock(front)->visible = 1;
+    annSelectionChanged();
     ASSERT_TRUE(annDupString(L"key", &lock(front)->lockKey));
+    annSelectionChanged();
     EXPECT_EQ(hitAt(t.root(), POINT{80, 60}).object, back);
     annFreeString(&lock(front)->lockKey);
+    annSelectionChanged();
 
     // Nothing but the root: the root answers inside its update rectangle.
     const HitResult inRoot = hitAt(t.root(), POINT{250, 150});
@@ -582,6 +587,7 @@ TEST(HitWalk, FrontMostVisibleUnlockedObjectIsFound) {
     EXPECT_EQ(outside.code, uint32_t(ANN_HIT_NONE));
     // An invisible root answers nothing.
     t.rootObj()->visible = 0;
+    annSelectionChanged();
     EXPECT_EQ(hitAt(t.root(), POINT{250, 150}).object, nullptr);
 }
 
@@ -600,11 +606,15 @@ TEST(HitWalk, ContainersAreEnteredOnlyWhenVisibleUnlockedAndUnderThePoint) {
     // A group with children is passed by, never returned itself.
     EXPECT_EQ(hitAt(t.root(), POINT{120, 120}).object, outer);
     lock(group)->visible = 0;
+    annSelectionChanged();
     EXPECT_EQ(hitAt(t.root(), POINT{75, 75}).object, outer);
     lock(group)->visible = 1;
+    annSelectionChanged();
     ASSERT_TRUE(annDupString(L"key", &lock(group)->lockKey));
+    annSelectionChanged();
     EXPECT_EQ(hitAt(t.root(), POINT{75, 75}).object, outer);
     annFreeString(&lock(group)->lockKey);
+    annSelectionChanged();
     // Searching from the group searches the whole tree.
     EXPECT_EQ(hitAt(group, POINT{75, 75}).object, inside);
 }
