@@ -103,6 +103,7 @@ void runSize(int objects, const Arguments& args) {
     benchSave(c, &saved);
     benchDraw(c);
     benchHitTest(c);
+    benchEditor(c);
     tree.destroy(ANN_FLAG_NOREPAINT);
     c.tree = nullptr;
     benchLoad(c, saved);

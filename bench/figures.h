@@ -57,5 +57,9 @@ void benchLoad(const Context& c, const std::string& saved);
 void benchDraw(const Context& c);
 // Z_AnnHitTest at 1,000 points beside a loop over the objects' bounds.
 void benchHitTest(const Context& c);
+// The editor attached to the tree in a shown window, driven by real
+// messages: hover, drag moves, presses and releases, beside their targets,
+// without undo and at undo depth 4.
+void benchEditor(const Context& c);
 
 }  // namespace zwb
