@@ -382,6 +382,28 @@ TEST_F(RtfEditor, ReleasingTheObjectWhileAFailedWriteBackIsReported) {
     typeAtEnd(L"!");
     EXPECT_TRUE(annRtfEditClose(a_, true));
     EXPECT_EQ(L"Fresh!", plainOf(fresh));
+
+    // The same with the automation released while the box is up.
+    ASSERT_EQ(1, open(fresh));
+    edit = rec(fresh)->editorParent;
+    menu = frame();
+    typeAtEnd(L"?");
+    HANDLE automation = automation_;
+    automation_ = nullptr;
+    {
+        DialogScript script({[&](HWND box) {
+            Z_AnnDestroy(automation, 0);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }});
+        Z_KrnDebugFailAt(1);
+        SendMessageW(menu, WM_CLOSE, 0, 0);
+        Z_KrnDebugFailAt(0);
+        EXPECT_TRUE(script.finished());
+    }
+    pump();
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_FALSE(IsWindow(menu));
+    EXPECT_EQ(L"Fresh!", plainOf(fresh));
 }
 
 TEST_F(RtfEditor, FreeingTheObjectOrTheAutomationClosesAtOnce) {

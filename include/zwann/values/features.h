@@ -64,8 +64,8 @@ typedef struct AnnEncryptOptions {
     uint32_t key;                 // the scramble key; see above
     uint32_t neverEncrypted;
     AnnBitmap* bitmap;            // the host's image, not owned by the library
-    uint32_t saveEncryptorKey;
-    uint32_t saveDecryptorKey;
+    uint32_t saveEncryptorKey;    // set: saves write the key in clear (a plain number)
+    uint32_t saveDecryptorKey;    // likewise for a decryptor
     uint32_t clearEncryptorKey;
     uint32_t clearDecryptorKey;
     uint32_t reserved;
