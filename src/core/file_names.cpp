@@ -20,10 +20,8 @@ bool sameNoCase(const wchar_t* s, size_t n, const wchar_t* word) {
     return i == n && !word[i];
 }
 
-}  // namespace
-
-bool annIsDeviceName(const wchar_t* component, size_t length) {
-    if (!component) return false;
+// True when a path component names a device whatever its extension.
+bool isDeviceName(const wchar_t* component, size_t length) {
     // Windows looks at what stands before the first dot, blanks at its end
     // dropped: "nul.txt", "nul .bmp" and "COM1.tar.gz" all open the device.
     size_t n = 0;
@@ -36,6 +34,8 @@ bool annIsDeviceName(const wchar_t* component, size_t length) {
     const wchar_t digit = component[3];
     return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
+
+}  // namespace
 
 bool annIsSafeFileName(const wchar_t* name) {
     if (!name || !name[0]) return false;
@@ -60,7 +60,7 @@ bool annIsSafeFileName(const wchar_t* name) {
         const wchar_t* part = name + start;
         bool dotsOnly = true;
         for (size_t i = 0; i < n; ++i) dotsOnly = dotsOnly && part[i] == L'.';
-        if (dotsOnly || part[n - 1] == L'.' || part[n - 1] == L' ' || annIsDeviceName(part, n)) return false;
+        if (dotsOnly || part[n - 1] == L'.' || part[n - 1] == L' ' || isDeviceName(part, n)) return false;
         start = end + 1;
     }
     return true;

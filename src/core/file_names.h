@@ -9,9 +9,6 @@
 #pragma once
 #include <stddef.h>
 
-// True when a path component names a device whatever its extension.
-bool annIsDeviceName(const wchar_t* component, size_t length);
-
 // True for an absolute local name ("X:\...") or a relative one ("a.wav",
 // "sub\a.wav") that stays inside its folder. Refused: null or empty names,
 // names of MAX_PATH characters or more, control characters and * ? " < > |,
