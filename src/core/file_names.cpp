@@ -72,7 +72,9 @@ bool annResolveFileName(const wchar_t* name, const wchar_t* folder, wchar_t* out
     size_t flen = 0;
     bool sep = false;
     if (!isDriveAbsolute(name)) {
-        if (!folder || !isDriveAbsolute(folder)) return false;
+        // The folder is the caller's (the file's own), not the file's word;
+        // a network folder is still refused.
+        if (!folder || !folder[0] || (isSlash(folder[0]) && isSlash(folder[1]))) return false;
         flen = std::wcslen(folder);
         sep = !isSlash(folder[flen - 1]);
     }

@@ -19,7 +19,8 @@
 bool annIsSafeFileName(const wchar_t* name);
 
 // The path to open for a name: an absolute local name as it is, a relative
-// one appended to folder (an absolute local folder). '/' becomes '\'. False
-// when the name or the folder is refused, when a relative name has no
-// folder, or when the result would not fit in room characters.
+// one appended to folder (the folder of the file the name came from, as the
+// caller gave it; not a network folder). '/' becomes '\'. False when the
+// name or the folder is refused, when a relative name has no folder, or when
+// the result would not fit in room characters.
 bool annResolveFileName(const wchar_t* name, const wchar_t* folder, wchar_t* out, size_t room);

@@ -97,7 +97,11 @@ TEST(FileNames, RelativeNamesNeedALocalFolderAndTheRoom) {
     wchar_t out[MAX_PATH];
     EXPECT_FALSE(annResolveFileName(L"a.bmp", nullptr, out, MAX_PATH));
     EXPECT_FALSE(annResolveFileName(L"a.bmp", L"\\\\host\\share", out, MAX_PATH));
-    EXPECT_FALSE(annResolveFileName(L"a.bmp", L"docs", out, MAX_PATH));
+    EXPECT_FALSE(annResolveFileName(L"a.bmp", L"//host/share/", out, MAX_PATH));
+    EXPECT_FALSE(annResolveFileName(L"a.bmp", L"", out, MAX_PATH));
+    // A relative folder is the caller's own choice (a file opened by a relative name).
+    ASSERT_TRUE(annResolveFileName(L"a.bmp", L"docs", out, MAX_PATH));
+    EXPECT_STREQ(L"docs\\a.bmp", out);
     ASSERT_TRUE(annResolveFileName(L"a.bmp", L"C:\\", out, MAX_PATH));
     EXPECT_STREQ(L"C:\\a.bmp", out);
     // An absolute name needs no folder.
