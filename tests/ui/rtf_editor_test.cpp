@@ -352,8 +352,9 @@ TEST_F(RtfEditor, FailedWriteBackKeepsTheEditorOpenWithTheText) {
 }
 
 // While the box that reports a failed write-back is up, the host releases the
-// object: the editor closes with it, and nothing touches the freed records.
-TEST_F(RtfEditor, ReleasingTheObjectWhileAFailedWriteBackIsReported) {
+// object, then (another time) the automation: the editor closes with it, and
+// nothing touches the freed records.
+TEST_F(RtfEditor, ReleasingWhileAFailedWriteBackIsReported) {
     ASSERT_EQ(1, open(rich_));
     HWND edit = rec(rich_)->editorParent, menu = frame();
     typeAtEnd(L" doomed");
