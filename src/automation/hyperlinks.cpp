@@ -1,14 +1,17 @@
 // Following an object's hyperlink in run mode. Links come from annotation
 // files and the clipboard, which anyone can write, so a link may only name a
-// web or mail address, or a document that opens in its own viewer: nothing
-// that following it could run as a program.
+// web or mail address, or an existing local document of a plain type (text,
+// PDF, picture, office document) that is no program: nothing that following
+// it could run.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
 #include "automation/commands.h"
+#include "core/file_names.h"
 #include "core/notify.h"
 #include "zwann/types.h"
 #include "zwkrn.h"
@@ -58,82 +61,81 @@ std::wstring safeUrl(const wchar_t* text) {
     return out;
 }
 
-bool isReservedDeviceName(const std::wstring& component) {
-    std::wstring base = component.substr(0, component.find(L'.'));
-    while (!base.empty() && (base.back() == L' ')) base.pop_back();
-    static const wchar_t* const names[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
-    for (const wchar_t* n : names)
-        if (_wcsicmp(base.c_str(), n) == 0) return true;
-    if (base.size() == 4 && (_wcsnicmp(base.c_str(), L"COM", 3) == 0 || _wcsnicmp(base.c_str(), L"LPT", 3) == 0) &&
-        base[3] >= L'0' && base[3] <= L'9')
-        return true;
+// Document types whose viewers show what the file holds and run none of it:
+// plain text, PDF, pictures and office documents without macros.
+bool isPlainDocumentType(const wchar_t* ext) {
+    static const wchar_t* const allowed[] = {L".txt", L".rtf",  L".pdf", L".bmp", L".png", L".jpg", L".jpeg",
+                                             L".gif", L".tif",  L".tiff", L".doc", L".docx", L".xls", L".xlsx",
+                                             L".ppt", L".pptx", L".odt", L".ods", L".odp"};
+    for (const wchar_t* a : allowed)
+        if (_wcsicmp(ext, a) == 0) return true;
     return false;
 }
 
-// Extensions whose documents are programs or scripts.
-bool isExecutableExtension(const std::wstring& ext) {
-    static const wchar_t* const refused[] = {L".lnk", L".url", L".scr", L".pif", L".hta", L".msi", L".cpl",
-                                             L".js",  L".jse", L".vbs", L".vbe", L".wsf", L".wsh", L".ps1",
-                                             L".reg", L".exe", L".com", L".bat", L".cmd", L".msc", L".msp",
-                                             L".jar", L".appref-ms", L".inf", L".sct", L".application"};
-    for (const wchar_t* r : refused)
-        if (_wcsicmp(ext.c_str(), r) == 0) return true;
-    wchar_t pathExt[2048];
-    const DWORD n = GetEnvironmentVariableW(L"PATHEXT", pathExt, 2048);
-    if (n > 0 && n < 2048) {
-        std::wstring list(pathExt);
-        size_t start = 0;
-        while (start <= list.size()) {
-            size_t end = list.find(L';', start);
-            if (end == std::wstring::npos) end = list.size();
-            const std::wstring one = list.substr(start, end - start);
-            if (!one.empty() && _wcsicmp(one.c_str(), ext.c_str()) == 0) return true;
-            start = end + 1;
+// The first bytes of programs and of files the shell treats as programs
+// whatever their names: executables, shell links, scripts, cabinets.
+bool startsLikeProgram(const wchar_t* path) {
+    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return true;
+    unsigned char head[8] = {};
+    DWORD got = 0;
+    const bool read = ReadFile(f, head, sizeof head, &got, nullptr);
+    CloseHandle(f);
+    if (!read) return true;
+    static const struct {
+        const char* bytes;
+        DWORD size;
+    } programs[] = {{"MZ", 2}, {"\x4C\0\0\0\x01\x14\x02\0", 8}, {"\x7F" "ELF", 4}, {"#!", 2}, {"MSCF", 4}};
+    for (const auto& p : programs)
+        if (got >= p.size && std::memcmp(head, p.bytes, p.size) == 0) return true;
+    return false;
+}
+
+// An existing absolute local file ("X:\..."), a plain name (no network,
+// namespace, device or stream), of a plain document type, that is no program.
+bool isSafeLocalDocument(const wchar_t* text) {
+    if (!text || !annIsSafeFileName(text) || !(text[0] && text[1] == L':')) return false;
+    const wchar_t* slash = wcsrchr(text, L'\\');
+    const wchar_t* other = wcsrchr(text, L'/');
+    if (other > slash) slash = other;
+    const wchar_t* dot = wcsrchr(text, L'.');
+    if (!dot || dot < slash || !isPlainDocumentType(dot)) return false;
+    const DWORD attributes = GetFileAttributesW(text);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    return !startsLikeProgram(text);
+}
+
+// The program of a registered command line and where the rest starts: the
+// quoted first piece; unquoted, the text up to the first ".exe" that ends a
+// piece, so that "C:\Program Files\b.exe %1" names b.exe and not
+// C:\Program (which CreateProcess would start as C:\Program.exe), else the
+// text up to the first blank.
+std::wstring programOf(const wchar_t* command, size_t* rest) {
+    size_t i = 0;
+    while (command[i] == L' ' || command[i] == L'\t') ++i;
+    if (command[i] == L'"') {
+        const wchar_t* end = wcschr(command + i + 1, L'"');
+        if (!end) return {};
+        *rest = size_t(end - command) + 1;
+        return std::wstring(command + i + 1, end);
+    }
+    const size_t start = i;
+    size_t end = 0;
+    for (size_t j = start; command[j]; ++j) {
+        if (_wcsnicmp(command + j, L".exe", 4) != 0) continue;
+        const wchar_t after = command[j + 4];  // matched four characters: still inside the text
+        if (after == 0 || after == L' ' || after == L'\t') {
+            end = j + 4;
+            break;
         }
     }
-    return false;
-}
-
-// An existing absolute local file ("X:\..."), no device, UNC or
-// namespace path, and not of a kind that runs.
-bool isSafeLocalDocument(const wchar_t* text) {
-    if (!text) return false;
-    const std::wstring s(text);
-    if (s.size() < 4 || s.size() >= MAX_PATH) return false;
-    const wchar_t d = s[0];
-    if (!((d >= L'A' && d <= L'Z') || (d >= L'a' && d <= L'z')) || s[1] != L':' || s[2] != L'\\') return false;
-    for (wchar_t c : s)
-        if (c < 0x20 || c == L'/' || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'*' || c == L'?')
-            return false;
-    if (s.find(L':', 2) != std::wstring::npos) return false;  // no alternate streams
-    size_t start = 3;
-    while (start < s.size()) {
-        size_t end = s.find(L'\\', start);
-        if (end == std::wstring::npos) end = s.size();
-        const std::wstring part = s.substr(start, end - start);
-        if (part.empty() || part == L"." || part == L".." || isReservedDeviceName(part)) return false;
-        start = end + 1;
+    if (!end) {
+        end = start;
+        while (command[end] && command[end] != L' ' && command[end] != L'\t') ++end;
     }
-    if (s.back() == L'\\' || s.back() == L'.' || s.back() == L' ') return false;
-    const size_t slash = s.rfind(L'\\');
-    const size_t dot = s.rfind(L'.');
-    if (dot != std::wstring::npos && dot > slash && isExecutableExtension(s.substr(dot))) return false;
-    const DWORD attributes = GetFileAttributesW(s.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The program of a registered command line: the quoted first piece, or the
-// text up to the first blank.
-std::wstring programOf(const wchar_t* command) {
-    const wchar_t* p = command;
-    while (*p == L' ' || *p == L'\t') ++p;
-    if (*p == L'"') {
-        const wchar_t* end = wcschr(p + 1, L'"');
-        return end ? std::wstring(p + 1, end) : std::wstring();
-    }
-    const wchar_t* end = p;
-    while (*end && *end != L' ' && *end != L'\t') ++end;
-    return std::wstring(p, end);
+    *rest = end;
+    return std::wstring(command + start, command + end);
 }
 
 void runBrowser(const wchar_t* target) {
@@ -150,25 +152,17 @@ void runBrowser(const wchar_t* target) {
     }
     command[size / sizeof(wchar_t)] = 0;
     wchar_t* line = nullptr;
-    bool ok = true;
-    if (target) {
-        const std::wstring url = safeUrl(target);
-        ok = !url.empty() && annBuildBrowserCommand(command, url.c_str(), &line);
-    } else {
-        line = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(wcslen(command) + 1), sizeof(wchar_t)));
-        if (line) wcscpy(line, command);
-        ok = line != nullptr;
-    }
-    const std::wstring program = programOf(command);
+    std::wstring url;
+    if (target) url = safeUrl(target);
+    const bool ok = (!target || !url.empty()) && annBuildBrowserCommand(command, target ? url.c_str() : nullptr, &line);
     KRN_FREE(command);
-    if (!ok || program.empty()) {
-        if (line) KRN_FREE(line);
-        return;
-    }
+    if (!ok) return;
+    // The line starts with the program in quotes: CreateProcess takes
+    // exactly that file.
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(program.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         Z_KrnCloseHandle(pi.hThread);
         Z_KrnCloseHandle(pi.hProcess);
     }
@@ -180,12 +174,15 @@ void runBrowser(const wchar_t* target) {
 bool annBuildBrowserCommand(const wchar_t* command, const wchar_t* target, wchar_t** out) {
     if (!out) return false;
     *out = nullptr;
-    if (!command || !target || wcschr(target, L'"')) return false;
-    std::wstring line;
+    if (!command || (target && wcschr(target, L'"'))) return false;
+    size_t i = 0;
+    const std::wstring program = programOf(command, &i);
+    if (program.empty()) return false;
+    std::wstring line = L'"' + program + L'"';
     bool placed = false;
     const size_t n = wcslen(command);
-    for (size_t i = 0; i < n; ++i) {
-        if (command[i] == L'%' && i + 1 < n && command[i + 1] == L'1') {
+    for (; i < n; ++i) {
+        if (target && command[i] == L'%' && i + 1 < n && command[i + 1] == L'1') {
             const bool quoted = i > 0 && command[i - 1] == L'"' && i + 2 < n && command[i + 2] == L'"';
             if (quoted) line += target;
             else line += L'"' + std::wstring(target) + L'"';
@@ -195,8 +192,7 @@ bool annBuildBrowserCommand(const wchar_t* command, const wchar_t* target, wchar
             line += command[i];
         }
     }
-    if (!placed) line += L" \"" + std::wstring(target) + L'"';
-    if (line.empty()) return false;
+    if (target && !placed) line += L" \"" + std::wstring(target) + L'"';
     auto* block = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(line.size() + 1), sizeof(wchar_t)));
     if (!block) return false;
     wmemcpy(block, line.c_str(), line.size() + 1);
@@ -212,10 +208,11 @@ void annRunHyperlink(HWND window, HANDLE object) {
         SendMessageW(window, ANN_MSG_NOTIFY, ANN_NOTIFY_HYPERLINK, LPARAM(object));
         break;
     case 2: {
-        // System messages and the library's own private messages could make
-        // the window do what no link should.
+        // Only the application's own range (WM_APP to 0xBFFF): system,
+        // control, registered and the library's private messages (all
+        // outside it) could make the window do what no link should.
         const UINT msg = obj->hyperlinkMsg;
-        if (msg < WM_USER || (msg >= ANN_MSG_NOTIFY && msg <= ANN_MSG_RTF_CLOSE)) break;
+        if (msg < WM_APP || msg > 0xBFFF) break;
         SendMessageW(window, msg, WPARAM(obj->hyperlinkParam), LPARAM(object));
         break;
     }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/file_names.h"
 #include "core/library.h"
 #include "core/notify.h"
 #include "core/tree.h"
@@ -109,6 +110,11 @@ int annPlayAudio(AnnObject* obj) {
         stopRoot(root);
     }
 
+    // A sound's name is anyone's choice: only plain local files reach MCI.
+    if (obj->text && obj->text[0] && !annIsSafeFileName(obj->text)) {
+        switchOff(obj);
+        return ANN_ERR_CANNOT_PLAY;
+    }
     uint32_t rc;
     MCIDEVICEID device = 0;
     if (annIsWindows9x()) {

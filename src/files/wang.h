@@ -77,6 +77,7 @@ int annObjectToWangMark(AnnObject* obj, AnnWangMark* mark, int wangOnly);
 void annWangSetSourceFolder(const wchar_t* folder);
 const wchar_t* annWangSourceFolder();
 // The file name a referenced-image block may open: true with the full path in
-// out (MAX_PATH characters), false for names that are refused (network and
-// device paths, relative names without a source folder, names too long).
+// out (MAX_PATH characters), false for names that are refused (those
+// annResolveFileName refuses: network, namespace, device and stream names,
+// relative names that climb out or have no source folder, names too long).
 bool annWangResolveImageName(const wchar_t* name, const wchar_t* folder, wchar_t* out);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 
 #include "automation/undo.h"
 #include "core/cursors.h"
@@ -59,24 +60,44 @@ void rememberContent(AnnRtfEditorState& e, HWND control) {
 }
 
 // The control's content into the object: streamed into a new block that
-// replaces the old content only once it is complete. True when the content
-// differs from what was opened.
-bool writeBack(AnnObject* automation, AnnObject* obj) {
+// replaces the old content only once it is complete. 1 when the content
+// differs from what was opened, 0 when it does not, -1 when it could not be
+// streamed out (the object keeps its old content).
+int writeBack(AnnObject* automation, AnnObject* obj) {
     AnnRtfEditorState& e = automation->autoData->rtfEditor;
     HWND control = obj->richEdit;
-    if (!isWindow(control)) return false;
+    if (!isWindow(control)) return 0;
     uint8_t* fresh = nullptr;
     uint32_t n = 0;
-    bool changed = false;
-    if (annRichEditStreamOut(control, ANN_SF_RTF, &fresh, &n)) {
-        changed = n != e.openedLength || contentHash(fresh, n) != e.openedHash;
-        if (obj->rtfData) KRN_FREE(obj->rtfData);
-        obj->rtfData = fresh;
-        obj->rtfLength = n;
-    }
+    if (!annRichEditStreamOut(control, ANN_SF_RTF, &fresh, &n)) return -1;
+    const bool changed = n != e.openedLength || contentHash(fresh, n) != e.openedHash;
+    if (obj->rtfData) KRN_FREE(obj->rtfData);
+    obj->rtfData = fresh;
+    obj->rtfLength = n;
     SendMessageW(control, EM_GETSCROLLPOS, 0, LPARAM(&obj->rtfScroll));
     annUpdateObject(obj, 1);
-    return changed;
+    return changed ? 1 : 0;
+}
+
+// The content could not be written back: the editor stays open with the
+// text, and the user is told. Closes already posted would only fail again.
+// The host may release anything while the box is up.
+void keepAfterFailedWrite(AnnObject* automation, AnnObject* obj) {
+    AnnRtfEditorState& e = automation->autoData->rtfEditor;
+    HWND edit = obj->editorParent;
+    HWND owner = isWindow(e.frame) ? e.frame : edit;
+    MSG m;
+    for (HWND w : {edit, e.frame})
+        while (isWindow(w) && PeekMessageW(&m, w, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+        }
+    g_closing = false;
+    const uint32_t saved = e.keepOpen;
+    e.keepOpen = 1;
+    MessageBoxW(owner, L"The text could not be stored in the annotation (not enough memory). The editor stays open "
+                       L"with your text; close it again to retry.",
+                annEffectiveAutoText(automation, 380), MB_OK | MB_ICONEXCLAMATION);
+    if (annIsLiveObject(automation) && automation->type == ANN_TYPE_AUTOMATION && automation->autoData)
+        automation->autoData->rtfEditor.keepOpen = saved;
 }
 
 void setCharDefaults(HWND control) {
@@ -335,7 +356,7 @@ int annRtfEditOpen(AnnObject* automation, AnnObject* obj) {
     if (e.editedObject == obj && isWindow(obj->editorParent) && isWindow(e.frame)) return ANN_ERR_INVALID_PARAMETER;
     // An editor open for another object (or left half made) keeps its
     // edits: it closes first.
-    if (e.editedObject) annRtfEditClose(automation, true);
+    if (e.editedObject && !annRtfEditClose(automation, true)) return ANN_ERR_NO_MEMORY;
     HWND host = obj->window;
     if (!host) {
         AnnObject* root = nullptr;
@@ -348,14 +369,20 @@ int annRtfEditOpen(AnnObject* automation, AnnObject* obj) {
 namespace {
 // readable: the edited object's record may be read even when it is no longer
 // live (it is being released and is the caller).
-void closeEditor(AnnObject* automation, bool write, bool readable) {
-    if (!automation || !automation->autoData) return;
+// False when the editor stayed open because its content could not be written
+// back (never while the object or the automation is released).
+bool closeEditor(AnnObject* automation, bool write, bool readable) {
+    if (!automation || !automation->autoData) return true;
     AnnRtfEditorState& e = automation->autoData->rtfEditor;
     AnnObject* obj = e.editedObject;
     const bool live = obj && annIsLiveObject(obj) && obj->type == ANN_TYPE_RTF;
     if (!live && !readable) obj = nullptr;
-    bool changed = false;
-    if (write && live && isWindow(obj->editorParent)) changed = writeBack(automation, obj);
+    const int written = write && live && isWindow(obj->editorParent) ? writeBack(automation, obj) : 0;
+    if (written < 0 && !readable) {
+        keepAfterFailedWrite(automation, obj);
+        return false;
+    }
+    const bool changed = written > 0;
     annRtfEditCloseFindDialogs(&e);
     e.editedObject = nullptr;
     if (obj) {
@@ -378,10 +405,11 @@ void closeEditor(AnnObject* automation, bool write, bool readable) {
         annNotifyObject(obj, ANN_NOTIFY_OBJECT_CHANGED);
         annNotifyObject(obj, ANN_NOTIFY_CHANGES_DONE);
     }
+    return true;
 }
 }  // namespace
 
-void annRtfEditClose(AnnObject* automation, bool write) { closeEditor(automation, write, false); }
+bool annRtfEditClose(AnnObject* automation, bool write) { return closeEditor(automation, write, false); }
 
 LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     // A release closes the editor at once even while a close is on its way.

@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include "core/object.h"
+#include "zwkrn.h"
 
 // Command ids of the frame's menus, tool bar and colour pop-up.
 enum {
@@ -63,14 +64,18 @@ extern const COLORREF annRtfColors[16];
 int annRtfEditBegin(HWND host, AnnObject* automation);
 // The editor service: makes the object the automation's current object,
 // first closing (with its write-back) an editor open for another object, and
-// opens the editor over the object's window. 1, or -13.
+// opens the editor over the object's window. 1, -13, or -1 when the editor
+// open for another object could not write its content back and stays open.
 int annRtfEditOpen(AnnObject* automation, AnnObject* obj);
 // Installs annRtfEditOpen as the openRtfEditor service.
 void annInstallRtfEditorService();
 // Closes the automation's editor at once: writes the content back into its
 // object when write is set and the object is still a live rich-text object,
-// then destroys both windows and the find dialogs and clears the links.
-void annRtfEditClose(AnnObject* automation, bool write);
+// then destroys both windows and the find dialogs and clears the links; true.
+// When the write-back fails the editor stays open with its text, the user is
+// told in a message box (during which the host may release anything), and
+// the answer is false.
+bool annRtfEditClose(AnnObject* automation, bool write);
 
 int annRtfEditCreateEdit(HWND host, AnnObject* automation);
 int annRtfEditCreateFrame(HWND host, AnnObject* automation);
@@ -132,5 +137,11 @@ void annRtfEditFilter(AnnObject* automation, wchar_t* buf, size_t room);
 // Streams a file into the control (replacing its content): characters read, 0
 // when the file cannot be opened.
 int annRichEditStreamInFile(HWND control, const wchar_t* path, uint32_t format);
-// Writes the control's content as RTF into the file: true when every byte was written.
+// Writes the control's content as RTF into the file: true when every byte was
+// written. The bytes go into a new file in the same folder, which replaces
+// the old one only once complete; on failure the old file is left as it was.
 bool annRtfEditWriteFile(HWND control, const wchar_t* path);
+// The write the RTF files go through: Z_KrnFdWrite, or one put in its place
+// (a test's failing write); null restores Z_KrnFdWrite.
+using AnnRtfFileWriteFn = int(ZWKRN_API*)(int fd, const void* bytes, int count);
+void annRtfEditSetFileWriter(AnnRtfFileWriteFn fn);

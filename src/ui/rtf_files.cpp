@@ -15,6 +15,8 @@
 namespace {
 bool isWindow(HWND w) { return w && IsWindow(w); }
 
+AnnRtfFileWriteFn g_write = Z_KrnFdWrite;
+
 struct FileCookie {
     int fd;
     bool failed;
@@ -33,7 +35,7 @@ DWORD CALLBACK fileWriteCb(DWORD_PTR cookie, LPBYTE bytes, LONG count, LONG* don
     LONG written = 0;
     while (written < count) {
         const int chunk = count - written > 32767 ? 32767 : int(count - written);
-        const int n = Z_KrnFdWrite(c->fd, bytes + written, chunk);
+        const int n = g_write(c->fd, bytes + written, chunk);
         if (n <= 0) {
             c->failed = true;
             break;
@@ -86,16 +88,35 @@ int annRichEditStreamInFile(HWND control, const wchar_t* path, uint32_t format) 
     return n > 0 ? int(n) : 0;
 }
 
+void annRtfEditSetFileWriter(AnnRtfFileWriteFn fn) { g_write = fn ? fn : Z_KrnFdWrite; }
+
 bool annRtfEditWriteFile(HWND control, const wchar_t* path) {
-    if (!control || !path) return false;
-    FileCookie c{Z_KrnFdOpen(path, ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE), false};
-    if (c.fd < 0) return false;
-    EDITSTREAM es = {};
-    es.dwCookie = DWORD_PTR(&c);
-    es.pfnCallback = fileWriteCb;
-    SendMessageW(control, EM_STREAMOUT, SF_RTF, LPARAM(&es));
-    const bool ok = !c.failed && es.dwError == 0;
-    return Z_KrnFdClose(c.fd) == 0 && ok;
+    if (!control || !path || !path[0]) return false;
+    // The content goes into a new file beside the old one, which it replaces
+    // only once it is whole: a full disk or a failed write leaves the old
+    // file as it was.
+    wchar_t full[MAX_PATH], temp[MAX_PATH];
+    wchar_t* name = nullptr;
+    const DWORD n = GetFullPathNameW(path, MAX_PATH, full, &name);
+    if (n == 0 || n >= MAX_PATH || !name) return false;
+    const wchar_t kept = *name;
+    *name = 0;
+    const bool made = GetTempFileNameW(full, L"zw", 0, temp) != 0;
+    *name = kept;
+    if (!made) return false;
+    FileCookie c{Z_KrnFdOpen(temp, ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE), false};
+    bool ok = c.fd >= 0;
+    if (ok) {
+        EDITSTREAM es = {};
+        es.dwCookie = DWORD_PTR(&c);
+        es.pfnCallback = fileWriteCb;
+        SendMessageW(control, EM_STREAMOUT, SF_RTF, LPARAM(&es));
+        ok = !c.failed && es.dwError == 0;
+        ok = Z_KrnFdClose(c.fd) == 0 && ok;
+    }
+    ok = ok && MoveFileExW(temp, full, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileW(temp);
+    return ok;
 }
 
 void annRtfEditOpenFile(HWND frame) {

@@ -47,11 +47,14 @@ int annDecodeTextFile(const uint8_t* bytes, wchar_t** text, uint32_t count) {
         }
     } else if (count >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
         const bool big = bytes[0] == 0xFE;
-        const uint32_t units = (count - 2) / 2;
+        // An odd last byte is a unit whose missing byte is zero: a cut
+        // file keeps its last character.
+        const uint32_t units = (count - 1) / 2;
         if (!(out = allocText(units))) return 0;
         for (uint32_t i = 0; i < units; ++i) {
-            const uint8_t lo = bytes[2 + 2 * i + (big ? 1 : 0)], hi = bytes[2 + 2 * i + (big ? 0 : 1)];
-            out[n++] = wchar_t(lo | (hi << 8));
+            const uint32_t at = 2 + 2 * i;
+            const uint8_t first = bytes[at], second = at + 1 < count ? bytes[at + 1] : 0;
+            out[n++] = big ? wchar_t((first << 8) | second) : wchar_t(first | (second << 8));
         }
     } else {
         const int len = count ? MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes), int(count),
@@ -62,6 +65,9 @@ int annDecodeTextFile(const uint8_t* bytes, wchar_t** text, uint32_t count) {
         if (len) MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes), int(count), out, len);
         n = uint32_t(len);
     }
+    // The edit would end the text at a U+0000 and drop the rest unseen.
+    for (uint32_t i = 0; i < n; ++i)
+        if (out[i] == 0) out[i] = 0xFFFD;
     out[n] = 0;
     *text = out;
     return 1;
@@ -71,7 +77,6 @@ int annImportTextFromFile(HWND owner, AnnObject* automation, wchar_t** text) {
     if (!text || !annIsPageAutomation(automation)) return 0;
     wchar_t path[264];
     if (!annRunOpenDialog(owner, automation, kTitle, kFilter, path, 264)) return 0;
-    annAutoPushUndo(automation);
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     LARGE_INTEGER size{};
@@ -103,5 +108,7 @@ int annImportTextFromFile(HWND owner, AnnObject* automation, wchar_t** text) {
     CloseHandle(file);
     const int rc = ok ? annDecodeTextFile(bytes, text, got) : 0;
     KRN_FREE(bytes);
+    // Only a text that was read makes an undo step.
+    if (rc) annAutoPushUndo(automation);
     return rc;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "core/file_names.h"
 #include "core/library.h"
 #include "core/notify.h"
 #include "core/text_table.h"
@@ -397,6 +398,8 @@ int annSetVideoActiveState(AnnObject* o, uint32_t state) {
     }
     if (o->activeState) return ANN_SUCCESS;
     if (!o->text || !*o->text) return ANN_ERR_CANNOT_PLAY;
+    // Only plain local files reach the player: the name is anyone's choice.
+    if (!annIsSafeFileName(o->text)) return ANN_ERR_MEDIA_OPEN;
     if (!o->player && annLoadOle32() && annCreateMediaPlayer(&o->player) < 0) o->player = nullptr;
     if (!o->player) return ANN_ERR_NOT_SUPPORTED;
     setState(o, 1, ANN_NOTIFY_ACTIVATED);

@@ -108,7 +108,12 @@ AudioTree* AudioTree::current = nullptr;
 
 TEST(Audio, FilesThatCannotPlayGiveCannotPlay) {
     const std::wstring notRiff = tempFile(L"zw_not_riff.wav", std::vector<unsigned char>(64, 'x'));
-    const std::wstring names[] = {L"C:\\no such folder\\missing.wav", notRiff};
+    const std::wstring wav = tempFile(L"zw_named.wav", tinyWav());
+    // A playable sound named as a share, a namespace path, a device or a
+    // stream never reaches MCI.
+    const std::wstring names[] = {L"C:\\no such folder\\missing.wav", notRiff, L"\\\\?\\" + wav,
+                                  L"\\\\127.0.0.1\\c$" + wav.substr(2), wav + L":alt", L"nul .wav", L"COM\u00B9.wav",
+                                  L"..\\zw_named.wav"};
     for (const auto& name : names) {
         AudioTree t;
         ASSERT_EQ(ANN_SUCCESS, annSetString(&t.obj->text, name.c_str()));
@@ -121,6 +126,7 @@ TEST(Audio, FilesThatCannotPlayGiveCannotPlay) {
         EXPECT_EQ(0u, t.rootObj->cont.mciDeviceId);
     }
     DeleteFileW(notRiff.c_str());
+    DeleteFileW(wav.c_str());
 }
 
 // With a sound device the sound plays to its end; without one the play fails

@@ -17,6 +17,7 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "core/rich_edit.h"
+#include "dialog_script.h"
 #include "krn_guard.h"
 #include "rtf_classes.h"
 #include "ui/rtf_editor.h"
@@ -317,14 +318,93 @@ TEST_F(RtfEditor, OpeningForAnotherObjectWritesTheFirstBack) {
     EXPECT_EQ(L"Hello there", plainOf(rich_));
 }
 
-TEST_F(RtfEditor, FailedWriteBackKeepsTheOldContent) {
+TEST_F(RtfEditor, FailedWriteBackKeepsTheEditorOpenWithTheText) {
+    HANDLE second = makeRich(L"{\\rtf1 Second}", 20, 250);
     ASSERT_EQ(1, open(rich_));
-    typeAtEnd(L" lost");
-    Z_KrnDebugFailAt(1);  // the block the content streams into
-    annRtfEditClose(a_, true);
-    Z_KrnDebugFailAt(0);
-    EXPECT_EQ(nullptr, frame());
+    HWND edit = rec(rich_)->editorParent;
+    typeAtEnd(L" kept");
+    {
+        BoxCloser boxes;
+        Z_KrnDebugFailAt(1);  // the block the content streams into
+        EXPECT_FALSE(annRtfEditClose(a_, true));
+        Z_KrnDebugFailAt(0);
+        EXPECT_EQ(1, boxes.count);
+        EXPECT_NE(std::wstring::npos, boxes.lastText.find(L"stays open"));
+        // The user's close, and opening another object, fail the same way.
+        Z_KrnDebugFailAt(1);
+        SendMessageW(frame(), WM_CLOSE, 0, 0);
+        Z_KrnDebugFailAt(1);
+        EXPECT_EQ(ANN_ERR_NO_MEMORY, open(second));
+        Z_KrnDebugFailAt(0);
+        EXPECT_EQ(3, boxes.count);
+    }
+    EXPECT_TRUE(IsWindow(edit));
+    EXPECT_EQ(edit, rec(rich_)->editorParent);
+    EXPECT_NE(nullptr, frame());
+    EXPECT_EQ(L"Hello kept", controlText(control()));
     EXPECT_EQ(L"Hello", plainOf(rich_));
+    EXPECT_EQ(0u, notes(ANN_NOTIFY_OBJECT_CHANGED));
+    // The next close writes the text back.
+    EXPECT_TRUE(annRtfEditClose(a_, true));
+    EXPECT_EQ(nullptr, frame());
+    EXPECT_EQ(L"Hello kept", plainOf(rich_));
+    EXPECT_EQ(1u, notes(ANN_NOTIFY_OBJECT_CHANGED));
+}
+
+// While the box that reports a failed write-back is up, the host releases the
+// object, then (another time) the automation: the editor closes with it, and
+// nothing touches the freed records.
+TEST_F(RtfEditor, ReleasingWhileAFailedWriteBackIsReported) {
+    ASSERT_EQ(1, open(rich_));
+    HWND edit = rec(rich_)->editorParent, menu = frame();
+    typeAtEnd(L" doomed");
+    HANDLE doomed = rich_;
+    rich_ = nullptr;
+    bool ran = false;
+    {
+        DialogScript script({[&](HWND box) {
+            ran = true;
+            Z_AnnDestroy(doomed, 0);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }});
+        Z_KrnDebugFailAt(1);
+        EXPECT_FALSE(annRtfEditClose(a_, true));
+        Z_KrnDebugFailAt(0);
+    }
+    EXPECT_TRUE(ran);
+    pump();
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_FALSE(IsWindow(menu));
+    EXPECT_EQ(nullptr, state().editedObject);
+    EXPECT_EQ(0u, state().keepOpen);
+    // The editor works again for another object.
+    HANDLE fresh = makeRich(L"{\\rtf1 Fresh}", 20, 250);
+    ASSERT_EQ(1, open(fresh));
+    typeAtEnd(L"!");
+    EXPECT_TRUE(annRtfEditClose(a_, true));
+    EXPECT_EQ(L"Fresh!", plainOf(fresh));
+
+    // The same with the automation released while the box is up.
+    ASSERT_EQ(1, open(fresh));
+    edit = rec(fresh)->editorParent;
+    menu = frame();
+    typeAtEnd(L"?");
+    HANDLE automation = automation_;
+    automation_ = nullptr;
+    {
+        DialogScript script({[&](HWND box) {
+            Z_AnnDestroy(automation, 0);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }});
+        Z_KrnDebugFailAt(1);
+        SendMessageW(menu, WM_CLOSE, 0, 0);
+        Z_KrnDebugFailAt(0);
+        EXPECT_TRUE(script.finished());
+    }
+    pump();
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_FALSE(IsWindow(menu));
+    EXPECT_EQ(L"Fresh!", plainOf(fresh));
 }
 
 TEST_F(RtfEditor, FreeingTheObjectOrTheAutomationClosesAtOnce) {
@@ -679,6 +759,68 @@ TEST_F(RtfEditor, FilesRoundTrip) {
     EXPECT_FALSE(annRtfEditWriteFile(control(), L"Z:\\no\\such\\dir\\file.rtf"));
     DeleteFileW(rtfPath);
     DeleteFileW(txtPath);
+}
+
+namespace {
+// A disk that fills up: the first write puts half its bytes down and fails.
+int ZWKRN_API halfThenFull(int fd, const void* bytes, int count) {
+    Z_KrnFdWrite(fd, bytes, count / 2);
+    return -1;
+}
+
+std::string fileBytes(const wchar_t* path) {
+    std::string out;
+    if (FILE* f = _wfopen(path, L"rb")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        fclose(f);
+    }
+    return out;
+}
+
+int filesIn(const std::wstring& dir) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    int n = 0;
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do n += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+}  // namespace
+
+// A save writes a new file beside the old one and puts it in the old one's
+// place only once whole: a write that fails half-way keeps the old file as it
+// was and leaves nothing else behind.
+TEST_F(RtfEditor, ASaveThatFailsHalfWayKeepsTheOldFile) {
+    HANDLE h = makeRich(L"{\\rtf1 New words}", 20, 250);
+    ASSERT_EQ(1, open(h));
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    const std::wstring dir = std::wstring(tmp) + L"zw save dir";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring path = dir + L"\\letter.rtf";
+    const std::string old = "{\\rtf1 The old letter, which must survive}";
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_TRUE(f);
+    fwrite(old.data(), 1, old.size(), f);
+    fclose(f);
+
+    annRtfEditSetFileWriter(halfThenFull);
+    EXPECT_FALSE(annRtfEditWriteFile(control(), path.c_str()));
+    annRtfEditSetFileWriter(nullptr);
+    EXPECT_EQ(old, fileBytes(path.c_str()));
+    EXPECT_EQ(1, filesIn(dir));
+
+    // A whole write replaces it.
+    ASSERT_TRUE(annRtfEditWriteFile(control(), path.c_str()));
+    const std::string now = fileBytes(path.c_str());
+    EXPECT_EQ(0u, now.find("{\\rtf"));
+    EXPECT_NE(std::string::npos, now.find("New words"));
+    EXPECT_EQ(1, filesIn(dir));
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(dir.c_str());
 }
 
 TEST_F(RtfEditor, SaveAsAndOpenThroughTheFileDialogs) {

@@ -131,8 +131,16 @@ TEST(TextImport, DecodesEachEncoding) {
         {{}, L""},
         {{0xFF, 0xFE}, L""},
         {{0xFF, 0xFE, 0x41, 0x00}, L"A"},
-        {{0xFF, 0xFE, 0x41, 0x00, 0x42}, L"A"},
+        // An odd last byte is a unit of its own, its missing byte zero.
+        {{0xFF, 0xFE, 0x41, 0x00, 0x42}, L"AB"},
+        {{0xFF, 0xFE, 0x42}, L"B"},
         {{0xFE, 0xFF, 0x00, 0x41, 0x00, 0x42}, L"AB"},
+        {{0xFE, 0xFF, 0x00, 0x41, 0x42}, L"A\x4200"},
+        // A U+0000 would end the text in the edit: it is replaced, nothing after it lost.
+        {{0xFF, 0xFE, 0x41, 0x00, 0x00, 0x00, 0x42, 0x00}, L"A\xFFFD" L"B"},
+        {{0x61, 0x00, 0x62}, L"a\xFFFD" L"b"},
+        {{0xEF, 0xBB, 0xBF, 0x00, 0x63}, L"\xFFFD" L"c"},
+        {{0xFF, 0xFE, 0x00, 0x00, 0x41, 0, 0, 0, 0, 0, 0, 0, 0x42, 0, 0, 0}, L"A\xFFFD" L"B"},
         {{0xEF, 0xBB, 0xBF, 0x61, 0x62, 0x63}, L"abc"},
         {{0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, L"\u00e9"},
         {{0x61, 0x62, 0x63}, L"abc"},
@@ -176,12 +184,25 @@ TEST_F(TextPage, ImportReadsTheWholeFileIntoTheEdit) {
     DWORD written = 0;
     WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     CloseHandle(f);
-    g_importPath = path;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUndoDepth(HANDLE(automation), 4));
+    auto undoSteps = [&] {
+        uint32_t count = 0;
+        Z_AnnGetUndoDepth(HANDLE(automation), &count, nullptr);
+        return count;
+    };
     annSetOpenFileDialog(answerImport);
     HWND d = open();
+    // A file that cannot be read changes nothing and makes no undo step.
+    g_importPath = std::wstring(dir) + L"zw no such file.txt";
+    SetDlgItemTextW(d, IDC_TEXT_EDIT, L"kept");
+    press(d, IDC_TEXT_FROM_FILE);
+    EXPECT_EQ(text(d), L"kept");
+    EXPECT_EQ(0u, undoSteps());
+    g_importPath = path;
     press(d, IDC_TEXT_FROM_FILE);
     EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(d, IDC_TEXT_EDIT)), 50000);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_PROP_APPLY)));
+    EXPECT_EQ(1u, undoSteps());
     // Cancelled: the text stays as it is.
     g_importPath.clear();
     SetDlgItemTextW(d, IDC_TEXT_EDIT, L"kept");
@@ -189,6 +210,7 @@ TEST_F(TextPage, ImportReadsTheWholeFileIntoTheEdit) {
     wchar_t buf[8] = {};
     GetDlgItemTextW(d, IDC_TEXT_EDIT, buf, 8);
     EXPECT_STREQ(buf, L"kept");
+    EXPECT_EQ(1u, undoSteps());
     annSetOpenFileDialog(nullptr);
     DeleteFileW(path);
 }

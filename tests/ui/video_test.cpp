@@ -73,6 +73,15 @@ TEST(Video, ActivationReportsTheDialogsOutcome) {
     EXPECT_EQ(0u, o->activeState);
     EXPECT_EQ(1u, host.count(ANN_NOTIFY_ACTIVATED));
     EXPECT_EQ(1u, host.count(ANN_NOTIFY_DEACTIVATED));
+    // Network, namespace, device and stream names never reach the player.
+    for (const wchar_t* name : {L"\\\\host\\share\\v.avi", L"\\\\?\\C:\\v.avi", L"nul .avi", L"C:\\v.avi:x",
+                                L"..\\v.avi"}) {
+        ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, name));
+        host.clear();
+        EXPECT_EQ(ANN_ERR_MEDIA_OPEN, Z_AnnSetActiveState(video, 1));
+        EXPECT_EQ(0u, o->activeState);
+        EXPECT_EQ(0u, host.count(ANN_NOTIFY_ACTIVATED));
+    }
     Z_AnnDestroy(root, 0);
 }
 
@@ -160,6 +169,79 @@ TEST(Video, ActiveStateWithoutAFileChecksTheStateFirst) {
     EXPECT_EQ(ANN_ERR_CANNOT_PLAY, Z_AnnSetActiveState(video, 1));
     EXPECT_EQ(0u, host.count(ANN_NOTIFY_ACTIVATED));
     Z_AnnDestroy(root, 0);
+// Every reference a caller holds on a class object keeps the kit loaded, as
+// a lock does: DllCanUnloadNow (which COM's unused-library sweep asks) says
+// S_FALSE until the last one is released.
+TEST(Video, AHeldClassObjectKeepsTheKitLoaded) {
+    CoInitialize(nullptr);
+    HMODULE kit = LoadLibraryW(L"Zwmedu.dll");
+    ASSERT_NE(nullptr, kit);
+    auto get = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
+        reinterpret_cast<void*>(GetProcAddress(kit, "DllGetClassObject")));
+    auto canUnload = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(kit, "DllCanUnloadNow")));
+    ASSERT_TRUE(get && canUnload);
+    const HRESULT idle = canUnload();
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(S_OK, get(ZWMEDIA_CLSID_CAPTURE[0], IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    EXPECT_EQ(S_FALSE, canUnload());
+    factory->AddRef();
+    factory->Release();
+    EXPECT_EQ(S_FALSE, canUnload());
+    // The sweep leaves the kit alone, and the held class object still works.
+    CoFreeUnusedLibrariesEx(0, 0);
+    IZwMediaCapture* capture = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, ZWMEDIA_IID_CAPTURE[0], reinterpret_cast<void**>(&capture)));
+    capture->Release();
+    EXPECT_EQ(S_FALSE, canUnload());
+    // A lock outlives the reference it was taken through.
+    factory->LockServer(TRUE);
+    factory->Release();
+    EXPECT_EQ(S_FALSE, canUnload());
+    get(ZWMEDIA_CLSID_PLAYER[0], IID_IUnknown, reinterpret_cast<void**>(&factory));
+    factory->LockServer(FALSE);
+    factory->Release();
+    EXPECT_EQ(idle, canUnload());
+    FreeLibrary(kit);
+}
+
+// Reserving room for a capture only ever makes the file longer: a larger file
+// already there keeps its length and its bytes.
+TEST(Video, AllocateFileOnlyExtends) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    IZwMediaCapture* capture = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(ZWMEDIA_CLSID_CAPTURE[0], nullptr, CLSCTX_INPROC_SERVER,
+                                           ZWMEDIA_IID_CAPTURE[0], reinterpret_cast<void**>(&capture))));
+    wchar_t dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    GetTempFileNameW(dir, L"zwc", 0, path);
+    const DWORD threeMb = 3u << 20;
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    SetFilePointer(f, LONG(threeMb - 4), nullptr, FILE_BEGIN);
+    DWORD written = 0;
+    WriteFile(f, "tail", 4, &written, nullptr);
+    CloseHandle(f);
+    BSTR name = SysAllocString(path);
+    ASSERT_EQ(S_OK, capture->SetFile(name));
+    SysFreeString(name);
+    auto sizeOf = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        GetFileAttributesExW(path, GetFileExInfoStandard, &data);
+        return data.nFileSizeLow;
+    };
+    EXPECT_EQ(S_OK, capture->AllocateFile(1));
+    EXPECT_EQ(threeMb, sizeOf());
+    char tail[5] = {};
+    f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetFilePointer(f, LONG(threeMb - 4), nullptr, FILE_BEGIN);
+    ReadFile(f, tail, 4, &written, nullptr);
+    CloseHandle(f);
+    EXPECT_STREQ("tail", tail);
+    EXPECT_EQ(S_OK, capture->AllocateFile(5));
+    EXPECT_EQ(5u << 20, sizeOf());
+    EXPECT_EQ(0u, capture->Release());
+    DeleteFileW(path);
 }
 
 // Without the kit a video object has no player: activation gives -16 and the

@@ -10,8 +10,21 @@
 extern "C" {
 #endif
 
-// Hyperlink kinds. The library only stores a hyperlink; it never runs or
-// opens one by itself.
+// Hyperlink kinds. A link is followed only when the user clicks it in run
+// mode, and never starts a program:
+// - NOTIFY sends ANN_MSG_NOTIFY / ANN_NOTIFY_HYPERLINK to the host window;
+// - MESSAGE sends its message (with its parameter) to the host window only
+//   when it lies in the application range WM_APP (0x8000) to 0xBFFF; other
+//   messages are stored but never sent;
+// - SHELL opens an http, https or mailto address, or an existing local file
+//   named by an absolute path ("X:\...") whose type is plain text (.txt,
+//   .rtf), PDF, a picture (.bmp .png .jpg .jpeg .gif .tif .tiff) or an office
+//   document (.doc .docx .xls .xlsx .ppt .pptx .odt .ods .odp) and that does
+//   not start like a program (an executable, shell link, script or cabinet
+//   whatever its name); network, device and stream names, names without an
+//   extension and every other type are refused;
+// - BROWSER gives an http, https or mailto address to the browser
+//   registered under http\shell\open\command, its program quoted.
 enum {
     ANN_HYPERLINK_NONE = 0,
     ANN_HYPERLINK_NOTIFY = 1,
@@ -51,8 +64,8 @@ typedef struct AnnEncryptOptions {
     uint32_t key;                 // the scramble key; see above
     uint32_t neverEncrypted;
     AnnBitmap* bitmap;            // the host's image, not owned by the library
-    uint32_t saveEncryptorKey;
-    uint32_t saveDecryptorKey;
+    uint32_t saveEncryptorKey;    // set: saves write the key in clear (a plain number)
+    uint32_t saveDecryptorKey;    // likewise for a decryptor
     uint32_t clearEncryptorKey;
     uint32_t clearDecryptorKey;
     uint32_t reserved;

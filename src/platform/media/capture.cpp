@@ -147,9 +147,12 @@ public:
         if (megabytes < 0 || megabytes > 2047 || file_.empty()) return E_INVALIDARG;
         HANDLE f = CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f == INVALID_HANDLE_VALUE) return E_FAIL;
-        LARGE_INTEGER size;
+        // Only ever extends: a larger file that is already there keeps its bytes.
+        LARGE_INTEGER size, now;
         size.QuadPart = LONGLONG(megabytes) << 20;
-        const bool ok = SetFilePointerEx(f, size, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+        bool ok = GetFileSizeEx(f, &now);
+        if (ok && now.QuadPart < size.QuadPart)
+            ok = SetFilePointerEx(f, size, nullptr, FILE_BEGIN) && SetEndOfFile(f);
         CloseHandle(f);
         return ok ? S_OK : E_FAIL;
     }

@@ -32,9 +32,16 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    // The two class objects are static; they keep the module only while locked.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    // The two class objects are static; every reference a caller holds
+    // keeps the module loaded, as a lock does.
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        kitAddRef();
+        return ULONG(++refs_);
+    }
+    ULONG STDMETHODCALLTYPE Release() override {
+        kitRelease();
+        return ULONG(--refs_);
+    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -51,6 +58,7 @@ public:
 
 private:
     bool player_;
+    std::atomic<long> refs_{0};
 };
 Factory g_playerFactory(true);
 Factory g_captureFactory(false);
