@@ -169,6 +169,8 @@ TEST(Video, ActiveStateWithoutAFileChecksTheStateFirst) {
     EXPECT_EQ(ANN_ERR_CANNOT_PLAY, Z_AnnSetActiveState(video, 1));
     EXPECT_EQ(0u, host.count(ANN_NOTIFY_ACTIVATED));
     Z_AnnDestroy(root, 0);
+}
+
 // Every reference a caller holds on a class object keeps the kit loaded, as
 // a lock does: DllCanUnloadNow (which COM's unused-library sweep asks) says
 // S_FALSE until the last one is released.
