@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "zwann.h"
-#include "zwfil.h"
-#include "zwkrn.h"
+#include "zwann/image_file.h"
+#include "zwann/kernel.h"
 
 namespace {
 const wchar_t* const kTypeNames[ANN_TYPE_COUNT] = {
@@ -514,10 +514,16 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    std::printf("one object of each type, with a few of its defaults:\n");
+    std::printf("one object of each type as Z_AnnCreate makes it (in no container and not yet shown,\n"
+                "hence visible 0), with a few of its defaults:\n");
     for (uint32_t type = 0; type < ANN_TYPE_COUNT; ++type) {
         HANDLE obj = nullptr;
         int rc = Z_AnnCreate(type, &obj);
+        if (rc == ANN_ERR_NO_MULTIMEDIA) {
+            std::printf("  %2u %-17ls not created: status %d, no multimedia kit registered (media_demo registers it)\n",
+                        unsigned(type), kTypeNames[type], rc);
+            continue;
+        }
         if (rc != ANN_SUCCESS) {
             std::printf("  %2u %-17ls not created: status %d\n", unsigned(type), kTypeNames[type], rc);
             continue;
