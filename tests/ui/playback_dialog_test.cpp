@@ -53,7 +53,9 @@ TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
             GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
             SelectObject(dc, old);
             ReleaseDC(edit, dc);
-            if (text.size() != 5 || extent.cx > area.right - area.left) clipped += text + L"|";
+            const int room = area.right - area.left;
+            if (text.size() != 5 || extent.cx > room)
+                clipped += text + L" needs " + std::to_wstring(extent.cx) + L" of " + std::to_wstring(room) + L"; ";
         }
     };
     MediaScript script({
