@@ -81,6 +81,8 @@ enum { ZWKRN_PAINT_REGION = 0x01 };
 
 // Frees a movable global block the kernel library made (the packed DIB of
 // Z_KrnBitmapToPackedDib); null on success, the block when it cannot be freed.
+// line and file name the caller's source position, for the kernel's
+// diagnostics (__LINE__, __FILE__).
 ZWKRN_IMPORT HGLOBAL ZWKRN_API Z_KrnGlobalFree(HGLOBAL block, int line, const char* file);
 
 // File descriptors (binary, like the run-time's _open): a descriptor or -1.
