@@ -33,7 +33,7 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint3
 // save's status, -1 when nothing was written, -201 without the file library.
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t selectedOnly);
 // Several trees (objects[0 .. count - 1], each a root) as the pages of one XML
-// document (format ANN_FMT_XML only, else -13), into a file or at an offset
+// document (ANN_FMT_XML only; -13 or -16 for others), into a file or at an offset
 // of a kernel-library file descriptor (Z_KrnFdOpen of zwann/kernel.h; it
 // stays open and the caller's; *size: the bytes written).
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveMulti(const wchar_t* fileName, const HANDLE* objects, int32_t count,
@@ -48,7 +48,7 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSaveMultiOffset(int descriptor, int32_t offset, 
 // files and bytes ("II", "MM") give the annotations of their tag 32932. A
 // failed load leaves *object untouched and no tree. The tree belongs to the
 // caller, who destroys it with Z_AnnDestroy; to show it in a window, give it
-// the window (Z_AnnSetWnd) and a container rectangle.
+// the window (Z_AnnSetWnd).
 ZWANN_IMPORT int ZWANN_API Z_AnnLoad(const wchar_t* fileName, HANDLE* object, const AnnLoadOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnLoadMemory(const void* bytes, uint32_t count, HANDLE* object,
                                            const AnnLoadOptions* options);

@@ -44,9 +44,10 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSetShowFlags(HANDLE object, uint32_t show, uint3
 ZWANN_IMPORT int ZWANN_API Z_AnnGetShowFlags(HANDLE object, uint32_t* show);
 // The protractor's angle, in its unit (degrees or radians); protractors only.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetAngle(HANDLE object, double* angle);
-// Protractor: acute (1: the angle below 180 degrees), unit (0 degrees, 1
-// radians, else -13), abbreviation (null: the unit's own), precision 0..200
-// decimals (else -13) and the arc's radius (document units).
+// Protractor: acute (non-zero: the angle up to 180 degrees; 0: its reflex
+// complement), unit (ANN_ANGLE_DEGREES or ANN_ANGLE_RADIANS, else -13),
+// abbreviation (null: the unit's own), precision 0..200 decimals (else -13)
+// and the arc's radius.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetProtractorOptions(HANDLE object, uint32_t acute, uint32_t unit,
                                                      const wchar_t* abbrev, uint32_t precision, double radius,
                                                      uint32_t flags);

@@ -31,8 +31,8 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGetLineStyle(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetFillPattern(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetPolyFillMode(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetROP2(HANDLE object, uint32_t* out);
-// Pictures (stamps, buttons, hotspots, pushpins): whether the transparent
-// colour is left out (0 or 1), and that colour.
+// Pictures: whether the transparent colour is left out (0 or 1), and that
+// colour.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetTransparent(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetTransparentColor(HANDLE object, COLORREF* out);
 // The window the object draws in (null when none), its ANN_TYPE_, the host's
@@ -43,8 +43,8 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGetType(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetTag(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetActiveState(HANDLE object, uint32_t* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetUserMode(HANDLE object, uint32_t* out);
-// The container's scale (window pixels per document unit) and offset (window
-// pixels); containers and automations.
+// The object's scale about its rectangle's origin (for a root container the
+// page zoom, window pixels per document unit) and offset (window pixels).
 ZWANN_IMPORT int ZWANN_API Z_AnnGetScalarX(HANDLE object, double* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetScalarY(HANDLE object, double* out);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetOffsetX(HANDLE object, double* out);
@@ -76,13 +76,13 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGetFontNameLen(HANDLE object, uint32_t* length);
 // while the object keeps that picture; never free it.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetBitmap(HANDLE object, AnnBitmap* out, uint32_t size);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetSecondaryBitmap(HANDLE object, AnnBitmap* out, uint32_t size);
-// With size: *size in = the buffer's bytes; out = the stored size. With a
-// buffer: copies min(buffer size, stored size) bytes; a buffer without a size
-// pointer gives -13.
-// The host's bytes stored on the object (Z_AnnSetUserData).
+// The host's bytes stored on the object (Z_AnnSetUserData). With size: *size
+// in = the buffer's bytes; out = the stored size. With a buffer: copies
+// min(buffer size, stored size) bytes; a buffer without a size pointer gives -13.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetUserData(HANDLE object, void* buffer, uint32_t* size);
-// The pointer's arrow size (size 20, else -789; the mask must hold bit 1,
-// else -13) and the extended display properties (AnnExtProperties).
+// The pointer's arrow size (size 20, else -789; the mask must hold
+// ANN_POINTER_ARROW, else -13) and the extended display properties
+// (AnnExtProperties, every group as stored).
 ZWANN_IMPORT int ZWANN_API Z_AnnGetPointerOptions(HANDLE object, AnnPointerOptions* out, uint32_t size);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetDotnetProperties(HANDLE object, AnnExtProperties* out);
 
@@ -115,15 +115,15 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSetPolyFillMode(HANDLE object, uint32_t mode, ui
 ZWANN_IMPORT int ZWANN_API Z_AnnSetROP2(HANDLE object, uint32_t rop2, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetTransparent(HANDLE object, uint32_t transparent, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetTransparentColor(HANDLE object, COLORREF color, uint32_t flags);
-// The object's picture (stamp, button, hotspot, point, automation's default)
-// and a pushpin's second picture: a bitmap record made with the kernel
-// library (zwann/kernel.h; a ZwBitmap passed as AnnBitmap*). The objects get
-// a copy; the record stays the caller's, who frees it. -2 for a record
-// without image data.
+// The picture of stamps, redactions, points and pushpins, and a pushpin's
+// second picture: a bitmap record made with the kernel library
+// (zwann/kernel.h; a ZwBitmap passed as AnnBitmap*), or null to remove it.
+// The objects keep their own copy (it replaces a metafile picture); the
+// record stays the caller's, who frees it. -1 when the copy fails.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetBitmap(HANDLE object, const AnnBitmap* bitmap, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetSecondaryBitmap(HANDLE object, const AnnBitmap* bitmap, uint32_t flags);
-// The container's scale (window pixels per document unit, above 0) and
-// offset (window pixels): zoom and scroll; the window is repainted.
+// The object's scale and offset, as read above (a root container's zoom and
+// scroll). The objects reached are repainted unless ANN_FLAG_NOREPAINT.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetScalarX(HANDLE object, double value, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetScalarY(HANDLE object, double value, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetOffsetX(HANDLE object, double value, uint32_t flags);
