@@ -33,7 +33,8 @@ file(GLOB zw_sdk_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/zwann/*.h
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/README.md
   COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/sdk_readme.py ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/include
           ${CMAKE_BINARY_DIR}/package/README.md
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/sdk_readme.py ${CMAKE_SOURCE_DIR}/README.md ${zw_sdk_headers})
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/sdk_readme.py ${CMAKE_SOURCE_DIR}/cmake/check_comments.py
+          ${CMAKE_SOURCE_DIR}/README.md ${zw_sdk_headers})
 add_custom_target(zw_sdk_readme ALL DEPENDS ${CMAKE_BINARY_DIR}/package/README.md)
 install(FILES ${CMAKE_BINARY_DIR}/package/README.md DESTINATION .)
 if(EXISTS ${CMAKE_SOURCE_DIR}/third_party/pugixml/LICENSE.md)

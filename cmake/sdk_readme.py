@@ -8,8 +8,9 @@ import os
 import re
 import sys
 
+from check_comments import declarations
+
 SECTIONS = ("Using the library from your program", "The editor on a window")
-DECL = re.compile(r"\b(?:ZWANN_API|ZWKRN_API|ZWFIL_API)\s+(\w+)\s*\(")
 
 
 def sections(text):
@@ -40,7 +41,7 @@ def main():
         if not name.endswith(".h"):
             continue
         lines = open(os.path.join(folder, name), encoding="utf-8").read().split("\n")
-        names = [m.group(1) for line in lines for m in [DECL.search(line)] if m and "typedef" not in line]
+        names = [name for name, _, _ in declarations(lines)]
         if not names:
             continue
         parts.append("`include/zwann/%s`: %s\n\n%s\n" % (name, summary(lines), ", ".join("`%s`" % n for n in names)))
