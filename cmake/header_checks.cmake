@@ -25,3 +25,9 @@ foreach(lang c cxx)
 endforeach()
 set_target_properties(zw_header_check_c PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
 set_target_properties(zw_header_check_cxx PROPERTIES CXX_EXTENSIONS OFF)
+
+# Every export of the public headers carries a comment (see the script).
+add_custom_target(zw_comment_check ALL
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/check_comments.py ${zw_public_headers}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/check_comments.py
+  COMMENT "Checking that every export of the public headers has a comment" VERBATIM)

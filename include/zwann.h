@@ -1,5 +1,10 @@
 // Public interface of the annotation library Zwannu.dll: the value types
-// (zwann/values.h) and every export, grouped by concern (zwann/*.h).
+// (zwann/values.h) and every export, grouped by concern (zwann/*.h). Call the
+// library from one thread, the one that owns the windows given to it (see
+// zwann/types.h). The companion libraries a host may call itself have headers
+// of their own: zwann/kernel.h (bitmap records, file descriptors),
+// zwann/image_file.h (image files) and zwann/media_kit.h (the multimedia kit's
+// classes).
 #pragma once
 #include "zwann/values.h"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "zwann.h"
-#include "zwfil.h"
-#include "zwkrn.h"
+#include "zwann/image_file.h"
+#include "zwann/kernel.h"
 
 namespace {
 const wchar_t* const kTypeNames[ANN_TYPE_COUNT] = {
@@ -514,10 +514,16 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    std::printf("one object of each type, with a few of its defaults:\n");
+    std::printf("one object of each type as Z_AnnCreate makes it (in no container and not yet shown,\n"
+                "hence visible 0), with a few of its defaults:\n");
     for (uint32_t type = 0; type < ANN_TYPE_COUNT; ++type) {
         HANDLE obj = nullptr;
         int rc = Z_AnnCreate(type, &obj);
+        if (rc == ANN_ERR_NO_MULTIMEDIA) {
+            std::printf("  %2u %-17ls not created: status %d, no multimedia kit registered (media_demo registers it)\n",
+                        unsigned(type), kTypeNames[type], rc);
+            continue;
+        }
         if (rc != ANN_SUCCESS) {
             std::printf("  %2u %-17ls not created: status %d\n", unsigned(type), kTypeNames[type], rc);
             continue;
@@ -544,12 +550,12 @@ int wmain(int argc, wchar_t** argv) {
     Z_AnnSetBackColor(translucent, RGB(255, 0, 255), 0);
     Z_AnnSetFillMode(translucent, 1, 0, 0);
     HANDLE line = pointItem(root, ANN_TYPE_LINE, {{40, 240}, {360, 240}}, RGB(220, 0, 0), 2.0);
-    HANDLE pointer = pointItem(root, ANN_TYPE_POINTER, {{600, 260}, {720, 330}}, RGB(0, 0, 160), 2.0);
+    HANDLE pointer = pointItem(root, ANN_TYPE_POINTER, {{600, 262}, {680, 280}}, RGB(0, 0, 160), 2.0);
     HANDLE polygon = pointItem(root, ANN_TYPE_POLYGON, {{420, 110}, {560, 140}, {520, 230}, {400, 200}}, RGB(120, 0, 160), 2.0);
     HANDLE curve = pointItem(root, ANN_TYPE_CURVE, {{60, 340}, {150, 300}, {250, 380}, {340, 330}}, RGB(0, 120, 120), 3.0);
     HANDLE freehand = pointItem(root, ANN_TYPE_FREEHAND, {{620, 400}, {640, 420}, {660, 405}, {690, 440}, {720, 415}},
                                 RGB(90, 60, 0), 2.0);
-    HANDLE polyline = pointItem(root, ANN_TYPE_POLYLINE, {{420, 420}, {460, 445}, {500, 420}, {540, 445}}, RGB(0, 0, 0), 2.0);
+    HANDLE polyline = pointItem(root, ANN_TYPE_POLYLINE, {{620, 458}, {650, 448}, {680, 458}, {710, 448}}, RGB(0, 0, 0), 2.0);
     Z_AnnSetLineStyle(polyline, 2, 0);
     HANDLE closed = pointItem(root, ANN_TYPE_CLOSEDCURVE, {{190, 410}, {260, 395}, {300, 440}, {230, 460}},
                               RGB(200, 0, 120), 2.0);
@@ -571,6 +577,7 @@ int wmain(int argc, wchar_t** argv) {
     name.text = const_cast<wchar_t*>(L"fixed");
     name.foreColor = RGB(200, 0, 0);
     Z_AnnSetNameOptions(button, &name, 0);
+    Z_AnnSetText(button, L"Fixed button", 0);
     std::printf("  button fixed: status %d\n", Z_AnnSetFixed(button, 1, 1, 0));
     {
         RECT fixedAt1 = {}, freeAt1 = {}, fixedAt2 = {}, freeAt2 = {};
@@ -642,12 +649,12 @@ int wmain(int argc, wchar_t** argv) {
     g_printNotifications = false;
 
     std::printf("measuring on the page (100 dpi):\n");
-    HANDLE ruler = pointItem(root, ANN_TYPE_RULER, {{440, 40}, {700, 40}}, RGB(255, 255, 255), 1.0);
+    HANDLE ruler = pointItem(root, ANN_TYPE_RULER, {{480, 588}, {740, 588}}, RGB(0, 90, 0), 1.0);
     Z_AnnSetTicMarkLength(ruler, 14, 0);
     HANDLE cross = pointItem(root, ANN_TYPE_CROSSPRODUCT, {{260, 520}, {460, 520}, {360, 520}, {360, 485}, {360, 555}},
                              RGB(0, 0, 0), 1.0);
     Z_AnnSetTicMarkLength(cross, 10, 0);
-    HANDLE protractor = pointItem(root, ANN_TYPE_PROTRACTOR, {{740, 545}, {560, 545}, {680, 480}}, RGB(160, 0, 0), 2.0);
+    HANDLE protractor = pointItem(root, ANN_TYPE_PROTRACTOR, {{740, 380}, {630, 380}, {710, 320}}, RGB(160, 0, 0), 2.0);
     Z_AnnSetShowFlags(protractor, ANN_RULERSHOW_LENGTH, 0);
     Z_AnnSetProtractorOptions(protractor, 1, ANN_ANGLE_DEGREES, nullptr, 1, 40, 0);
     HANDLE polyRuler = pointItem(root, ANN_TYPE_POLYRULER, {{40, 588}, {150, 578}, {290, 590}}, RGB(0, 0, 180), 1.0);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "zwann.h"
-#include "zwmedia.h"
+#include "zwann/media_kit.h"
 
 namespace {
 std::wstring g_out;
@@ -63,10 +63,11 @@ std::vector<unsigned char> makeWav() {
     return a.b;
 }
 
-// 20 uncompressed 24-bit frames of 160 x 120 at 10 a second: a bar that moves.
+// 20 uncompressed 32-bit frames of 160 x 120 at 10 a second: a bar that moves
+// (Wine's player shows 24-bit frames garbled).
 std::vector<unsigned char> makeAvi() {
     const int w = 160, h = 120, frames = 20;
-    const uint32_t frameBytes = uint32_t(w * 3 * h);
+    const uint32_t frameBytes = uint32_t(w * 4 * h);
     Bytes a;
     size_t riff = a.open("RIFF");
     a.tag("AVI ");
@@ -97,7 +98,7 @@ std::vector<unsigned char> makeAvi() {
     a.u32(uint32_t(w));
     a.u32(uint32_t(h));
     a.u16(1);
-    a.u16(24);
+    a.u16(32);
     for (uint32_t v : {0u, frameBytes, 0u, 0u, 0u, 0u}) a.u32(v);
     a.close(strl);
     a.close(hdrl);
@@ -115,6 +116,7 @@ std::vector<unsigned char> makeAvi() {
                 a.b.push_back(bar ? 0 : (unsigned char)(200 - y));  // blue
                 a.b.push_back(bar ? 0 : (unsigned char)(x));        // green
                 a.b.push_back(bar ? 255 : 40);                      // red
+                a.b.push_back(0);
             }
     }
     a.close(movi);

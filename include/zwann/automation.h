@@ -45,8 +45,11 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGetAutoBackColor(HANDLE automation, uint32_t typ
 // Colour of the feedback pen; a null handle sets the process-wide colour that
 // automations created later take. Any object type is accepted.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetAutoHilightPen(HANDLE automation, COLORREF color);
-// Whether a press clips the cursor to the container. Any object type is
-// accepted; only an automation keeps the value (others read 1).
+// Whether a press clips the cursor to the container (1, the default). While
+// it is on, a press is taken where the cursor is, not at the message's point:
+// a host that posts or sends synthesized mouse messages moves the cursor
+// there first (SetCursorPos). Any object type is accepted; only an automation
+// keeps the value (others read 1).
 ZWANN_IMPORT int ZWANN_API Z_AnnSetAutoSnapCursor(HANDLE automation, uint32_t snap);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetAutoSnapCursor(HANDLE automation, uint32_t* snap);
 

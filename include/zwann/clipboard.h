@@ -23,7 +23,8 @@ ZWANN_IMPORT int ZWANN_API Z_AnnCopyToClipboard(HANDLE object, uint32_t format, 
 ZWANN_IMPORT int ZWANN_API Z_AnnCutToClipboard(HANDLE object, uint32_t format, uint32_t selectedOnly,
                                                uint32_t emptyFirst, uint32_t menuFilter);
 // Loads the first annotation format on the clipboard into a new tree whose
-// root container is returned. -13 null out-parameter; 0 the clipboard cannot
+// root container is returned; the tree belongs to the caller (insert its
+// objects into a tree of a window, or destroy it with Z_AnnDestroy). -13 null out-parameter; 0 the clipboard cannot
 // be opened or read; -16 no annotation format present; the loader's status.
 ZWANN_IMPORT int ZWANN_API Z_AnnCopyFromClipboard(HWND window, HANDLE* object);
 // *ready = 1 when one of the four annotation formats is on the clipboard, else

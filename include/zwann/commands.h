@@ -73,6 +73,14 @@ enum {
 // to the object's window; the object becomes the only selected one first.
 // 1; -13 bad handle, another type or the editor could not open;
 // ANN_ERR_NO_AUTOMATION when the window carries no automation.
+// The in-place editor is an EDIT control laid over the object in the host
+// window; the automation also opens it by itself when such an object has just
+// been drawn, and on a double click on a selected one. A moment after it
+// opens (a timer) it takes the focus and the mouse capture, so typed keys go
+// to it. Enter ends it and keeps the text (Ctrl+Enter breaks the line; with
+// ANN_AUTOOPT_ENTER_NEWLINE the two swap), Esc ends it leaving the text as it
+// was, a click outside the window or the loss of focus ends it keeping the
+// text.
 ZWANN_IMPORT int ZWANN_API Z_AnnTextEdit(HANDLE object);
 
 #ifdef __cplusplus

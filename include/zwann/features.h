@@ -43,7 +43,9 @@ ZWANN_IMPORT int ZWANN_API Z_AnnGetHyperlinkLen(HANDLE object, uint32_t* length)
 ZWANN_IMPORT int ZWANN_API Z_AnnSetUser(HANDLE object, const wchar_t* oldName, const wchar_t* newName, uint32_t flags);
 
 // A record with a size other than 48 or a view perspective above 8 gives -13,
-// also for the getter.
+// also for the getter. The record's bitmap is the host's image (a bitmap
+// record of zwann/kernel.h passed as AnnBitmap*), which stays the host's and
+// must outlive the encryptor's use of it.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetEncryptOptions(HANDLE object, AnnEncryptOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetEncryptOptions(HANDLE object, const AnnEncryptOptions* options, uint32_t flags);
 // Scrambles (ANN_ENCRYPT_APPLY) or restores (ANN_DECRYPT_APPLY) the image
@@ -51,10 +53,21 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSetEncryptOptions(HANDLE object, const AnnEncryp
 // any pixel changes; a vetoed object is left as it is, image included. Every
 // encryptor is tried; the result is 1 or the first failure.
 ZWANN_IMPORT int ZWANN_API Z_AnnEncryptApply(HANDLE object, uint32_t mode, uint32_t flags);
+// The name label (AnnNameOptions, size 152, else -789; reserved 0, else -13):
+// the getter fills the fields the mask selects, its text into the caller's
+// buffer; the setter copies what the mask selects to each object reached.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetNameOptions(HANDLE object, AnnNameOptions* options, uint32_t size);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetNameOptions(HANDLE object, const AnnNameOptions* options, uint32_t flags);
+// A point object's look (AnnPointOptions, size 52, else -789): the fields
+// the mask selects; the picture record it names is copied by the setter and
+// stays the caller's.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetPointOptions(HANDLE object, AnnPointOptions* options, uint32_t size);
 ZWANN_IMPORT int ZWANN_API Z_AnnSetPointOptions(HANDLE object, const AnnPointOptions* options, uint32_t flags);
+// The object's picture: id 0..28 a predefined picture (stamps, the
+// encryptor's and decryptor's), any other id the given metafile (HENHMETAFILE
+// or HMETAFILE; 32766 the secondary picture). The objects keep their own copy
+// and the metafile stays the caller's. -13 when there is no picture; -200
+// without the display library.
 ZWANN_IMPORT int ZWANN_API Z_AnnSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint32_t flags);
 // The getters hand out the metafile handle the library holds (the object's,
 // or a built-in picture): it stays the library's; do not delete it.

@@ -25,13 +25,17 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSaveOffset(HANDLE file, int32_t offset, uint32_t
                                            uint32_t format, uint32_t selectedOnly, const AnnSaveOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory,
                                            uint32_t* size, const AnnSaveOptions* options);
-// The annotations (saved as by Z_AnnSaveMemory) as the pending TIFF tag 32932
-// of the file library's next image save, with tag 32933 naming the locale
-// ("Japanese" or "Arabic") when the tree's text needs one. 1, the save's
-// status, -1 when nothing was written, -201 without the file library.
+// The annotations (saved as by Z_AnnSaveMemory, usually in ANN_FMT_WANG) as
+// the pending TIFF tag 32932 of the file library's next image save, with tag
+// 32933 naming the locale ("Japanese" or "Arabic") when the tree's text needs
+// one: nothing is written until the host saves its image with Z_FilSaveFile
+// (zwann/image_file.h), which writes and then drops the queued tags. 1, the
+// save's status, -1 when nothing was written, -201 without the file library.
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t selectedOnly);
-// Several trees as the pages of one XML document, into a file or at an offset
-// of a kernel-library file descriptor (which stays open).
+// Several trees (objects[0 .. count - 1], each a root) as the pages of one XML
+// document (ANN_FMT_XML only; -13 or -16 for others), into a file or at an offset
+// of a kernel-library file descriptor (Z_KrnFdOpen of zwann/kernel.h; it
+// stays open and the caller's; *size: the bytes written).
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveMulti(const wchar_t* fileName, const HANDLE* objects, int32_t count,
                                           uint32_t format, uint32_t selectedOnly, const AnnSaveOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveMultiOffset(int descriptor, int32_t offset, uint32_t* size, const HANDLE* objects,
@@ -42,7 +46,9 @@ ZWANN_IMPORT int ZWANN_API Z_AnnSaveMultiOffset(int descriptor, int32_t offset, 
 // root container is returned (null when the page holds no object). The stored
 // format is recognised (XML, Wang data, native text and coded streams); TIFF
 // files and bytes ("II", "MM") give the annotations of their tag 32932. A
-// failed load leaves *object untouched and no tree.
+// failed load leaves *object untouched and no tree. The tree belongs to the
+// caller, who destroys it with Z_AnnDestroy; to show it in a window, give it
+// the window (Z_AnnSetWnd).
 ZWANN_IMPORT int ZWANN_API Z_AnnLoad(const wchar_t* fileName, HANDLE* object, const AnnLoadOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnLoadMemory(const void* bytes, uint32_t count, HANDLE* object,
                                            const AnnLoadOptions* options);
@@ -50,19 +56,24 @@ ZWANN_IMPORT int ZWANN_API Z_AnnLoadMemory(const void* bytes, uint32_t count, HA
 ZWANN_IMPORT int ZWANN_API Z_AnnLoadOffset(HANDLE file, int32_t offset, int32_t length, HANDLE* object,
                                            const AnnLoadOptions* options);
 // All pages of an XML document into objects[0 .. count - 1] (*pageCount: the
-// pages loaded), or with a null array only their number.
+// pages loaded), or with a null array only their number; -9 for another
+// format. Each tree belongs to the caller.
 ZWANN_IMPORT int ZWANN_API Z_AnnLoadMulti(const wchar_t* fileName, HANDLE* objects, int32_t count, int32_t* pageCount,
                                           const AnnLoadOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnLoadMultiOffset(HANDLE file, int32_t offset, int32_t length, HANDLE* objects,
                                                 int32_t count, int32_t* pageCount, const AnnLoadOptions* options);
 
 // Format, version and page count of the annotation stream of a file (at
-// info->offset), of an open file at its offset, or of memory.
+// info->offset), of an open file at its offset, or of memory, into the
+// 24-byte record (size 24, else -789). Only bare annotation streams are
+// examined: a TIFF file gives -7 (Z_AnnLoad still reads the annotations of
+// its tag 32932; the file library's Z_FilReadTag reads the tag itself).
 ZWANN_IMPORT int ZWANN_API Z_AnnFileInfo(const wchar_t* fileName, AnnFileInfo* info, uint32_t size);
 ZWANN_IMPORT int ZWANN_API Z_AnnFileInfoOffset(HANDLE file, AnnFileInfo* info, uint32_t size);
 ZWANN_IMPORT int ZWANN_API Z_AnnFileInfoMemory(const void* bytes, uint32_t count, AnnFileInfo* info, uint32_t size);
 
-// ANSI twins: names in the current code page, save options in their ANSI form.
+// ANSI twins: names in the current code page, save options in their ANSI form
+// (1359 bytes); the same results.
 ZWANN_IMPORT int ZWANN_API Z_AnnLoadA(const char* fileName, HANDLE* object, const AnnLoadOptions* options);
 ZWANN_IMPORT int ZWANN_API Z_AnnSaveA(const char* fileName, HANDLE object, uint32_t format, uint32_t selectedOnly,
                                       const AnnSaveOptionsA* options);

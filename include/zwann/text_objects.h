@@ -50,9 +50,14 @@ ZWANN_IMPORT int ZWANN_API Z_AnnInsertTextTokenTable(HANDLE automation, const An
 ZWANN_IMPORT int ZWANN_API Z_AnnDeleteTextTokenTable(HANDLE automation, wchar_t token);
 // Removes every token, the default date and time tokens too.
 ZWANN_IMPORT int ZWANN_API Z_AnnClearTextTokenTable(HANDLE automation);
+// Calls the callback with each token of the table in insertion order (count,
+// index, a copy of the record that is freed when the callback returns, user
+// value); its result is not used. 1; -13 null callback or bad handle.
 ZWANN_IMPORT int ZWANN_API Z_AnnEnumerateTextTokenTable(HANDLE automation, AnnTextTokenProc callback, void* userData);
 
 // --- ANSI twins --------------------------------------------------------------------------
+// ANSI twins of Z_AnnSetText and Z_AnnGetText (length in bytes) and of the
+// token table exports (the token a character of the ANSI code page).
 ZWANN_IMPORT int ZWANN_API Z_AnnSetTextA(HANDLE object, const char* text, uint32_t flags);
 ZWANN_IMPORT int ZWANN_API Z_AnnGetTextA(HANDLE object, char* buffer, uint32_t* length);
 ZWANN_IMPORT int ZWANN_API Z_AnnInsertTextTokenTableA(HANDLE automation, const AnnTextTokenA* token);

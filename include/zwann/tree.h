@@ -9,11 +9,14 @@
 extern "C" {
 #endif
 
-// The object's container, or null when it has none.
+// The object's container, or null when it has none. The handles these
+// getters give are lent: they stay the tree's, valid until the object is
+// destroyed; never destroy them to release them.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetContainer(HANDLE object, HANDLE* out);
 // The root of the object's tree (the object itself when it has no container).
 ZWANN_IMPORT int ZWANN_API Z_AnnGetTopContainer(HANDLE object, HANDLE* out);
-// The first (back-most) child, or null.
+// The first (back-most) child, or null (lent, as above). Z_AnnEnumerate
+// walks the others.
 ZWANN_IMPORT int ZWANN_API Z_AnnGetItem(HANDLE container, HANDLE* out);
 // Appends the object as the container's front-most child, taking it out of
 // the container it was in. With moveChildren the object's children are moved

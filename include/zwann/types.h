@@ -15,45 +15,53 @@
 #endif
 #define ZWANN_API __stdcall
 
+// Threads: the library keeps process-wide state without locks and subclasses
+// the host's windows. Call it from one thread, the one that creates and owns
+// the windows given to it (and that registered the multimedia kit's
+// classes); the notifications and callbacks come back on that thread.
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// Status values.
+// Status values: every export that returns an int returns 1 on success or
+// one of these (an export's comment says where it returns something else).
 enum {
-    ANN_SUCCESS = 1,
-    ANN_ERR_NO_MEMORY = -1,
-    ANN_ERR_NO_IMAGE = -2,
-    ANN_ERR_FILE_SEEK = -4,
-    ANN_ERR_FILE_WRITE = -5,
-    ANN_ERR_FILE_FORMAT = -7,
-    ANN_ERR_MEDIA_OPEN = -8,
-    ANN_ERR_WRONG_FORMAT = -9,
-    ANN_ERR_CANNOT_PLAY = -10,
-    ANN_ERR_INVALID_PARAMETER = -13,
-    ANN_ERR_FILE_OPEN = -14,
-    ANN_ERR_NOT_SUPPORTED = -16,
-    ANN_ERR_NO_POINTS = -30,
-    ANN_ERR_CANCELLED = -100,
-    ANN_ERR_NOT_FOUND = -140,
-    ANN_ERR_LOCKED = -148,
-    ANN_ERR_DISPLAY_UNAVAILABLE = -200,
-    ANN_ERR_FILE_LIB_UNAVAILABLE = -201,
-    ANN_ERR_NO_MULTIMEDIA = -258,
-    ANN_ERR_BUFFER_TOO_SMALL = -290,
-    ANN_ERR_PAGE_RANGE = -310,
-    ANN_ERR_NOT_PAGED = -311,
-    ANN_ERR_NOTHING_TO_UNDO = -316,
-    ANN_ERR_UNKNOWN_OBJECT = -390,
-    ANN_ERR_NO_UNDO = -406,
-    ANN_ERR_UNDO_DISABLED = -407,
-    ANN_ERR_STRUCT_SIZE = -789,
-    ANN_ERR_NO_SNAP_GRID = -1498,
-    ANN_ERR_NO_TRANSLATION = -1488,
-    ANN_ERR_LOSSY_CONVERSION = -1851,
+    ANN_SUCCESS = 1,                    // done
+    ANN_ERR_NO_MEMORY = -1,             // an allocation failed; nothing was changed or left allocated
+    ANN_ERR_NO_IMAGE = -2,              // the object holds no bitmap or picture to return
+    ANN_ERR_FILE_SEEK = -4,             // a seek in a file failed or landed elsewhere
+    ANN_ERR_FILE_WRITE = -5,            // a file or stream took fewer bytes than were written
+    ANN_ERR_FILE_FORMAT = -7,           // the stored bytes are not a valid annotation stream (or image)
+    ANN_ERR_MEDIA_OPEN = -8,            // an audio or video file cannot be opened
+    ANN_ERR_WRONG_FORMAT = -9,          // a stream of a format the call does not take
+    ANN_ERR_CANNOT_PLAY = -10,          // an audio or video object cannot be played
+    ANN_ERR_INVALID_PARAMETER = -13,    // bad handle, null pointer, bad value, index or reserved field;
+                                        // also an automation that is unbound or whose container has no window
+    ANN_ERR_FILE_OPEN = -14,            // a file cannot be opened, or its handle cannot be used
+    ANN_ERR_NOT_SUPPORTED = -16,        // the object's type lacks the property or operation; a format
+                                        // not written; a system library that is needed is missing
+    ANN_ERR_NO_POINTS = -30,            // the object has no point array
+    ANN_ERR_CANCELLED = -100,           // the user cancelled a dialog
+    ANN_ERR_NOT_FOUND = -140,           // no object carries the tag
+    ANN_ERR_LOCKED = -148,              // the object is locked, or the key does not match
+    ANN_ERR_DISPLAY_UNAVAILABLE = -200, // the display library Zwdisu.dll cannot be loaded
+    ANN_ERR_FILE_LIB_UNAVAILABLE = -201,// the file library Zwfilu.dll cannot be loaded
+    ANN_ERR_NO_MULTIMEDIA = -258,       // a video object needs the multimedia kit, which is not registered
+    ANN_ERR_BUFFER_TOO_SMALL = -290,    // the caller's buffer is too small (the export says what it holds)
+    ANN_ERR_PAGE_RANGE = -310,          // the page number is out of range
+    ANN_ERR_NOT_PAGED = -311,           // the stream is not paged, or holds one page
+    ANN_ERR_NOTHING_TO_UNDO = -316,     // the undo history is empty
+    ANN_ERR_UNKNOWN_OBJECT = -390,      // an XML object names no known type
+    ANN_ERR_NO_UNDO = -406,             // the automation keeps no undo history (depth 0)
+    ANN_ERR_UNDO_DISABLED = -407,       // undo snapshots are switched off (ANN_AUTO_UNDO clear)
+    ANN_ERR_STRUCT_SIZE = -789,         // a record's size field, or the size argument, is wrong
+    ANN_ERR_NO_SNAP_GRID = -1498,       // the snap grid is switched off globally (ANN_OPT_SNAP_TO_GRID)
+    ANN_ERR_NO_TRANSLATION = -1488,     // ANSI conversion: a character has no translation in the code page
+    ANN_ERR_LOSSY_CONVERSION = -1851,   // ANSI conversion: a character was replaced
 };
 
-// The object's window carries no automation.
+// An export that needs the automation of an object's window found none there.
 enum { ANN_ERR_NO_AUTOMATION = -690 };
 
 // Object types.
@@ -93,15 +101,17 @@ enum {
 
 enum { ANN_USERMODE_DESIGN = 0, ANN_USERMODE_RUN = 1 };
 
-// Walk flags of the tree walks and of most exports that change objects.
+// Walk flags of the tree walks and of most exports that change objects. With
+// none the call reaches the object alone; the filters (SELECTED, NOCONTAINER,
+// MENU_ENABLED, USER_LIST) skip the objects they reject.
 enum {
-    ANN_FLAG_SELECTED = 0x01,
-    ANN_FLAG_NOCONTAINER = 0x02,
-    ANN_FLAG_CHILDREN = 0x04,
-    ANN_FLAG_RECURSE = 0x08,
-    ANN_FLAG_NOREPAINT = 0x10,
-    ANN_FLAG_MENU_ENABLED = 0x20,
-    ANN_FLAG_USER_LIST = 0x40
+    ANN_FLAG_SELECTED = 0x01,      // only selected objects
+    ANN_FLAG_NOCONTAINER = 0x02,   // skip containers
+    ANN_FLAG_CHILDREN = 0x04,      // the object's children instead of the object
+    ANN_FLAG_RECURSE = 0x08,       // and, under each object reached, its whole subtree
+    ANN_FLAG_NOREPAINT = 0x10,     // change without invalidating the window
+    ANN_FLAG_MENU_ENABLED = 0x20,  // only objects whose context-menu item for the change is enabled
+    ANN_FLAG_USER_LIST = 0x40      // only objects owned by a user of the comma-separated user list
 };
 
 // Global option bits.

@@ -6,7 +6,9 @@
 #  2. links a program that imports every export listed in the installed
 #     Zwannu.def against Zwannu.lib with lld-link, Microsoft's linker's flavour
 #     of lld, and runs it: the loader refuses the program if Zwannu.lib names
-#     an export that Zwannu.dll lacks or names it otherwise.
+#     an export that Zwannu.dll lacks or names it otherwise;
+#  3. links a program that makes a bitmap record and saves and describes an
+#     image through Zwkrnu.lib and Zwfilu.lib the same way, and runs it.
 #   BUILD (the library's build tree), SRC (its sources), WORK (scratch folder),
 #   TOOLCHAIN, CC (the cross C compiler), LLD_LINK, LLVM_DLLTOOL, WINE
 function(run what)
@@ -20,9 +22,11 @@ endfunction()
 file(REMOVE_RECURSE ${WORK})
 set(sdk ${WORK}/sdk)
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${sdk})
-foreach(f include/zwann.h include/zwann/values.h include/zwann/version.h lib/libZwannu.dll.a lib/Zwannu.lib
+foreach(f include/zwann.h include/zwann/values.h include/zwann/version.h include/zwann/kernel.h
+          include/zwann/image_file.h include/zwann/media_kit.h lib/libZwannu.dll.a lib/Zwannu.lib
+          lib/libZwkrnu.dll.a lib/Zwkrnu.lib lib/libZwfilu.dll.a lib/Zwfilu.lib
           lib/Zwannu.def lib/cmake/Zwann/ZwannConfig.cmake lib/cmake/Zwann/ZwannConfigVersion.cmake
-          bin/Zwannu.dll bin/Zwkrnu.dll bin/Zwdisu.dll bin/Zwfilu.dll bin/Zwmedu.dll)
+          bin/Zwannu.dll bin/Zwkrnu.dll bin/Zwdisu.dll bin/Zwfilu.dll bin/Zwmedu.dll README.md)
   if(NOT EXISTS ${sdk}/${f})
     message(FATAL_ERROR "the installed tree lacks ${f}")
   endif()
@@ -91,3 +95,32 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the program linked by lld-link against Zwannu.lib failed (${rc}):\n${out}\n${err}")
 endif()
 message(STATUS "lld-link: ${count} exports resolved through Zwannu.lib")
+
+# 3. The kernel and file libraries through their Microsoft import libraries:
+# a 16 x 8 record saved as a TIFF file and described again.
+file(WRITE ${lld}/companions.c [=[
+#include "zwann/image_file.h"
+void start(void) {
+    ZwBitmap bmp;
+    ZwFileInfo info;
+    unsigned failed = 0;
+    if (Z_KrnInitBitmap(&bmp, sizeof bmp) != ZWKRN_OK) failed |= 1;
+    if (Z_KrnAllocBitmap(&bmp, sizeof bmp, 16, 8, 24, ZWKRN_ORDER_BGR, 0, ZWKRN_VIEW_TOPDOWN) != ZWKRN_OK) failed |= 2;
+    if (Z_FilSaveFile(L"companions.tif", &bmp, sizeof bmp, 0) != ZWFIL_OK) failed |= 4;
+    info.size = sizeof info;
+    if (Z_FilFileInfo(L"companions.tif", &info, sizeof info, 0, 0) != ZWFIL_OK || info.width != 16 || info.height != 8)
+        failed |= 8;
+    if (Z_KrnFreeBitmap(&bmp, sizeof bmp) != ZWKRN_OK) failed |= 16;
+    ExitProcess(failed);
+}
+]=])
+run("compiling companions.c" ${CC} -std=c99 -O1 -ffreestanding -fno-asynchronous-unwind-tables
+    -Wall -Wextra -Werror -I${sdk}/include -c ${lld}/companions.c -o ${lld}/companions.obj)
+run("lld-link of companions.c" ${LLD_LINK} /nologo /entry:start /subsystem:console /nodefaultlib /machine:x86
+    /safeseh:no /out:${lld}/companions.exe ${lld}/companions.obj ${sdk}/lib/Zwkrnu.lib ${sdk}/lib/Zwfilu.lib
+    ${lld}/kernel32.lib)
+execute_process(COMMAND ${WINE} companions.exe WORKING_DIRECTORY ${lld}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the program linked against Zwkrnu.lib and Zwfilu.lib failed (${rc}):\n${out}\n${err}")
+endif()

@@ -39,6 +39,25 @@ TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
     bool nextEnabledStopped = false, playIcon = false;
     int speedAt0 = -1;
     RECT frameRect = {};
+    // Each time read-out's text fits the edit's formatting rectangle.
+    std::wstring clipped;
+    auto checkTimesWhole = [&](HWND d) {
+        for (int id : {IDC_VP_START_TIME, IDC_VP_TIME, IDC_VP_END_TIME}) {
+            HWND edit = GetDlgItem(d, id);
+            const std::wstring text = dlgText(d, id);
+            RECT area = {};
+            SendMessageW(edit, EM_GETRECT, 0, LPARAM(&area));
+            HDC dc = GetDC(edit);
+            HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(edit, WM_GETFONT, 0, 0)));
+            SIZE extent = {};
+            GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(edit, dc);
+            const int room = area.right - area.left;
+            if (text.size() != 5 || extent.cx > room)
+                clipped += text + L" needs " + std::to_wstring(extent.cx) + L" of " + std::to_wstring(room) + L"; ";
+        }
+    };
     MediaScript script({
         [&](HWND d) {
             wchar_t t[64] = {};
@@ -48,6 +67,7 @@ TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
             activeInside = o->activeState == 1;
             playIcon = SendDlgItemMessageW(d, IDC_VP_PLAY, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
             GetWindowRect(GetDlgItem(d, IDC_VP_FRAME), &frameRect);
+            checkTimesWhole(d);
         },
         [&](HWND d) { stopEnabledAfterPlay = dlgEnabled(d, IDC_VP_STOP); },
         [&](HWND d) { dlgClick(d, IDC_VP_STOP); },
@@ -73,6 +93,7 @@ TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
     EXPECT_TRUE(stopDisabledAfterStop);
     EXPECT_TRUE(nextEnabledStopped);
     EXPECT_EQ(0, speedAt0);
+    EXPECT_EQ(L"", clipped);  // "00:00" read-outs shown whole
     // A 32 x 24 video fits the frame, which shrinks around it.
     EXPECT_LT(frameRect.right - frameRect.left, 60);
     EXPECT_EQ(0u, o->activeState);

@@ -9,15 +9,19 @@
 extern "C" {
 #endif
 
-// Formats of the save exports.
+// Formats of the save exports. The loads recognise the stored format
+// themselves; only XML holds several pages.
 enum {
     ANN_FMT_NATIVE_TEXT = 0,   // read only
-    ANN_FMT_WMF = 1,
-    ANN_FMT_WANG = 2,
-    ANN_FMT_WANG_ONLY = 3,
+    ANN_FMT_WMF = 1,           // a picture of the annotations (saved, never loaded)
+    ANN_FMT_WANG = 2,          // Wang annotation data; each object also carries its full
+                               // description, so that this library reads it back exactly
+                               // (nesting, every type); other readers see the Wang marks
+    ANN_FMT_WANG_ONLY = 3,     // plain Wang marks: types without a Wang form are left out
+                               // and a reload comes back flat under a new root
     ANN_FMT_NATIVE_CODED = 4,  // read only
-    ANN_FMT_XML = 5,
-    ANN_FMT_EMF = 6
+    ANN_FMT_XML = 5,           // the library's own document, one or more pages
+    ANN_FMT_EMF = 6            // a picture of the annotations (saved, never loaded)
 };
 // Bit of the save options' flag word: keep the extended properties.
 enum { ANN_SAVE_EXTENDED = 0x20 };
