@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/library.h"
+#include "core/measurement.h"
 #include "core/menu_items.h"
 #include "files/load_fixup.h"
 #include "files/xml_document.h"
@@ -380,6 +381,19 @@ void addRow(AnnXmlWriter& w, xml_node obj, const AnnXmlElementDesc& row) {
     case ANN_XE_DEFAULTHANDLES:
         addDefaultHandles(w, obj, o);
         break;
+    case ANN_XE_BITMAPDPI: {
+        // A measured object's resolution of 0 ("not set") becomes 150 when it
+        // is next measured, as on load: the save writes that already, so that
+        // the next load writes the same.
+        const bool measured =
+            o->type == ANN_TYPE_RULER || o->type == ANN_TYPE_CROSSPRODUCT || o->type == ANN_TYPE_POLYRULER;
+        const auto dpi = [measured](double d) { return measured && d == 0.0 ? ANN_DEFAULT_DPI : d; };
+        char v[ANN_XML_VALUE_BUFFER];
+        xml_node e = annXmlAddElement(w, obj, "BitmapDpi");
+        annXmlAddAttr(w, e, "X", annXmlFormatDouble(v, ANN_XF_F, dpi(o->bitmapDpiX)));
+        annXmlAddAttr(w, e, "Y", annXmlFormatDouble(v, ANN_XF_F, dpi(o->bitmapDpiY)));
+        break;
+    }
     default:
         addValue(w, obj, row.value, o);
         break;

@@ -201,6 +201,35 @@ TEST(NativeRead, CraftedStreamsFailWithoutCrashOrLeak) {
     Z_AnnDestroy(h, 0);
 }
 
+TEST(NativeRead, ValuesOfAnotherTypeAreReleasedWithTheObject) {
+    // A container carrying a rich text value (3 bytes) or a pushpin's closed
+    // picture (1 x 1, 24 bits): each owned block goes with its object,
+    // whether the load is accepted or refused after the value.
+    const std::string head = "ZWANNBEGINCODED\r\n";
+    const std::string rtf = hexBytes("0000 04000000 00000000  5600 0f000000 03000000 00000000 00000000 \"abc\"");
+    const std::string pin = hexBytes("0000 04000000 00000000  2200 18000000 18000000 01000000 01000000"
+                                     " 00000000 01000000 ffffff00");
+    const std::string end = hexBytes("2500 00000000 2800 00000000");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"rich text on a container", head + rtf + end, ANN_SUCCESS},
+        {"rich text, cut after the value", head + rtf, ANN_ERR_FILE_FORMAT},
+        {"closed picture on a container", head + pin + end, ANN_SUCCESS},
+        {"closed picture, cut after the value", head + pin, ANN_ERR_FILE_FORMAT},
+    };
+    for (const Case& c : cases) {
+        KrnGuard guard;
+        HANDLE h = nullptr;
+        EXPECT_EQ(c.status, loadPage(c.bytes, &h)) << c.what;
+        if (h) Z_AnnDestroy(h, 0);
+        EXPECT_TRUE(guard.clean()) << c.what << "\n" << guard.differences();
+        guard.check();
+    }
+}
+
 TEST(Pages, DeletingPagesOfMemoryBlocks) {
     const std::string text = fixtureBytes("native/three_pages.txt");
     HGLOBAL m = blockOf(text);
