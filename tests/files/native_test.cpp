@@ -361,8 +361,12 @@ std::vector<std::string> allFixtures() {
             hexFixture("tiff/annotated_mm.hex"),     hexFixture("tiff/two_pages.hex"),
             hexFixture("native/coded_unknown.hex"),
             hexFixture("native/coded_paged.hex"),    fixtureBytes("native/one_page.txt"),
-            fixtureBytes("native/three_pages.txt")};
+            fixtureBytes("native/three_pages.txt"),  fixtureBytes("xml/obj_pictures.xml"),
+            fixtureBytes("xml/obj_mixed.xml"),       fixtureBytes("xml/two_pages.xml"),
+            fixtureBytes("xml/foreign_utf8.xml")};
 }
+
+DWORD gdiObjects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
 }  // namespace
 
 TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
@@ -375,18 +379,28 @@ TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
     for (const std::string& original : allFixtures()) {
         ASSERT_FALSE(original.empty());
         KrnGuard guard;
-        for (int round = 0; round < 150; ++round) {
+        const DWORD gdi = gdiObjects();
+        for (int round = 0; round < 400; ++round) {
             std::string b = original;
-            const uint32_t kind = next() % 4, at = next() % uint32_t(b.size());
-            if (kind == 0) {
-                b[at] = char(next());
-            } else if (kind == 1) {
-                b.resize(at);
-            } else if (kind == 2) {
-                const uint32_t v = 0xFFFFFFFFu >> (next() % 32);
-                b.replace(at, 4, reinterpret_cast<const char*>(&v), 4);
-            } else {
-                b.insert(at, std::string(1 + next() % 8, char(next())));
+            for (uint32_t n = 1 + next() % 3; n-- > 0 && !b.empty();) {
+                const uint32_t kind = next() % 7, at = next() % uint32_t(b.size());
+                if (kind == 0) {
+                    b[at] = char(next());
+                } else if (kind == 1) {
+                    b.resize(at);
+                } else if (kind == 2 || kind == 3) {
+                    const uint32_t v = kind == 2 ? 0xFFFFFFFFu >> (next() % 32) : next() * 977u + next();
+                    b.replace(at, 4, reinterpret_cast<const char*>(&v), 4);
+                } else if (kind == 4) {
+                    b.insert(at, std::string(1 + next() % 8, char(next())));
+                } else if (kind == 5) {
+                    // A number of a text form made large or negative.
+                    const size_t d = b.find_first_of("0123456789", at);
+                    if (d != std::string::npos) b.insert(d, (next() & 1) ? "99999999" : "-4294967");
+                } else {
+                    // A run of the data repeated elsewhere: records and elements out of place.
+                    b.insert(at, b.substr(next() % b.size(), 1 + next() % 200));
+                }
             }
             HANDLE h = nullptr;
             const int rc = Z_AnnLoadMemory(b.data(), uint32_t(b.size()), &h, nullptr);
@@ -396,6 +410,11 @@ TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
             info.size = sizeof info;
             Z_AnnFileInfoMemory(b.data(), uint32_t(b.size()), &info, sizeof info);
             EXPECT_EQ(0, annLiveObjectCount()) << index << "/" << round;
+            if (!guard.clean() || gdiObjects() != gdi) {
+                ADD_FAILURE() << "fixture " << index << ", round " << round << " leaves " << (gdiObjects() - gdi)
+                              << " GDI objects\n" << guard.differences();
+                break;
+            }
         }
         ++index;
     }
