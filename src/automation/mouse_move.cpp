@@ -351,7 +351,7 @@ void annAutoOnLButtonUp(HWND window, int x, int y, UINT keys) {
     POINT pt = m.point();
     AnnObject* obj = nullptr;
     if (annLockObject(a->currentObject, &obj) != ANN_SUCCESS) obj = nullptr;
-    if (!endsAsCreation(m, tool, obj)) {
+    if (tool == ANN_TOOL_SELECT || (obj && !endsAsCreation(m, tool, obj))) {
         endSelectOperation(m);
         m.passOn();
         return;

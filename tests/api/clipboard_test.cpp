@@ -212,8 +212,8 @@ TEST(Clipboard, PasteReadsEveryAnnotationFormat) {
 
 // Pasting mutated annotation data (a page with pictures and a rich text, and
 // a hand-written coded stream with a rich text value on its container) gives
-// a status, and whatever it reads or refuses leaves no tracked resource and
-// no GDI object behind.
+// a status, and whatever it reads or refuses leaves no tracked resource
+// (memory, GDI object, metafile) behind.
 TEST(Clipboard, PastingMutatedDataLeavesNothingBehind) {
     Window owner;
     std::string page;
@@ -240,7 +240,6 @@ TEST(Clipboard, PastingMutatedDataLeavesNothingBehind) {
     int index = 0;
     for (const std::string& original : {page, coded}) {
         KrnGuard guard;
-        const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
         for (int round = 0; round < 60; ++round) {
             std::string b = original;
             const uint32_t at = next() % uint32_t(b.size());
@@ -257,7 +256,6 @@ TEST(Clipboard, PastingMutatedDataLeavesNothingBehind) {
             EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
         }
         emptyClipboard(owner.hwnd);
-        EXPECT_EQ(gdi, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) << index;
         ++index;
     }
 }

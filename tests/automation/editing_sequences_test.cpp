@@ -2,7 +2,7 @@
 // drawing with every plain tool, selecting, moving, tool changes in the middle
 // of a gesture, Esc, Delete, Cut, Paste and Undo. Whatever the editor leaves
 // saves, loads and saves again to the same bytes, and when the scene is gone
-// no tracked resource, GDI object or window is left behind.
+// no tracked resource (memory, GDI object, window, metafile) is left behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,12 +31,16 @@ std::string firstDifference(const std::string& a, const std::string& b) {
     return "at byte " + std::to_string(i) + ":\n" + a.substr(from, 200) + "\n----\n" + b.substr(from, 200);
 }
 
-// Tools that draw without opening a window of their own.
-const uint32_t kTools[] = {ANN_TOOL_SELECT,    ANN_TOOL_SELECT,       ANN_TOOL_LINE,      ANN_TOOL_RECT,
-                           ANN_TOOL_ELLIPSE,   ANN_TOOL_POLYLINE,     ANN_TOOL_POLYGON,   ANN_TOOL_POINTER,
-                           ANN_TOOL_FREEHAND,  ANN_TOOL_HILITE,       ANN_TOOL_REDACT,    ANN_TOOL_RULER,
-                           ANN_TOOL_CROSSPRODUCT, ANN_TOOL_POINT,     ANN_TOOL_PROTRACTOR, ANN_TOOL_CURVE,
-                           ANN_TOOL_CLOSED_CURVE, ANN_TOOL_POLYRULER, ANN_TOOL_ENCRYPT};
+// Tools that open no dialog: the drawing tools, the stamps, and the text
+// tools with their in-place edit.
+const uint32_t kTools[] = {ANN_TOOL_SELECT,       ANN_TOOL_SELECT,         ANN_TOOL_LINE,        ANN_TOOL_RECT,
+                           ANN_TOOL_ELLIPSE,      ANN_TOOL_POLYLINE,       ANN_TOOL_POLYGON,     ANN_TOOL_POINTER,
+                           ANN_TOOL_FREEHAND,     ANN_TOOL_HILITE,         ANN_TOOL_REDACT,      ANN_TOOL_RULER,
+                           ANN_TOOL_CROSSPRODUCT, ANN_TOOL_POINT,          ANN_TOOL_PROTRACTOR,  ANN_TOOL_CURVE,
+                           ANN_TOOL_CLOSED_CURVE, ANN_TOOL_POLYRULER,      ANN_TOOL_ENCRYPT,     ANN_TOOL_TEXT,
+                           ANN_TOOL_NOTE,         ANN_TOOL_PUSHPIN,        ANN_TOOL_TEXT_POINTER, ANN_TOOL_STAMP,
+                           ANN_TOOL_BUTTON,       ANN_TOOL_HOTSPOT,        ANN_TOOL_FREEHAND_HOTSPOT,
+                           ANN_TOOL_STAMP_FIRST,  ANN_TOOL_STAMP_FIRST + 3};
 
 struct Random {
     uint32_t seed;
@@ -50,7 +54,7 @@ struct Random {
 // One random step; the points fall inside and around the 400 x 300 page.
 void step(MouseScene& s, Random& r) {
     const int x = int(r.below(460)) - 30, y = int(r.below(360)) - 30;
-    switch (r.below(12)) {
+    switch (r.below(14)) {
     case 0: s.tool(kTools[r.below(sizeof kTools / sizeof kTools[0])]); break;
     case 1: s.down(x, y); break;
     case 2: case 3: s.move(x, y); break;
@@ -71,10 +75,15 @@ void step(MouseScene& s, Random& r) {
         s.key(VK_DELETE);  // cut
         MouseScene::hold({});
         break;
-    default:
+    case 11:
         MouseScene::hold({VK_SHIFT});
         s.key(VK_INSERT);  // paste
         MouseScene::hold({});
+        break;
+    case 12: s.rdown(x, y); break;  // the scene's menu is off: a selection
+    default:
+        SendMessageW(s.hwnd(), WM_CHAR, L'a' + r.below(26), 1);  // typed into an in-place edit, if any
+        MouseScene::pump();
         break;
     }
 }
@@ -83,19 +92,27 @@ void step(MouseScene& s, Random& r) {
 
 TEST(EditingSequences, WhatTheyLeaveRoundTripsAndTheyLeaveNothingBehind) {
     {
-        // Pictures, cursors and the clipboard's formats are made once, before the guard.
+        // Pictures, cursors and the clipboard's formats are made once, before
+        // the guard; so are the built-in pictures of stamps and encryption.
         MouseScene warm(ANN_OPT_DEFAULT);
         Random r{7};
         for (int i = 0; i < 40; ++i) step(warm, r);
+        HANDLE picture = nullptr;
+        uint32_t enhanced = 0;
+        for (int32_t id = 0;; ++id) {
+            const int rc = Z_AnnGetPredefinedMetafile(id, &picture, &enhanced);
+            if (rc == ANN_ERR_INVALID_PARAMETER) break;
+            if (rc != ANN_SUCCESS) continue;
+            if (enhanced) DeleteEnhMetaFile(static_cast<HENHMETAFILE>(picture));
+            else DeleteMetaFile(static_cast<HMETAFILE>(picture));
+        }
     }
-    const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     KrnGuard guard;
     Random r{0x5EED1234u};
-    for (int sequence = 0; sequence < 24; ++sequence) {
+    for (int sequence = 0; sequence < 40; ++sequence) {
         MouseScene s(sequence % 2 ? uint32_t(ANN_OPT_DEFAULT) : ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_CANCEL_EMPTY));
         const HANDLE root = MouseScene::handle(s.root());
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 40; ++i) {
             step(s, r);
             AnnObject* live = nullptr;
             ASSERT_EQ(ANN_SUCCESS, annLockObject(root, &live)) << "sequence " << sequence << ", step " << i;
@@ -110,6 +127,4 @@ TEST(EditingSequences, WhatTheyLeaveRoundTripsAndTheyLeaveNothingBehind) {
         s.up(10, 10);
     }
     MouseScene::pump();
-    EXPECT_EQ(gdi, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
-    EXPECT_EQ(user, GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
 }

@@ -365,8 +365,6 @@ std::vector<std::string> allFixtures() {
             fixtureBytes("xml/obj_mixed.xml"),       fixtureBytes("xml/two_pages.xml"),
             fixtureBytes("xml/foreign_utf8.xml")};
 }
-
-DWORD gdiObjects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
 }  // namespace
 
 TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
@@ -379,7 +377,6 @@ TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
     for (const std::string& original : allFixtures()) {
         ASSERT_FALSE(original.empty());
         KrnGuard guard;
-        const DWORD gdi = gdiObjects();
         for (int round = 0; round < 400; ++round) {
             std::string b = original;
             for (uint32_t n = 1 + next() % 3; n-- > 0 && !b.empty();) {
@@ -410,9 +407,8 @@ TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
             info.size = sizeof info;
             Z_AnnFileInfoMemory(b.data(), uint32_t(b.size()), &info, sizeof info);
             EXPECT_EQ(0, annLiveObjectCount()) << index << "/" << round;
-            if (!guard.clean() || gdiObjects() != gdi) {
-                ADD_FAILURE() << "fixture " << index << ", round " << round << " leaves " << (gdiObjects() - gdi)
-                              << " GDI objects\n" << guard.differences();
+            if (!guard.clean()) {
+                ADD_FAILURE() << "fixture " << index << ", round " << round << " leaves\n" << guard.differences();
                 break;
             }
         }
