@@ -120,6 +120,16 @@ int32_t endSelectOperation(Mouse& m) {
     return mode;
 }
 
+// The gesture under way ends as a new drawing's creation: the tool is a
+// drawing tool and its object a new one (still of the type the tool draws, or
+// still being created after the tool was changed half-way). Anything else, a
+// select rectangle on the container or a move of an object, ends as the
+// select tool's operation: a changed tool never finishes it as a drawing.
+bool endsAsCreation(const Mouse& m, uint32_t tool, const AnnObject* obj) {
+    return tool != ANN_TOOL_SELECT && obj && obj != m.container &&
+           (toolDraws(tool, obj) || obj->defineMode == ANN_MODE_CREATE);
+}
+
 // --- the press snapshot of the select tool --------------------------------------------
 
 struct PressSnapshot {
@@ -274,10 +284,10 @@ void annAutoOnMouseMove(HWND window, int x, int y, UINT keys) {
     const bool goesOn = tool == ANN_TOOL_SELECT ? (keys & MK_LBUTTON) != 0 : toolDraws(tool, obj);
     if (!goesOn || lost || (tool != ANN_TOOL_SELECT && annGetAutomationHoldFlag(obj))) {
         POINT pt = m.point();
-        if (tool == ANN_TOOL_SELECT)
-            endSelectOperation(m);
-        else if (obj)
+        if (endsAsCreation(m, tool, obj))
             annAutoEndCreate(window, m.automation, &pt);
+        else if (tool == ANN_TOOL_SELECT || obj)
+            endSelectOperation(m);
         else
             letGo(a);
         m.passOn();
@@ -340,7 +350,8 @@ void annAutoOnLButtonUp(HWND window, int x, int y, UINT keys) {
     const uint32_t tool = a->tool;
     POINT pt = m.point();
     AnnObject* obj = nullptr;
-    if (tool == ANN_TOOL_SELECT) {
+    if (annLockObject(a->currentObject, &obj) != ANN_SUCCESS) obj = nullptr;
+    if (tool == ANN_TOOL_SELECT || (obj && !endsAsCreation(m, tool, obj))) {
         endSelectOperation(m);
         m.passOn();
         return;

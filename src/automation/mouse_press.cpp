@@ -515,6 +515,14 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
         a->currentObject = nullptr;
         return;
     }
+    if (h == a->container) {
+        // The container's gesture ends here: it is never finished as a new
+        // drawing, nor discarded.
+        ReleaseCapture();
+        ClipCursor(nullptr);
+        a->autoFlags &= ~uint32_t(ANN_AUTO_DEFINING);
+        return;
+    }
     if (annIsPolyTool(tool) && obj->pointCount > 2 && obj->points) {
         const AnnPointD& last = obj->points[obj->pointCount - 1];
         const AnnPointD& first = obj->points[0];

@@ -166,22 +166,19 @@ void annFreeObject(AnnObject* obj) {
         if (obj->player) obj->player->Release();
         obj->player = nullptr;
         break;
-    case ANN_TYPE_PUSHPIN:
-        freePicture(obj->secondaryBitmap);
-        break;
-    case ANN_TYPE_CURVE:
-    case ANN_TYPE_CLOSEDCURVE:
-        freeBlock(obj->bezierPoints);
-        obj->bezierCount = 0;
-        break;
     case ANN_TYPE_RTF:
         if (obj->editorParent && IsWindow(obj->editorParent)) SendMessageW(obj->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
-        freeBlock(obj->rtfData);
-        obj->rtfLength = 0;
         break;
     default:
         break;
     }
+    // Members of one type's group are freed whatever the type: a reader may
+    // have set one before the record took its final type.
+    freePicture(obj->secondaryBitmap);
+    freeBlock(obj->bezierPoints);
+    obj->bezierCount = 0;
+    freeBlock(obj->rtfData);
+    obj->rtfLength = 0;
     // Label strings of the measurement types; null on every other type.
     freeBlock(obj->lengthText);
     freeBlock(obj->length2Text);

@@ -260,8 +260,12 @@ int applyBlock(AnnStream* s, AnnObject* obj, const char name[9], uint32_t size, 
 }
 
 void finishObject(AnnObject* obj, bool first) {
+    // Private blocks of several types may have fallen on one mark: it keeps
+    // only the pictures its final type holds.
     if (!annIsTypeInList(obj, ANN_TYPES_BITMAP))
         Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&obj->bitmap), sizeof(AnnBitmap));
+    if (!annIsTypeInList(obj, ANN_TYPES_SECONDARY_BITMAP))
+        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&obj->secondaryBitmap), sizeof(AnnBitmap));
     if (obj->type == ANN_TYPE_STAMP && (obj->bitmap.flags & 1)) annFreeString(&obj->text);
     if (obj->type == ANN_TYPE_POINTER) {
         if (obj->pointerArrowFactor == 0) obj->pointerArrowFactor = 3;

@@ -7,6 +7,7 @@
 
 #include "core/finish.h"
 #include "core/geometry.h"
+#include "core/handles.h"
 #include "core/type_lists.h"
 #include "files/load_fixup.h"
 #include "files/xml_document.h"
@@ -67,8 +68,19 @@ int annXmlCreateObject(xml_node element, AnnObject** out) {
     int rc = annAllocObject(type, &obj);
     if (rc != ANN_SUCCESS) return rc;
     obj->grouping = 0xFFFFFFFFu;  // not read yet
+    // The rotate handles are the document's, kept as they were saved (a
+    // moved centre, a grip to its last digit); an object saved without any
+    // has them built when they are first shown, so that it reads back as it
+    // was written.
+    annHandleListClear(&obj->rotateHandles);
+    annHandleListInit(&obj->rotateHandles);
     rc = annXmlReadObjectProps(element, obj);
+    const AnnUserHandleList saved = obj->rotateHandles;
+    annHandleListInit(&obj->rotateHandles);
     if (rc == ANN_SUCCESS) rc = annFixupLoadedObject(obj);
+    annHandleListClear(&obj->rotateHandles);
+    obj->rotateHandles = saved;
+    if (saved.count <= 0) obj->rebuildRotateHandles = 1;
     if (rc != ANN_SUCCESS) {
         annFreeObject(obj);
         return rc;
@@ -123,6 +135,9 @@ int annXmlReadObjects(xml_node element, AnnObject** out, uint32_t grouping, int 
                 children->prevSibling = last;
             } else {
                 prev->firstChild = children;
+                // The container's save index is the one its children name as
+                // their father, so that the next save writes it again.
+                prev->saveIndex = children->fatherIndex;
             }
             for (AnnObject* o = children; o; o = o->nextSibling) o->parent = prev;
         }

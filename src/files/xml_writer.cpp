@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/library.h"
+#include "core/measurement.h"
 #include "core/menu_items.h"
 #include "files/load_fixup.h"
 #include "files/xml_document.h"
@@ -135,7 +136,10 @@ void addHandleList(AnnXmlWriter& w, xml_node parent, const char* name, const Ann
 }
 
 void addDefaultHandles(AnnXmlWriter& w, xml_node parent, const AnnObject* o) {
-    if (!o->defaultHandles || o->defaultHandleCount == 0) return;
+    // Written whenever the records exist, whatever their count at the moment:
+    // an object saved while it is being drawn has records but no count yet,
+    // which its load computes.
+    if (!o->defaultHandles) return;
     xml_node e = annXmlAddElement(w, parent, "DefaultHandles");
     uint32_t written = 0;
     for (uint32_t i = 0; i < o->defaultHandleCount; ++i)
@@ -380,6 +384,19 @@ void addRow(AnnXmlWriter& w, xml_node obj, const AnnXmlElementDesc& row) {
     case ANN_XE_DEFAULTHANDLES:
         addDefaultHandles(w, obj, o);
         break;
+    case ANN_XE_BITMAPDPI: {
+        // A measured object's resolution of 0 ("not set") becomes 150 when it
+        // is next measured, as on load: the save writes that already, so that
+        // the next load writes the same.
+        const bool measured = o->type == ANN_TYPE_RULER || o->type == ANN_TYPE_CROSSPRODUCT ||
+                              o->type == ANN_TYPE_PROTRACTOR || o->type == ANN_TYPE_POLYRULER;
+        const auto dpi = [measured](double d) { return measured && d == 0.0 ? ANN_DEFAULT_DPI : d; };
+        char v[ANN_XML_VALUE_BUFFER];
+        xml_node e = annXmlAddElement(w, obj, "BitmapDpi");
+        annXmlAddAttr(w, e, "X", annXmlFormatDouble(v, ANN_XF_F, dpi(o->bitmapDpiX)));
+        annXmlAddAttr(w, e, "Y", annXmlFormatDouble(v, ANN_XF_F, dpi(o->bitmapDpiY)));
+        break;
+    }
     default:
         addValue(w, obj, row.value, o);
         break;

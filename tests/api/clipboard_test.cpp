@@ -210,6 +210,56 @@ TEST(Clipboard, PasteReadsEveryAnnotationFormat) {
     emptyClipboard(owner.hwnd);
 }
 
+// Pasting mutated annotation data (a page with pictures and a rich text, and
+// a hand-written coded stream with a rich text value on its container) gives
+// a status, and whatever it reads or refuses leaves no tracked resource
+// (memory, GDI object, metafile) behind.
+TEST(Clipboard, PastingMutatedDataLeavesNothingBehind) {
+    Window owner;
+    std::string page;
+    {
+        Page p(owner.hwnd);
+        HANDLE pin = nullptr, rich = nullptr;
+        ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_PUSHPIN, 1, &pin), ANN_SUCCESS);
+        ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_RTF, 1, &rich), ANN_SUCCESS);
+        const AnnRectD r{20, 100, 200, 180};
+        ASSERT_EQ(Z_AnnSetRect(rich, &r), ANN_SUCCESS);
+        ASSERT_EQ(Z_AnnSetTextRTF(rich, 2, L"{\\rtf1 Pasted}", 0), ANN_SUCCESS);
+        page = xmlOf(p.root);
+    }
+    const std::string coded = std::string("ZWANNBEGINCODED\r\n") +
+                              std::string("\0\0\4\0\0\0\0\0\0\0", 10) +              // BEGINOBJECT, container
+                              std::string("\x56\0\x0f\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0abc", 21) +  // RICH_TEXT
+                              std::string("\x25\0\0\0\0\0\x28\0\0\0\0\0", 12);     // ENDOBJECT, ZWANNEND
+    uint32_t seed = 0x13579BDFu;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const UINT formats[2] = {xmlFormat(), RegisterClipboardFormatW(L"ZELKWORKS 11.0 Annotation")};
+    int index = 0;
+    for (const std::string& original : {page, coded}) {
+        KrnGuard guard;
+        for (int round = 0; round < 60; ++round) {
+            std::string b = original;
+            const uint32_t at = next() % uint32_t(b.size());
+            switch (next() % 3) {
+            case 0: b[at] = char(next()); break;
+            case 1: b.resize(at); break;
+            default: b.insert(at, b.substr(next() % b.size(), 1 + next() % 64)); break;
+            }
+            putOnClipboard(owner.hwnd, formats[round % 2], b);
+            HANDLE pasted = nullptr;
+            const int rc = Z_AnnCopyFromClipboard(owner.hwnd, &pasted);
+            EXPECT_TRUE(rc == ANN_SUCCESS || rc < 1) << index << "/" << round;
+            if (rc == ANN_SUCCESS && pasted) Z_AnnDestroy(pasted, 0);
+            EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+        }
+        emptyClipboard(owner.hwnd);
+        ++index;
+    }
+}
+
 // Cut of the selected objects: only they go, after both formats are on the
 // clipboard.
 TEST(Clipboard, CutRemovesTheSelectedObjectsAfterTheCopy) {

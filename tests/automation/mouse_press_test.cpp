@@ -324,3 +324,47 @@ TEST(MousePress, DrawingLeaksNothing) {
 }
 
 }  // namespace
+
+namespace {
+std::string xmlOf(HANDLE tree) {
+    HGLOBAL mem = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(tree, ANN_FMT_XML, 0, &mem, &size, nullptr));
+    if (!mem) return std::string();
+    std::string out(static_cast<const char*>(GlobalLock(mem)), size);
+    GlobalUnlock(mem);
+    GlobalFree(mem);
+    return out;
+}
+}  // namespace
+
+// A host may save at any moment: a tree saved while an object is being drawn
+// loads and saves again to the same bytes.
+TEST(MousePress, ASaveWhileDrawingReadsBackAsItWasWritten) {
+    const uint32_t tools[] = {ANN_TOOL_LINE,     ANN_TOOL_RECT,         ANN_TOOL_POLYLINE,     ANN_TOOL_POLYGON,
+                              ANN_TOOL_POINTER,  ANN_TOOL_FREEHAND,     ANN_TOOL_RULER,        ANN_TOOL_CROSSPRODUCT,
+                              ANN_TOOL_PROTRACTOR, ANN_TOOL_CURVE,      ANN_TOOL_TEXT_POINTER, ANN_TOOL_POLYRULER,
+                              ANN_TOOL_TEXT,     ANN_TOOL_ELLIPSE};
+    for (uint32_t tool : tools) {
+        for (int moves = 0; moves < 3; ++moves) {
+            MouseScene s;
+            s.tool(tool);
+            s.down(30, 30);
+            for (int i = 0; i < moves; ++i) s.move(60 + 17 * i, 45 + 11 * i);
+            const std::string first = xmlOf(MouseScene::handle(s.root()));
+            HANDLE back = nullptr;
+            ASSERT_EQ(ANN_SUCCESS, Z_AnnLoadMemory(first.data(), uint32_t(first.size()), &back, nullptr));
+            const std::string second = xmlOf(back);
+            Z_AnnDestroy(back, 0);
+            EXPECT_EQ(first.size(), second.size()) << "tool " << tool << ", moves " << moves;
+            if (first != second) {
+                size_t i = 0;
+                while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;
+                const size_t from = i > 150 ? i - 150 : 0;
+                ADD_FAILURE() << "tool " << tool << ", moves " << moves << " differ at " << i << "\n"
+                              << first.substr(from, 250) << "\n----\n" << second.substr(from, 250);
+            }
+            s.up(90, 80);
+        }
+    }
+}

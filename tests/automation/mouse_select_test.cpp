@@ -135,6 +135,54 @@ TEST(MouseSelect, EscCancelsADragUnderTheCancelOption) {
     EXPECT_EQ(s.count(WM_LBUTTONUP), 1u);
 }
 
+// A drawing tool chosen half-way through a select gesture does not take it
+// over: Esc, a move or the release ends it as the select tool's, the root
+// stays live and untouched, and an object being moved is not finished as a
+// new drawing.
+TEST(MouseSelect, AToolChangedMidGestureEndsItAsASelection) {
+    enum End { kEsc, kMove, kRelease };
+    struct Case {
+        const char* what;
+        int x, y;  // the press: an empty area, or inside the hilite
+        uint32_t tool;
+        End end;
+    } cases[] = {
+        {"empty area, tool 25, Esc", 300, 250, ANN_TOOL_ENCRYPT, kEsc},
+        {"empty area, rectangle tool, Esc", 300, 250, ANN_TOOL_RECT, kEsc},
+        {"empty area, tool 25, move", 300, 250, ANN_TOOL_ENCRYPT, kMove},
+        {"empty area, tool 25, release", 300, 250, ANN_TOOL_ENCRYPT, kRelease},
+        {"on the hilite, rectangle tool, Esc", 60, 50, ANN_TOOL_RECT, kEsc},
+        {"on the hilite, rectangle tool, release", 60, 50, ANN_TOOL_RECT, kRelease},
+    };
+    for (const Case& c : cases) {
+        MouseScene s(ANN_OPT_DEFAULT);
+        AnnObject* hilite = addRect(s, 20, 20, 100, 80);
+        const HANDLE root = MouseScene::handle(s.root());
+        s.down(c.x, c.y);
+        s.move(c.x + 5, c.y + 5);
+        s.tool(c.tool);
+        if (c.end == kEsc) s.key(VK_ESCAPE);
+        else if (c.end == kMove) s.move(c.x + 8, c.y + 8);
+        else s.up(c.x + 5, c.y + 5);
+        s.up(c.x + 8, c.y + 8);
+        AnnObject* back = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, annLockObject(root, &back)) << c.what;
+        EXPECT_EQ(s.root(), back) << c.what;
+        EXPECT_EQ(s.data()->container, root) << c.what;
+        EXPECT_EQ(nullptr, s.root()->text) << c.what;
+        EXPECT_EQ(nullptr, s.root()->parent) << c.what;
+        ASSERT_EQ(1u, s.children().size()) << c.what;
+        EXPECT_EQ(hilite, s.children()[0]) << c.what;
+        EXPECT_EQ(nullptr, hilite->text) << c.what;
+        EXPECT_EQ(ANN_MODE_IDLE, hilite->defineMode) << c.what;
+        EXPECT_EQ(ANN_MODE_IDLE, s.root()->defineMode) << c.what;
+        EXPECT_EQ(0u, s.data()->autoFlags & ANN_AUTO_DEFINING) << c.what;
+        EXPECT_EQ(nullptr, GetCapture()) << c.what;
+        EXPECT_EQ(0u, s.countCode(ANN_NOTIFY_CREATE_END)) << c.what;
+        EXPECT_EQ(0u, s.countCode(ANN_NOTIFY_REMOVED)) << c.what;
+    }
+}
+
 TEST(MouseSelect, ResizeByACornerHandle) {
     MouseScene s;
     AnnObject* a = addRect(s, 20, 20, 100, 80);

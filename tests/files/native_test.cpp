@@ -201,6 +201,35 @@ TEST(NativeRead, CraftedStreamsFailWithoutCrashOrLeak) {
     Z_AnnDestroy(h, 0);
 }
 
+TEST(NativeRead, ValuesOfAnotherTypeAreReleasedWithTheObject) {
+    // A container carrying a rich text value (3 bytes) or a pushpin's closed
+    // picture (1 x 1, 24 bits): each owned block goes with its object,
+    // whether the load is accepted or refused after the value.
+    const std::string head = "ZWANNBEGINCODED\r\n";
+    const std::string rtf = hexBytes("0000 04000000 00000000  5600 0f000000 03000000 00000000 00000000 \"abc\"");
+    const std::string pin = hexBytes("0000 04000000 00000000  2200 18000000 18000000 01000000 01000000"
+                                     " 00000000 01000000 ffffff00");
+    const std::string end = hexBytes("2500 00000000 2800 00000000");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"rich text on a container", head + rtf + end, ANN_SUCCESS},
+        {"rich text, cut after the value", head + rtf, ANN_ERR_FILE_FORMAT},
+        {"closed picture on a container", head + pin + end, ANN_SUCCESS},
+        {"closed picture, cut after the value", head + pin, ANN_ERR_FILE_FORMAT},
+    };
+    for (const Case& c : cases) {
+        KrnGuard guard;
+        HANDLE h = nullptr;
+        EXPECT_EQ(c.status, loadPage(c.bytes, &h)) << c.what;
+        if (h) Z_AnnDestroy(h, 0);
+        EXPECT_TRUE(guard.clean()) << c.what << "\n" << guard.differences();
+        guard.check();
+    }
+}
+
 TEST(Pages, DeletingPagesOfMemoryBlocks) {
     const std::string text = fixtureBytes("native/three_pages.txt");
     HGLOBAL m = blockOf(text);
@@ -332,7 +361,9 @@ std::vector<std::string> allFixtures() {
             hexFixture("tiff/annotated_mm.hex"),     hexFixture("tiff/two_pages.hex"),
             hexFixture("native/coded_unknown.hex"),
             hexFixture("native/coded_paged.hex"),    fixtureBytes("native/one_page.txt"),
-            fixtureBytes("native/three_pages.txt")};
+            fixtureBytes("native/three_pages.txt"),  fixtureBytes("xml/obj_pictures.xml"),
+            fixtureBytes("xml/obj_mixed.xml"),       fixtureBytes("xml/two_pages.xml"),
+            fixtureBytes("xml/foreign_utf8.xml")};
 }
 }  // namespace
 
@@ -346,18 +377,27 @@ TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
     for (const std::string& original : allFixtures()) {
         ASSERT_FALSE(original.empty());
         KrnGuard guard;
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < 400; ++round) {
             std::string b = original;
-            const uint32_t kind = next() % 4, at = next() % uint32_t(b.size());
-            if (kind == 0) {
-                b[at] = char(next());
-            } else if (kind == 1) {
-                b.resize(at);
-            } else if (kind == 2) {
-                const uint32_t v = 0xFFFFFFFFu >> (next() % 32);
-                b.replace(at, 4, reinterpret_cast<const char*>(&v), 4);
-            } else {
-                b.insert(at, std::string(1 + next() % 8, char(next())));
+            for (uint32_t n = 1 + next() % 3; n-- > 0 && !b.empty();) {
+                const uint32_t kind = next() % 7, at = next() % uint32_t(b.size());
+                if (kind == 0) {
+                    b[at] = char(next());
+                } else if (kind == 1) {
+                    b.resize(at);
+                } else if (kind == 2 || kind == 3) {
+                    const uint32_t v = kind == 2 ? 0xFFFFFFFFu >> (next() % 32) : next() * 977u + next();
+                    b.replace(at, 4, reinterpret_cast<const char*>(&v), 4);
+                } else if (kind == 4) {
+                    b.insert(at, std::string(1 + next() % 8, char(next())));
+                } else if (kind == 5) {
+                    // A number of a text form made large or negative.
+                    const size_t d = b.find_first_of("0123456789", at);
+                    if (d != std::string::npos) b.insert(d, (next() & 1) ? "99999999" : "-4294967");
+                } else {
+                    // A run of the data repeated elsewhere: records and elements out of place.
+                    b.insert(at, b.substr(next() % b.size(), 1 + next() % 200));
+                }
             }
             HANDLE h = nullptr;
             const int rc = Z_AnnLoadMemory(b.data(), uint32_t(b.size()), &h, nullptr);
@@ -367,6 +407,10 @@ TEST(Mutations, EveryLoadOfAMutatedFixtureReturnsAStatus) {
             info.size = sizeof info;
             Z_AnnFileInfoMemory(b.data(), uint32_t(b.size()), &info, sizeof info);
             EXPECT_EQ(0, annLiveObjectCount()) << index << "/" << round;
+            if (!guard.clean()) {
+                ADD_FAILURE() << "fixture " << index << ", round " << round << " leaves\n" << guard.differences();
+                break;
+            }
         }
         ++index;
     }

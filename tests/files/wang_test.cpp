@@ -567,6 +567,23 @@ TEST(WangRead, CodedPrivateRecordsAreLaidOverTheMark) {
     Z_AnnDestroy(h, 0);
 }
 
+TEST(WangRead, APushpinRecordAndALineRecordOnOneMarkLeaveNothingBehind) {
+    // The mark record between them is missing: the line's private block falls
+    // on the pushpin, which has read a closed picture (1 x 1, 24 bits).
+    const std::string pin = hexBytes("0000 04000000 16000000  2200 18000000 18000000 01000000 01000000"
+                                     " 00000000 01000000 ffffff00  2500 00000000");
+    const std::string line = hexBytes("0000 04000000 08000000  0300 04000000 1f000000  2500 00000000");
+    KrnGuard guard;
+    HANDLE h = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(kHead32 + mark32(3) + block32("ZelkDAT", pin) + block32("ZelkDAT", line), &h));
+    const auto c = children(lock(h));
+    ASSERT_EQ(1u, c.size());
+    EXPECT_EQ(uint32_t(ANN_TYPE_LINE), c[0]->type);
+    EXPECT_EQ(31u, c[0]->tag);
+    EXPECT_EQ(0u, reinterpret_cast<ZwBitmap*>(&c[0]->secondaryBitmap)->flags & ZWKRN_BMF_HASDATA);
+    Z_AnnDestroy(h, 0);
+}
+
 TEST(WangWrite, ALargerCallersBlockComesBackWithExactlyTheWangBytes) {
     HANDLE root = makeRoot();
     addItem(root, ANN_TYPE_RECTANGLE);

@@ -11,6 +11,7 @@
 
 #include "core/companions.h"
 #include "core/handles.h"
+#include "core/rotate_handles.h"
 #include "core/object.h"
 #include "core/type_lists.h"
 #include "core/update.h"
@@ -615,4 +616,81 @@ TEST_F(XmlRoundTrip, TheDirectWriterWritesWhatTheTreeSerialiserWrites) {
         expectSameBytes(saveThroughTree(loaded, 0, 0), save(loaded));
         annDestroyTree(loaded);
     }
+}
+
+namespace {
+// Save, load and save again, each document as a host gets it.
+void expectStableRoundTrip(HANDLE tree, const char* what) {
+    HGLOBAL mem = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(tree, ANN_FMT_XML, 0, &mem, &size, nullptr)) << what;
+    const std::string first(static_cast<const char*>(GlobalLock(mem)), size);
+    GlobalUnlock(mem);
+    GlobalFree(mem);
+    AnnObject* back = load(first);
+    ASSERT_NE(nullptr, back) << what;
+    const std::string second = save(back);
+    AnnObject* again = load(second);
+    ASSERT_NE(nullptr, again) << what;
+    const std::string third = save(again);
+    Z_AnnDestroy(annObjectHandle(again), 0);
+    Z_AnnDestroy(annObjectHandle(back), 0);
+    SCOPED_TRACE(what);
+    expectSameBytes(first, second);
+    expectSameBytes(second, third);
+}
+
+HANDLE makeItem(HANDLE root, uint32_t type, std::initializer_list<AnnPointD> pts) {
+    HANDLE h = nullptr;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, type, 1, &h));
+    std::vector<AnnPointD> v(pts);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetPoints(h, v.data(), uint32_t(v.size())));
+    return h;
+}
+}  // namespace
+
+// What editing leaves reads back as it was written: rotate handles built from
+// the geometry (a grip whose last digit a rebuild from the rounded points
+// would change), a moved rotate centre, a resolution of 0 ("not set"), and
+// the father index of a tree read from Wang data.
+TEST_F(XmlRoundTrip, WhatEditingLeavesSavesLoadsAndSavesToTheSameBytes) {
+    KrnGuard guard;
+    AnnRectD page = {0, 0, 640, 480};
+    HANDLE root = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(nullptr, &page, 1, &root));
+    makeItem(root, ANN_TYPE_CROSSPRODUCT,
+             {{10.1234567, 20.7654321}, {90.3333333, 20.1111111}, {50.2222222, 20.4444444}, {50.1717171, 5.3131313},
+              {50.9191919, 60.2727272}});
+    makeItem(root, ANN_TYPE_PROTRACTOR, {{101.7777777, 33.3333333}, {140.1428571, 70.2857142}, {190.1, 41.9}});
+    HANDLE poly = makeItem(root, ANN_TYPE_POLYLINE, {{200.5, 300.25}, {260.125, 340.0625}, {230.3, 390.7}});
+    AnnObject* p = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annLockObject(poly, &p));
+    ASSERT_GE(p->rotateHandles.count, 1);
+    annOffsetRotateHandle(p, 0, 17.5, -9.25);
+    expectStableRoundTrip(root, "geometry and handles");
+
+    // A ruler whose resolution a file left at 0.
+    HANDLE ruler = makeItem(root, ANN_TYPE_RULER, {{10, 400}, {210, 400}});
+    AnnObject* r = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annLockObject(ruler, &r));
+    r->bitmapDpiX = r->bitmapDpiY = 0;
+    expectStableRoundTrip(root, "resolution 0");
+
+    // A nested group read back from Wang data carries the save index its
+    // children name as their father.
+    HANDLE group = nullptr;
+    AnnRectD gr = {300, 100, 500, 200};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(nullptr, &gr, 1, &group));
+    ASSERT_GT(Z_AnnInsert(root, group, 0), 0);
+    makeItem(group, ANN_TYPE_LINE, {{310, 110}, {390, 180}});
+    HGLOBAL wang = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(root, ANN_FMT_WANG, 0, &wang, &size, nullptr));
+    HANDLE fromWang = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnLoadMemory(GlobalLock(wang), size, &fromWang, nullptr));
+    GlobalUnlock(wang);
+    GlobalFree(wang);
+    expectStableRoundTrip(fromWang, "tree read from Wang data");
+    Z_AnnDestroy(fromWang, 0);
+    Z_AnnDestroy(root, 0);
 }
