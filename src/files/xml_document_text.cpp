@@ -7,7 +7,6 @@
 // writing never change the C run-time's locale of the host.
 #include <cstring>
 #include <cwchar>
-#include <locale.h>
 #include <emmintrin.h>
 
 #include "files/xml_document.h"
@@ -49,30 +48,18 @@ UINT codePageOf(int32_t kind, const char* locale) {
     return CP_ACP;  // the user's default locale
 }
 
-// Wide to multibyte in one code page, refusing characters it cannot hold (the
-// C run-time's wcstombs fails there too). Code page 0 is the "C" locale, which
-// holds the characters up to U+00FF as single bytes. False on failure; else
-// *count is the bytes written (or needed, without a buffer), without the NUL.
-bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, uint32_t* count) {
+// Wide to multibyte in one code page. Characters it cannot hold are refused
+// (false) unless lossy is set, when they become the code page's replacement
+// character. Else *count is the bytes written (or needed, without a buffer),
+// without the NUL.
+bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, uint32_t* count, bool lossyOk = false) {
     const size_t len = std::wcslen(text);
     if (len > 0x7FFFFFF) return false;
-    if (cp == 0) {
-        for (size_t i = 0; i < len; ++i)
-            if (text[i] > 0xFF) return false;
-        uint32_t n = uint32_t(len);
-        if (buffer) {
-            if (n > size) n = size;
-            for (uint32_t i = 0; i < n; ++i) buffer[i] = char(text[i]);
-            if (n < size) buffer[n] = '\0';
-        }
-        *count = n;
-        return true;
-    }
     const bool utf8 = cp == CP_UTF8;
     const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL lossy = FALSE;
     const int need = len ? WideCharToMultiByte(cp, flags, text, int(len), nullptr, 0, nullptr, utf8 ? nullptr : &lossy) : 0;
-    if ((len && need <= 0) || lossy) return false;
+    if ((len && need <= 0) || (lossy && !lossyOk)) return false;
     if (!buffer) {
         *count = uint32_t(need);
         return true;
@@ -125,8 +112,34 @@ struct Entity {
 };
 const Entity kEntities[] = {{"&amp;", L'&'}, {"&gt;", L'>'}, {"&lt;", L'<'}, {"&quot;", L'"'}, {"&apos;", L'\''}};
 
-// The length of the entity that starts at p (0 when none), and its character.
+// Control characters XML cannot hold travel as the pictures of the Control
+// Pictures block (U+2401 to U+241F); such a picture in the text itself is
+// written as a character reference.
+bool isUnwritableControl(wchar_t c) { return c >= 1 && c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r'; }
+bool isControlPicture(wchar_t c) { return c > 0x2400 && isUnwritableControl(wchar_t(c - 0x2400)); }
+
+// The length of the entity or character reference that starts at p (0 when
+// none), and its character.
 size_t matchEntity(const wchar_t* p, int32_t version, wchar_t* ch) {
+    if (p[1] == L'#') {
+        const bool hex = p[2] == L'x';
+        uint32_t v = 0;
+        size_t i = hex ? 3 : 2;
+        const size_t first = i;
+        for (; i - first < 6; ++i) {
+            const wchar_t c = p[i];
+            uint32_t d;
+            if (c >= L'0' && c <= L'9') d = uint32_t(c - L'0');
+            else if (hex && c >= L'a' && c <= L'f') d = uint32_t(c - L'a' + 10);
+            else if (hex && c >= L'A' && c <= L'F') d = uint32_t(c - L'A' + 10);
+            else break;
+            v = v * (hex ? 16 : 10) + d;
+        }
+        // One UTF-16 unit, not a surrogate; anything else stays as written.
+        if (i == first || p[i] != L';' || v == 0 || v > 0xFFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+        *ch = wchar_t(v);
+        return i + 1;
+    }
     for (const Entity& e : kEntities) {
         size_t n = std::strlen(e.name);
         if (version < 16) --n;  // older texts wrote them without the ';'
@@ -136,6 +149,17 @@ size_t matchEntity(const wchar_t* p, int32_t version, wchar_t* ch) {
             *ch = e.ch;
             return n;
         }
+    }
+    return 0;
+}
+
+// One character of a text being unescaped at p: *ch and the units it takes (0 when
+// the character stands for itself).
+size_t decodeAt(const wchar_t* p, int32_t version, wchar_t* ch) {
+    if (*p == L'&') return matchEntity(p, version, ch);
+    if (isControlPicture(*p)) {
+        *ch = wchar_t(*p - 0x2400);
+        return 1;
     }
     return 0;
 }
@@ -168,26 +192,42 @@ int annXmlIsAnnotationStream(AnnStream* s) {
     if (!s) return 0;
     const uint32_t start = s->position;
     if (s->seek(s, int32_t(s->base), ANN_SEEK_SET) == kSeekFail) return 0;
+    // The document's first tokens, within its first bytes: a declaration
+    // (required after a byte-order mark), comments and white space, then the
+    // root's start tag.
+    constexpr uint32_t kPrefix = 65536;
+    auto* head = static_cast<char*>(KRN_ALLOC(kPrefix, 1));
+    uint32_t got = 0;
+    while (head && got < kPrefix) {
+        const int32_t n = s->read(s, head + got, kPrefix - got);
+        if (n <= 0) break;
+        got += uint32_t(n);
+    }
     int answer = 0;
-    char line[ANN_LINE_BUFFER];
-    for (;;) {
-        const uint32_t before = s->position;
-        if (annStreamReadLine(s, line) != ANN_SUCCESS) break;
-        const char* p = line;
-        while (isSpaceByte(*p)) ++p;
-        const char* end = p + std::strlen(p);
-        // A line of blanks, or one that a TAB (a control byte to the line
-        // reader) ended at once, is the indentation of what follows; an empty
-        // line that consumed nothing is the end of the stream.
-        if (p == end) {
-            if (s->position == before) break;
-            continue;
+    if (head) {
+        const char* p = head;
+        const char* end = head + got;
+        const bool bom = startsWith(p, end, "\xEF\xBB\xBF");
+        if (bom) p += 3;
+        bool declared = false;
+        for (;;) {
+            while (p < end && isSpaceByte(*p)) ++p;
+            const char* close = nullptr;
+            if (!declared && startsWith(p, end, "<?xml")) {
+                close = findIn(p, end, "?>", false);
+                if (close) close += 2;
+                declared = true;
+            } else if (startsWith(p, end, "<!--")) {
+                close = findIn(p + 4, end, "-->", false);
+                if (close) close += 3;
+            } else {
+                answer = startsWith(p, end, "<ZWANN") && (declared || !bom) ? 1 : 0;
+                break;
+            }
+            if (!close) break;
+            p = close;
         }
-        if (startsWith(p, end, "<ZWANN")) {
-            answer = 1;
-            break;
-        }
-        if (!annXmlDetectEncoding(p, uint32_t(end - p), nullptr) && !startsWith(p, end, "<!--")) break;
+        KRN_FREE(head);
     }
     s->seek(s, int32_t(start), ANN_SEEK_SET);
     return answer;
@@ -338,22 +378,30 @@ uint32_t annMultiByteToWide(int32_t kind, const char* bytes, uint32_t count, wch
     return n > 0 ? uint32_t(n) : 0;
 }
 
-uint32_t annWideToMultiByteLocale(char* buffer, const wchar_t* text, uint32_t size, const char** locale) {
+UINT annTextCodePage(const wchar_t* text, const char** locale) {
     if (locale) *locale = nullptr;
-    if (!text) return 0;
+    const UINT ansi = GetACP();
     uint32_t count = 0;
-    if (wideToCodePage(___lc_codepage_func(), text, buffer, size, &count)) return count;
+    if (!text || wideToCodePage(ansi, text, nullptr, 0, &count)) return ansi;
     static const struct {
         const char* name;
         UINT cp;
     } kFallbacks[] = {{"Japanese", 932}, {"Arabic", 1256}};
     for (const auto& f : kFallbacks) {
-        if (wideToCodePage(f.cp, text, buffer, size, &count)) {
+        if (wideToCodePage(f.cp, text, nullptr, 0, &count)) {
             if (locale) *locale = f.name;
-            return count;
+            return f.cp;
         }
     }
-    return 0;
+    return ansi;
+}
+
+uint32_t annWideToMultiByteLocale(char* buffer, const wchar_t* text, uint32_t size, const char** locale) {
+    if (locale) *locale = nullptr;
+    if (!text) return 0;
+    const UINT cp = annTextCodePage(text, locale);
+    uint32_t count = 0;
+    return wideToCodePage(cp, text, buffer, size, &count, true) ? count : 0;
 }
 
 char* annXmlWideToUtf8(const wchar_t* text, uint32_t* length) {
@@ -396,10 +444,11 @@ int annXmlEscape(const wchar_t* text, wchar_t** out) {
     for (const wchar_t* p = text; *p; ++p, ++len) {
         switch (*p) {
         case L'"': case L'\'': grown += 6; break;
-        case L'&': grown += 5; break;
+        case L'&': case L'\r': grown += 5; break;
         case L'<': case L'>': grown += 4; break;
-        default: grown += 1; break;
+        default: grown += isControlPicture(*p) ? 8 : 1; break;
         }
+        if (isUnwritableControl(*p)) grown += 1;  // counted as itself, but still a change
     }
     if (grown == len) return ANN_SUCCESS;
     if (grown >= 0x3FFFFFFF) return ANN_ERR_NO_MEMORY;
@@ -416,7 +465,21 @@ int annXmlEscape(const wchar_t* text, wchar_t** out) {
         case L'&': put(L"&amp;"); break;
         case L'<': put(L"&lt;"); break;
         case L'>': put(L"&gt;"); break;
-        default: *q++ = *p; break;
+        // XML parsers turn a raw CR into LF; a reference keeps it.
+        case L'\r': put(L"&#13;"); break;
+        default:
+            if (isUnwritableControl(*p)) {
+                *q++ = wchar_t(0x2400 + *p);
+            } else if (isControlPicture(*p)) {
+                static const wchar_t kHex[] = L"0123456789ABCDEF";
+                put(L"&#x24");
+                *q++ = kHex[(*p >> 4) & 0xF];
+                *q++ = kHex[*p & 0xF];
+                *q++ = L';';
+            } else {
+                *q++ = *p;
+            }
+            break;
         }
     }
     *q = L'\0';
@@ -432,14 +495,14 @@ int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out) {
     bool any = false;
     size_t len = 0;
     for (const wchar_t* p = text; *p; ++p, ++len)
-        if (*p == L'&' && !any && matchEntity(p, version, &ch)) any = true;
+        if (!any && decodeAt(p, version, &ch)) any = true;
     if (!any) return ANN_SUCCESS;
     if (len >= 0x3FFFFFFF) return ANN_ERR_NO_MEMORY;
     auto* w = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(len) + 1, sizeof(wchar_t)));
     if (!w) return ANN_ERR_NO_MEMORY;
     wchar_t* q = w;
     for (const wchar_t* p = text; *p;) {
-        const size_t n = *p == L'&' ? matchEntity(p, version, &ch) : 0;
+        const size_t n = decodeAt(p, version, &ch);
         if (n) {
             *q++ = ch;
             p += n;
@@ -455,13 +518,13 @@ int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out) {
 void annXmlUnescapeInPlace(wchar_t* text, int32_t version) {
     if (!text) return;
     wchar_t* p = text;
-    while (*p && *p != L'&') ++p;
-    // An entity is never shorter than its character, so the writing end
+    wchar_t ch;
+    while (*p && *p != L'&' && !isControlPicture(*p)) ++p;
+    // An escape is never shorter than its character, so the writing end
     // stays behind the reading end.
     wchar_t* q = p;
-    wchar_t ch;
     while (*p) {
-        const size_t n = *p == L'&' ? matchEntity(p, version, &ch) : 0;
+        const size_t n = decodeAt(p, version, &ch);
         if (n) {
             *q++ = ch;
             p += n;

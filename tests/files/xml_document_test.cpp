@@ -98,7 +98,7 @@ std::string twoPagesWith(const char* a, const char* b) {
 
 // --- recognition and encoding --------------------------------------------------------
 
-TEST(XmlDocRecognise, FirstLinesDecide) {
+TEST(XmlDocRecognise, FirstTokensDecide) {
     const std::string bom = "\xEF\xBB\xBF";
     struct Case {
         std::string bytes;
@@ -107,7 +107,11 @@ TEST(XmlDocRecognise, FirstLinesDecide) {
         {bom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--ZELK XML Annotation File-->\r\n<ZWANN Version=\"16.0\">", 1},
         {bom + "<?xml version=\"1.0\"?>\r\n  \t<!--c-->\r\n\t <ZWANN>", 1},  // indented lines
         {"<ZWANN Version=\"16.0\">\r\n", 1},
-        {"<?xml version=\"1.0\"?>\r\n<!--one\r\ntwo-->\r\n<ZWANN>", 0},  // a comment over two lines
+        {"<?xml version=\"1.0\"?>\r\n<!--one\r\ntwo-->\r\n<ZWANN>", 1},  // a comment over two lines
+        {"<?xml version=\"1.0\" ?><ZWANN Version=\"16.0\">", 1},         // declaration and root on one line
+        {"<?xml version=\"1.0\"?><!--a--><!--b--><ZWANN/>", 1},
+        {"<?xml version=\"1.0\"?><!--open", 0},                              // a comment that never ends
+        {"<?xml version=\"1.0\"?><Other/><ZWANN>", 0},
         {bom + "<ZWANN Version=\"16.0\">", 0},                            // a mark with no declaration
         {"hello\r\n<ZWANN>", 0},
         {"<?xml version=\"1.0\"?>\r\n", 0},
@@ -600,8 +604,16 @@ TEST(XmlText, ConversionsWithLocaleFallback) {
     EXPECT_STREQ("Arabic", used);
     EXPECT_EQ(std::string("\xC7\xE1"), std::string(buf, 2));
 
-    EXPECT_EQ(0u, annWideToMultiByteLocale(buf, L"\u65E5\u0627", sizeof buf, &used));  // in neither
+    // In no code page tried: the ANSI code page's replacement, never zero bytes.
+    EXPECT_EQ(2u, annWideToMultiByteLocale(buf, L"\u65E5\u0627", sizeof buf, &used));
+    EXPECT_EQ(std::string("??"), std::string(buf));
     EXPECT_EQ(nullptr, used);
+    // Characters the ANSI code page holds beyond U+00FF stay in it.
+    if (GetACP() == 1252) {
+        EXPECT_EQ(5u, annWideToMultiByteLocale(buf, L"\u20AC\u201C\u201D\u2013\u2122", sizeof buf, &used));
+        EXPECT_EQ(std::string("\x80\x93\x94\x96\x99"), std::string(buf));
+        EXPECT_EQ(nullptr, used);
+    }
 
     wchar_t* w = nullptr;
     EXPECT_EQ(2u, annMultiByteToWideAlloc(ANN_XMLENC_ANSI, &w, "\x93\xFA\x96\x7B", 4, "Japanese"));
