@@ -112,11 +112,31 @@ struct Entity {
 };
 const Entity kEntities[] = {{"&amp;", L'&'}, {"&gt;", L'>'}, {"&lt;", L'<'}, {"&quot;", L'"'}, {"&apos;", L'\''}};
 
-// Control characters XML cannot hold travel as the pictures of the Control
-// Pictures block (U+2401 to U+241F); such a picture in the text itself is
-// written as a character reference.
+// Control characters XML cannot hold travel as "_xHHHH_" (their code in four
+// hexadecimal digits); an underscore that would start such a form in the text
+// itself travels as "_x005F_". Plain text, so that it survives any other
+// parser and serialiser.
 bool isUnwritableControl(wchar_t c) { return c >= 1 && c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r'; }
-bool isControlPicture(wchar_t c) { return c > 0x2400 && isUnwritableControl(wchar_t(c - 0x2400)); }
+
+int hexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// The character of an "_xHHHH_" form at p that the writer makes, or 0.
+wchar_t controlFormAt(const wchar_t* p) {
+    if (p[0] != L'_' || p[1] != L'x') return 0;
+    unsigned v = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int d = hexDigit(p[i]);
+        if (d < 0) return 0;
+        v = v * 16 + unsigned(d);
+    }
+    if (p[6] != L'_') return 0;
+    return (v == L'_' || isUnwritableControl(wchar_t(v))) ? wchar_t(v) : 0;
+}
 
 // The length of the entity or character reference that starts at p (0 when
 // none), and its character.
@@ -157,10 +177,7 @@ size_t matchEntity(const wchar_t* p, int32_t version, wchar_t* ch) {
 // the character stands for itself).
 size_t decodeAt(const wchar_t* p, int32_t version, wchar_t* ch) {
     if (*p == L'&') return matchEntity(p, version, ch);
-    if (isControlPicture(*p)) {
-        *ch = wchar_t(*p - 0x2400);
-        return 1;
-    }
+    if (*p == L'_' && (*ch = controlFormAt(p)) != 0) return 7;
     return 0;
 }
 }  // namespace
@@ -446,9 +463,8 @@ int annXmlEscape(const wchar_t* text, wchar_t** out) {
         case L'"': case L'\'': grown += 6; break;
         case L'&': case L'\r': grown += 5; break;
         case L'<': case L'>': grown += 4; break;
-        default: grown += isControlPicture(*p) ? 8 : 1; break;
+        default: grown += (isUnwritableControl(*p) || controlFormAt(p)) ? 7 : 1; break;
         }
-        if (isUnwritableControl(*p)) grown += 1;  // counted as itself, but still a change
     }
     if (grown == len) return ANN_SUCCESS;
     if (grown >= 0x3FFFFFFF) return ANN_ERR_NO_MEMORY;
@@ -468,14 +484,12 @@ int annXmlEscape(const wchar_t* text, wchar_t** out) {
         // XML parsers turn a raw CR into LF; a reference keeps it.
         case L'\r': put(L"&#13;"); break;
         default:
-            if (isUnwritableControl(*p)) {
-                *q++ = wchar_t(0x2400 + *p);
-            } else if (isControlPicture(*p)) {
+            if (isUnwritableControl(*p) || controlFormAt(p)) {
                 static const wchar_t kHex[] = L"0123456789ABCDEF";
-                put(L"&#x24");
+                put(L"_x00");
                 *q++ = kHex[(*p >> 4) & 0xF];
                 *q++ = kHex[*p & 0xF];
-                *q++ = L';';
+                *q++ = L'_';
             } else {
                 *q++ = *p;
             }
@@ -519,7 +533,7 @@ void annXmlUnescapeInPlace(wchar_t* text, int32_t version) {
     if (!text) return;
     wchar_t* p = text;
     wchar_t ch;
-    while (*p && *p != L'&' && !isControlPicture(*p)) ++p;
+    while (*p && *p != L'&' && *p != L'_') ++p;
     // An escape is never shorter than its character, so the writing end
     // stays behind the reading end.
     wchar_t* q = p;

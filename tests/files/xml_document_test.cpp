@@ -558,6 +558,15 @@ TEST(XmlEscape, EscapeAndUnescape) {
     EXPECT_EQ(L"&quot;&apos;&gt;", escaped(L"\"'>"));
     EXPECT_EQ(L"<null>", escaped(L"plain text"));
     EXPECT_EQ(L"<null>", escaped(nullptr));
+    // CR as a reference; controls XML cannot hold as "_xHHHH_", and an
+    // underscore that would begin such a form as "_x005F_".
+    EXPECT_EQ(L"a&#13;\nb\tc", escaped(L"a\r\nb\tc"));
+    EXPECT_EQ(L"_x0001__x0007__x000B__x000C__x001F_ _x005F_x0007_", escaped(L"\x01\x07\x0B\x0C\x1F _x0007_"));
+    EXPECT_EQ(L"<null>", escaped(L"_x0041_ _x00_ _x000A_"));  // forms the writer never makes
+    EXPECT_EQ(L"a\r\nb \x07_x0007_", unescaped(L"a&#13;\nb _x0007__x005F_x0007_", 16));
+    EXPECT_EQ(L"\x0D\x41\x20AC\x1F", unescaped(L"&#xd;&#65;&#x20ac;_x001f_", 15));
+    // References that are not one UTF-16 unit, or are broken, stay as written.
+    EXPECT_EQ(L"<null>", unescaped(L"&#0; &#xD800; &#x10000; &#12 &#; &#x;", 16));
 
     EXPECT_EQ(L"&lt;", unescaped(L"&AMP;lt;", 16));  // one pass, any case
     EXPECT_EQ(L"<null>", unescaped(L"&amp", 16));
@@ -570,11 +579,12 @@ TEST(XmlEscape, EscapeAndUnescape) {
 
     // Unescaping in place gives what the allocating form gives (the text
     // itself where that finds no entity), over random runs of entity pieces.
-    const wchar_t* const pieces[] = {L"&", L"amp", L"AMP;", L"lt", L";", L"&gt;", L"&quot", L"apos;", L"x", L" "};
+    const wchar_t* const pieces[] = {L"&", L"amp", L"AMP;", L"lt", L";", L"&gt;", L"&quot", L"apos;", L"x", L" ",
+                                     L"#", L"13", L"_x0007_", L"_x005F"};
     std::mt19937 rng(5);
     for (int i = 0; i < 3000; ++i) {
         std::wstring t;
-        for (int k = int(rng() % 8); k > 0; --k) t += pieces[rng() % 10];
+        for (int k = int(rng() % 8); k > 0; --k) t += pieces[rng() % 14];
         const int version = i % 2 ? 16 : 15;
         std::wstring want = unescaped(t.c_str(), version);
         if (want == L"<null>") want = t;
