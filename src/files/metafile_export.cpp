@@ -134,6 +134,11 @@ int annRewriteEmfHeader(const wchar_t* fileName, AnnObject* obj) {
         putU32(header + 80, 254);
         putU32(header + 84, 254);
         putU32(header + 96, 0);
+        // The device's size in micrometres, where the header has the field.
+        if (headerSize >= 108) {
+            putU32(header + 100, 254000);
+            putU32(header + 104, 254000);
+        }
         if (Z_KrnFdSeek(fd, 0, 0, 0) != 0 || Z_KrnFdWrite(fd, header, int(headerSize)) != int(headerSize))
             rc = ANN_ERR_FILE_WRITE;
     }

@@ -132,6 +132,8 @@ TEST(MetafileExport, EnhancedMetafileHeaderAndPlayback) {
         EXPECT_EQ(i32(emf, 80), 254);
         EXPECT_EQ(i32(emf, 84), 254);
         EXPECT_EQ(i32(emf, 96), 0);
+        EXPECT_EQ(i32(emf, 100), 254000);  // micrometres, with the millimetres
+        EXPECT_EQ(i32(emf, 104), 254000);
 
         HENHMETAFILE mf = SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
         ASSERT_NE(mf, nullptr);
@@ -214,4 +216,70 @@ TEST(MetafileExport, HeaderRewriteChecksTheHeaderSize) {
     f.put(claims);
     EXPECT_EQ(annRewriteEmfHeader(f.path(), lock(p.root)), ANN_ERR_FILE_FORMAT);
     EXPECT_EQ(f.get(), claims);
+}
+
+namespace {
+struct DibRows {
+    int records = 0, topDown = 0;
+};
+int CALLBACK dibRows(HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM lp) {
+    auto* d = reinterpret_cast<DibRows*>(lp);
+    if (r->iType == EMR_STRETCHDIBITS) {
+        const auto* s = reinterpret_cast<const EMRSTRETCHDIBITS*>(r);
+        const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(reinterpret_cast<const BYTE*>(r) + s->offBmiSrc);
+        ++d->records;
+        if (h->biHeight < 0) ++d->topDown;
+    }
+    return 1;
+}
+
+// A stamp at (20, 20, 60, 60) showing two rows: red over blue.
+void addTwoRowStamp(HANDLE root) {
+    HANDLE stamp = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(root, ANN_TYPE_STAMP, 1, &stamp), ANN_SUCCESS);
+    const AnnRectD r{20, 20, 60, 60};
+    ASSERT_EQ(Z_AnnSetRect(stamp, &r), ANN_SUCCESS);
+    ZwBitmap bmp;
+    Z_KrnInitBitmap(&bmp, sizeof bmp);
+    ASSERT_EQ(ZWKRN_OK, Z_KrnAllocBitmap(&bmp, sizeof bmp, 2, 2, 24, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN));
+    HDC dc = Z_KrnCreateBitmapDC(&bmp, sizeof bmp);
+    for (int x = 0; x < 2; ++x) {
+        SetPixel(dc, x, 0, kRed);
+        SetPixel(dc, x, 1, RGB(0, 0, 255));
+    }
+    Z_KrnDeleteBitmapDC(&bmp, sizeof bmp);
+    AnnObject* o = lock(stamp);
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&o->bitmap), sizeof(AnnBitmap));
+    Z_KrnCopyBitmap(reinterpret_cast<ZwBitmap*>(&o->bitmap), &bmp, sizeof bmp);
+    Z_KrnFreeBitmap(&bmp, sizeof bmp);
+    annRecalcObjects(lock(root), 0);
+}
+}  // namespace
+
+// Pictures reach the metafile as bottom-up DIBs, and the metafile played
+// back shows what Z_AnnDraw shows.
+TEST(MetafileExport, EnhancedMetafilePlaysAsTheTreeDraws) {
+    Page p(300, 200);
+    addTwoRowStamp(p.root);
+    const std::string emf = saveMemory(p.root, ANN_FMT_EMF);
+    HENHMETAFILE mf = SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
+    ASSERT_NE(mf, nullptr);
+    DibRows rows;
+    EnumEnhMetaFile(nullptr, mf, dibRows, &rows, nullptr);
+    EXPECT_GT(rows.records, 0);
+    EXPECT_EQ(rows.topDown, 0);
+
+    Canvas played(300, 200), drawn(300, 200);
+    const RECT cb = lock(p.root)->clientBounds;
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc(), mf, &cb));
+    DeleteEnhMetaFile(mf);
+    ASSERT_EQ(Z_AnnDraw(drawn.dc(), nullptr, p.root), ANN_SUCCESS);
+    struct Probe {
+        int x, y;
+        COLORREF color;
+    } probes[] = {{40, 30, kRed}, {40, 50, RGB(0, 0, 255)}, {130, 100, kRed}, {10, 10, kWhite}, {250, 150, kWhite}};
+    for (const Probe& q : probes) {
+        EXPECT_EQ(drawn.pixel(q.x, q.y), q.color) << q.x << "," << q.y;
+        EXPECT_EQ(played.pixel(q.x, q.y), q.color) << q.x << "," << q.y;
+    }
 }
