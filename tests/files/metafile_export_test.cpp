@@ -261,6 +261,12 @@ void addTwoRowStamp(HANDLE root) {
 TEST(MetafileExport, EnhancedMetafilePlaysAsTheTreeDraws) {
     Page p(300, 200);
     addTwoRowStamp(p.root);
+    HANDLE rich = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_RTF, 1, &rich), ANN_SUCCESS);
+    const AnnRectD box{180, 10, 295, 60};
+    ASSERT_EQ(Z_AnnSetRect(rich, &box), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetText(rich, L"WWWW MMMM", 0), ANN_SUCCESS);
+    annRecalcObjects(lock(p.root), 0);
     const std::string emf = saveMemory(p.root, ANN_FMT_EMF);
     HENHMETAFILE mf = SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
     ASSERT_NE(mf, nullptr);
@@ -282,4 +288,10 @@ TEST(MetafileExport, EnhancedMetafilePlaysAsTheTreeDraws) {
         EXPECT_EQ(drawn.pixel(q.x, q.y), q.color) << q.x << "," << q.y;
         EXPECT_EQ(played.pixel(q.x, q.y), q.color) << q.x << "," << q.y;
     }
+    // The rich text's glyphs, about as many dark pixels as the screen shows.
+    const RECT text{180, 10, 295, 60};
+    const int onScreen = drawn.count(RGB(0, 0, 0), text);
+    EXPECT_GT(onScreen, 20);
+    EXPECT_NEAR(played.count(RGB(0, 0, 0), text), onScreen, onScreen / 4 + 1);
+    EXPECT_EQ(played.countOther(kWhite, RECT{184, 40, 290, 56}), 0);  // inside the frame, below the line: no key colour
 }
