@@ -3,7 +3,9 @@
 #include "files/metafile_export.h"
 
 #include <cstring>
+#include <optional>
 
+#include "render/dashes.h"
 #include "render/print.h"
 #include "zwkrn.h"
 
@@ -59,10 +61,16 @@ void annBuildPlaceableHeader(const RECT* bounds, uint8_t out[ANN_WMF_HEADER_SIZE
 
 int annWriteMetafile(AnnStream* s, AnnObject* obj, uint32_t selectedOnly, uint32_t menuFilter, int menuItem,
                      uint32_t format) {
-    HENHMETAFILE emf = annRenderEnhMetaFile(obj, int(selectedOnly), int(menuFilter), menuItem);
+    const bool wmf = format == 1;
+    HENHMETAFILE emf = nullptr;
+    {
+        // A Windows metafile holds no curves: they are recorded as lines.
+        std::optional<AnnFlatCurvesScope> flat;
+        if (wmf) flat.emplace();
+        emf = annRenderEnhMetaFile(obj, int(selectedOnly), int(menuFilter), menuItem);
+    }
     if (!emf) return ANN_ERR_NO_MEMORY;
     const AnnObject* top = annTopObject(obj);
-    const bool wmf = format == 1;
     HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
     UINT size = 0;
     if (screen) size = wmf ? GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, screen)

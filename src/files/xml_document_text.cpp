@@ -205,46 +205,82 @@ int annXmlDetectEncoding(const char* bytes, uint32_t count, int32_t* kind) {
     return 1;
 }
 
+namespace {
+// The bytes of a stream read ahead through a small window, for the first
+// tokens of a document (no allocation: a load that runs out of memory must
+// still tell what it reads).
+class TokenScanner {
+public:
+    explicit TokenScanner(AnnStream* s) : s_(s) {}
+    // True when the text at the scan position begins with the prefix (at most 16 bytes).
+    bool at(const char* prefix) {
+        const uint32_t n = uint32_t(std::strlen(prefix));
+        return fill(n) && std::memcmp(buf_ + pos_, prefix, n) == 0;
+    }
+    bool atSpace() { return fill(1) && isSpaceByte(buf_[pos_]); }
+    void skip(uint32_t n) {
+        pos_ += n;
+        scanned_ += n;
+    }
+    // Past the next occurrence of the terminator, within the first kLimit bytes.
+    bool skipPast(const char* terminator) {
+        while (scanned_ < kLimit) {
+            if (at(terminator)) {
+                skip(uint32_t(std::strlen(terminator)));
+                return true;
+            }
+            if (!fill(1)) return false;
+            skip(1);
+        }
+        return false;
+    }
+
+private:
+    static constexpr uint32_t kLimit = 65536;
+    bool fill(uint32_t n) {
+        if (have_ - pos_ >= n) return true;
+        std::memmove(buf_, buf_ + pos_, have_ - pos_);
+        have_ -= pos_;
+        pos_ = 0;
+        while (!ended_ && have_ < n) {
+            const int32_t got = s_->read(s_, buf_ + have_, sizeof buf_ - have_);
+            if (got <= 0) ended_ = true;
+            else have_ += uint32_t(got);
+        }
+        return have_ >= n;
+    }
+    AnnStream* s_;
+    char buf_[512];
+    uint32_t have_ = 0, pos_ = 0, scanned_ = 0;
+    bool ended_ = false;
+};
+}  // namespace
+
 int annXmlIsAnnotationStream(AnnStream* s) {
     if (!s) return 0;
     const uint32_t start = s->position;
     if (s->seek(s, int32_t(s->base), ANN_SEEK_SET) == kSeekFail) return 0;
-    // The document's first tokens, within its first bytes: a declaration
-    // (required after a byte-order mark), comments and white space, then the
-    // root's start tag.
-    constexpr uint32_t kPrefix = 65536;
-    auto* head = static_cast<char*>(KRN_ALLOC(kPrefix, 1));
-    uint32_t got = 0;
-    while (head && got < kPrefix) {
-        const int32_t n = s->read(s, head + got, kPrefix - got);
-        if (n <= 0) break;
-        got += uint32_t(n);
-    }
+    // The document's first tokens: a declaration (required after a
+    // byte-order mark), comments and white space, then the root's start tag.
+    TokenScanner scan(s);
+    const bool bom = scan.at("\xEF\xBB\xBF");
+    if (bom) scan.skip(3);
+    bool declared = false;
     int answer = 0;
-    if (head) {
-        const char* p = head;
-        const char* end = head + got;
-        const bool bom = startsWith(p, end, "\xEF\xBB\xBF");
-        if (bom) p += 3;
-        bool declared = false;
-        for (;;) {
-            while (p < end && isSpaceByte(*p)) ++p;
-            const char* close = nullptr;
-            if (!declared && startsWith(p, end, "<?xml")) {
-                close = findIn(p, end, "?>", false);
-                if (close) close += 2;
-                declared = true;
-            } else if (startsWith(p, end, "<!--")) {
-                close = findIn(p + 4, end, "-->", false);
-                if (close) close += 3;
-            } else {
-                answer = startsWith(p, end, "<ZWANN") && (declared || !bom) ? 1 : 0;
-                break;
-            }
-            if (!close) break;
-            p = close;
+    for (;;) {
+        while (scan.atSpace()) scan.skip(1);
+        bool closed;
+        if (!declared && scan.at("<?xml")) {
+            closed = scan.skipPast("?>");
+            declared = true;
+        } else if (scan.at("<!--")) {
+            scan.skip(4);
+            closed = scan.skipPast("-->");
+        } else {
+            answer = scan.at("<ZWANN") && (declared || !bom) ? 1 : 0;
+            break;
         }
-        KRN_FREE(head);
+        if (!closed) break;
     }
     s->seek(s, int32_t(start), ANN_SEEK_SET);
     return answer;

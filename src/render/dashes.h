@@ -83,6 +83,16 @@ int annDashedPolygon(HDC dc, const POINT* points, uint32_t count);
 // True while the drawers use the own dash generator: ANN_OPT_OWN_DASHES is set
 // and no AnnGdiDashScope is open.
 bool annOwnDashesActive();
+// While an AnnFlatCurvesScope is open, the curves of the line drawers are
+// drawn as runs of short straight lines (for Windows metafiles, which hold
+// no curves).
+class AnnFlatCurvesScope {
+public:
+    AnnFlatCurvesScope();
+    ~AnnFlatCurvesScope();
+    AnnFlatCurvesScope(const AnnFlatCurvesScope&) = delete;
+    AnnFlatCurvesScope& operator=(const AnnFlatCurvesScope&) = delete;
+};
 // While one is alive the drawers make the plain GDI calls whatever the option
 // word says: paths traced for fills and regions must be continuous.
 class AnnGdiDashScope {

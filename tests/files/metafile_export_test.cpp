@@ -295,3 +295,46 @@ TEST(MetafileExport, EnhancedMetafilePlaysAsTheTreeDraws) {
     EXPECT_NEAR(played.count(RGB(0, 0, 0), text), onScreen, onScreen / 4 + 1);
     EXPECT_EQ(played.countOther(kWhite, RECT{184, 40, 290, 56}), 0);  // inside the frame, below the line: no key colour
 }
+
+// The Windows metafile shows ellipses, curves and pictures where Z_AnnDraw
+// draws them.
+TEST(MetafileExport, WindowsMetafilePlaysAsTheTreeDraws) {
+    Page p(320, 240);
+    addTwoRowStamp(p.root);
+    HANDLE ellipse = nullptr, curve = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_ELLIPSE, 1, &ellipse), ANN_SUCCESS);
+    const AnnRectD er{200, 20, 300, 80};
+    ASSERT_EQ(Z_AnnSetRect(ellipse, &er), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetForeColor(ellipse, RGB(0, 128, 0), 0), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_CURVE, 1, &curve), ANN_SUCCESS);
+    const AnnPointD cp[3] = {{20, 200}, {110, 160}, {200, 200}};
+    ASSERT_EQ(Z_AnnSetPoints(curve, cp, 3), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetForeColor(curve, RGB(0, 0, 255), 0), ANN_SUCCESS);
+    for (HANDLE h : {ellipse, curve}) lock(h)->lineWidth = 3;
+    annRecalcObjects(lock(p.root), 0);
+
+    Canvas drawn(320, 240), played(320, 240);
+    ASSERT_EQ(Z_AnnDraw(drawn.dc(), nullptr, p.root), ANN_SUCCESS);
+    const std::string wmf = saveMemory(p.root, ANN_FMT_WMF);
+    ASSERT_GT(wmf.size(), 22u);
+    HMETAFILE mf = SetMetaFileBitsEx(UINT(wmf.size() - 22), reinterpret_cast<const BYTE*>(wmf.data() + 22));
+    ASSERT_NE(mf, nullptr);
+    SetMapMode(played.dc(), MM_ANISOTROPIC);
+    SetWindowExtEx(played.dc(), 320, 240, nullptr);
+    SetViewportExtEx(played.dc(), 320, 240, nullptr);
+    ASSERT_TRUE(PlayMetaFile(played.dc(), mf));
+    DeleteMetaFile(mf);
+    SetMapMode(played.dc(), MM_TEXT);
+    struct Area {
+        const char* what;
+        RECT r;
+        COLORREF color;
+    } areas[] = {{"stamp top", {25, 25, 55, 35}, kRed},         {"stamp bottom", {25, 45, 55, 55}, RGB(0, 0, 255)},
+                 {"ellipse", {200, 20, 300, 80}, RGB(0, 128, 0)}, {"curve", {20, 150, 200, 205}, RGB(0, 0, 255)},
+                 {"box", {100, 80, 160, 120}, kRed}};
+    for (const Area& a : areas) {
+        const int want = drawn.count(a.color, a.r);
+        EXPECT_GT(want, 0) << a.what;
+        EXPECT_NEAR(played.count(a.color, a.r), want, want / 5 + 2) << a.what;
+    }
+}
