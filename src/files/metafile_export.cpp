@@ -64,9 +64,9 @@ int annWriteMetafile(AnnStream* s, AnnObject* obj, uint32_t selectedOnly, uint32
     const bool wmf = format == 1;
     HENHMETAFILE emf = nullptr;
     {
-        // A Windows metafile holds no curves: they are recorded as lines.
-        std::optional<AnnFlatCurvesScope> flat;
-        if (wmf) flat.emplace();
+        // What a Windows metafile cannot hold is recorded in forms it can.
+        std::optional<AnnWmfRecordingScope> recording;
+        if (wmf) recording.emplace();
         emf = annRenderEnhMetaFile(obj, int(selectedOnly), int(menuFilter), menuItem);
     }
     if (!emf) return ANN_ERR_NO_MEMORY;

@@ -12,7 +12,7 @@ namespace {
 
 // Open AnnGdiDashScopes (drawing happens on the host's thread only).
 int gdiScopeDepth = 0;
-int flatCurvesDepth = 0;
+int wmfRecordingDepth = 0;
 
 // A halving deeper than this is taken as flat: integer coordinates never need
 // more, and it bounds the recursion whatever the input.
@@ -112,7 +112,7 @@ int flattenPiece(POINT from, const POINT three[3], POINT out[64]) {
 
 // PolyBezierTo of one piece, or its flattened lines while curves are flat.
 void bezierTo(HDC dc, POINT from, const POINT three[3]) {
-    if (flatCurvesDepth == 0) {
+    if (wmfRecordingDepth == 0) {
         PolyBezierTo(dc, three, 3);
         return;
     }
@@ -125,8 +125,9 @@ void bezierTo(HDC dc, POINT from, const POINT three[3]) {
 
 bool annOwnDashesActive() { return (annGetOptions() & ANN_OPT_OWN_DASHES) && gdiScopeDepth == 0; }
 
-AnnFlatCurvesScope::AnnFlatCurvesScope() { ++flatCurvesDepth; }
-AnnFlatCurvesScope::~AnnFlatCurvesScope() { --flatCurvesDepth; }
+bool annWmfRecording() { return wmfRecordingDepth > 0; }
+AnnWmfRecordingScope::AnnWmfRecordingScope() { ++wmfRecordingDepth; }
+AnnWmfRecordingScope::~AnnWmfRecordingScope() { --wmfRecordingDepth; }
 
 AnnGdiDashScope::AnnGdiDashScope() { ++gdiScopeDepth; }
 AnnGdiDashScope::~AnnGdiDashScope() { --gdiScopeDepth; }
@@ -478,7 +479,7 @@ int annDashedPolyline(HDC dc, const POINT* points, uint32_t count) {
 }
 
 int annDashedPolyBezier(HDC dc, const POINT* points, uint32_t count) {
-    if (!annOwnDashesActive() && flatCurvesDepth == 0) return PolyBezier(dc, points, DWORD(count)) ? 1 : 0;
+    if (!annOwnDashesActive() && wmfRecordingDepth == 0) return PolyBezier(dc, points, DWORD(count)) ? 1 : 0;
     if (!points || count < 2) return 1;
     if (!annOwnDashesActive()) {
         // Flat: the pieces as lines, the current position kept as PolyBezier keeps it.

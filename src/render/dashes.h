@@ -83,15 +83,17 @@ int annDashedPolygon(HDC dc, const POINT* points, uint32_t count);
 // True while the drawers use the own dash generator: ANN_OPT_OWN_DASHES is set
 // and no AnnGdiDashScope is open.
 bool annOwnDashesActive();
-// While an AnnFlatCurvesScope is open, the curves of the line drawers are
-// drawn as runs of short straight lines (for Windows metafiles, which hold
-// no curves).
-class AnnFlatCurvesScope {
+// While an AnnWmfRecordingScope is open the drawing is recorded for a
+// Windows metafile, which holds no curves and no world transforms: the line
+// drawers draw curves as runs of short straight lines and metafile pictures
+// are laid down as bitmaps.
+bool annWmfRecording();
+class AnnWmfRecordingScope {
 public:
-    AnnFlatCurvesScope();
-    ~AnnFlatCurvesScope();
-    AnnFlatCurvesScope(const AnnFlatCurvesScope&) = delete;
-    AnnFlatCurvesScope& operator=(const AnnFlatCurvesScope&) = delete;
+    AnnWmfRecordingScope();
+    ~AnnWmfRecordingScope();
+    AnnWmfRecordingScope(const AnnWmfRecordingScope&) = delete;
+    AnnWmfRecordingScope& operator=(const AnnWmfRecordingScope&) = delete;
 };
 // While one is alive the drawers make the plain GDI calls whatever the option
 // word says: paths traced for fills and regions must be continuous.

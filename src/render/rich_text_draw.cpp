@@ -11,6 +11,7 @@
 #include "core/geometry.h"
 #include "core/rich_edit.h"
 #include "render/draw.h"
+#include "render/pictures.h"
 #include "zwkrn.h"
 
 namespace {
@@ -67,42 +68,6 @@ double zoomOf(const AnnMatrix* m) {
     return std::fabs(m11) * 100.0 / dpi;
 }
 
-// The picture laid over a metafile without its key colour, in records every
-// player knows: a mask ANDed in (white where the key is, black elsewhere),
-// then the picture with black for the key ORed over it. Rows bottom-up, 24 bits.
-void layOverMetafile(HDC dc, int x, int y, int w, int h, const uint32_t* px) {
-    const uint32_t row = (uint32_t(w) * 3 + 3) & ~3u;
-    auto* mask = static_cast<uint8_t*>(KRN_ALLOCZ(row, uint32_t(h)));
-    auto* image = static_cast<uint8_t*>(KRN_ALLOCZ(row, uint32_t(h)));
-    if (mask && image) {
-        const uint32_t key = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
-        for (int r = 0; r < h; ++r) {
-            uint8_t* mp = mask + size_t(row) * size_t(h - 1 - r);
-            uint8_t* ip = image + size_t(row) * size_t(h - 1 - r);
-            for (int c = 0; c < w; ++c) {
-                const uint32_t v = px[size_t(r) * size_t(w) + size_t(c)] & 0xFFFFFF;
-                if (v == key) {
-                    mp[3 * c] = mp[3 * c + 1] = mp[3 * c + 2] = 0xFF;
-                } else {
-                    ip[3 * c] = uint8_t(v);
-                    ip[3 * c + 1] = uint8_t(v >> 8);
-                    ip[3 * c + 2] = uint8_t(v >> 16);
-                }
-            }
-        }
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 24;
-        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, mask, &bmi, DIB_RGB_COLORS, SRCAND);
-        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, image, &bmi, DIB_RGB_COLORS, SRCPAINT);
-    }
-    if (mask) KRN_FREE(mask);
-    if (image) KRN_FREE(image);
-}
-
 void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
     const double zoom = zoomOf(m);
     // Nothing at a zero (or unusable) scale; the control zooms from 1/64 to 64.
@@ -142,7 +107,7 @@ void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
         GdiFlush();
         const DWORD kind = GetObjectType(dc);
         if (kind == OBJ_ENHMETADC || kind == OBJ_METADC)
-            layOverMetafile(dc, seen.left, seen.top, sw, sh, picture.bits());
+            annLayKeyedPicture(dc, seen.left, seen.top, sw, sh, picture.bits(), kKey);
         else
             GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
     }

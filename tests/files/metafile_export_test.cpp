@@ -7,6 +7,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "core/companions.h"
 #include "core/object.h"
 #include "core/update.h"
 #include "files/metafile_export.h"
@@ -311,6 +312,27 @@ TEST(MetafileExport, WindowsMetafilePlaysAsTheTreeDraws) {
     ASSERT_EQ(Z_AnnSetPoints(curve, cp, 3), ANN_SUCCESS);
     ASSERT_EQ(Z_AnnSetForeColor(curve, RGB(0, 0, 255), 0), ANN_SUCCESS);
     for (HANDLE h : {ellipse, curve}) lock(h)->lineWidth = 3;
+    // A stamp whose picture is a metafile: a green box filling its frame.
+    HANDLE stamp = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_STAMP, 1, &stamp), ANN_SUCCESS);
+    const AnnRectD sr{240, 150, 300, 200};
+    ASSERT_EQ(Z_AnnSetRect(stamp, &sr), ANN_SUCCESS);
+    {
+        HDC mdc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+        const RECT all{0, 0, 100, 100};
+        FillRect(mdc, &all, green);
+        DeleteObject(green);
+        HENHMETAFILE pic = CloseEnhMetaFile(mdc);
+        AnnObject* o = lock(stamp);
+        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&o->bitmap), sizeof(AnnBitmap));
+        ASSERT_EQ(1, annDisplay()->drawingFromMetafile(pic, reinterpret_cast<ZwDrawing*>(&o->metafile)));
+    }
+    HANDLE rich = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_RTF, 1, &rich), ANN_SUCCESS);
+    const AnnRectD tr{20, 60, 140, 95};
+    ASSERT_EQ(Z_AnnSetRect(rich, &tr), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetText(rich, L"WWWW MMMM", 0), ANN_SUCCESS);
     annRecalcObjects(lock(p.root), 0);
 
     Canvas drawn(320, 240), played(320, 240);
@@ -331,10 +353,13 @@ TEST(MetafileExport, WindowsMetafilePlaysAsTheTreeDraws) {
         COLORREF color;
     } areas[] = {{"stamp top", {25, 25, 55, 35}, kRed},         {"stamp bottom", {25, 45, 55, 55}, RGB(0, 0, 255)},
                  {"ellipse", {200, 20, 300, 80}, RGB(0, 128, 0)}, {"curve", {20, 150, 200, 205}, RGB(0, 0, 255)},
-                 {"box", {100, 80, 160, 120}, kRed}};
+                 {"box", {100, 80, 160, 120}, kRed},          {"metafile picture", {240, 150, 300, 200}, RGB(0, 200, 0)},
+                 {"rich text", {22, 62, 138, 93}, RGB(0, 0, 0)}, {"no picture at the origin", {0, 0, 20, 20}, RGB(0, 200, 0)}};
     for (const Area& a : areas) {
         const int want = drawn.count(a.color, a.r);
-        EXPECT_GT(want, 0) << a.what;
+        if (a.r.left) {
+            EXPECT_GT(want, 0) << a.what;
+        }
         EXPECT_NEAR(played.count(a.color, a.r), want, want / 5 + 2) << a.what;
     }
 }
