@@ -179,8 +179,8 @@ extern "C" int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t s
     } else {
         rc = filStatus(fil->setTag(ANN_TIFFTAG_WANG, 1, size, bytes));
         // The locale tag says how the ANSI text converts; a tree that needs
-        // none leaves no hint of an earlier save behind.
-        // The name is ASCII text with its terminator, as the tag's type says.
+        // none leaves no hint of an earlier save behind. The name is ASCII
+        // text with its terminator, as the tag's type says.
         const char* locale = annFindTagLocale(obj);
         const uint32_t n = locale ? uint32_t(std::strlen(locale)) + 1 : 0;
         if (rc == ANN_SUCCESS || locale) {

@@ -11,6 +11,7 @@
 #include "core/menu_items.h"
 #include "core/rich_text.h"
 #include "render/curves.h"
+#include "render/dashes.h"
 #include "files/wang.h"
 #include "files/xml_document.h"
 #include "files/xml_writer.h"
@@ -232,8 +233,8 @@ int writeRenderedPicture(AnnStream* s, const AnnObject* obj, const AnnWangMark& 
 }
 
 // The outline of a curve: the Bezier chain through its points, each piece
-// flattened into straight segments about four units long. Null with *count 0
-// when the curve has no chain; -1 through *status when memory runs out.
+// flattened into short straight segments. Null with *count 0 when the curve
+// has no chain; -1 through *status when memory runs out.
 AnnPointD* curveOutline(AnnObject* obj, int closed, uint32_t* count, int* status) {
     *count = 0;
     *status = ANN_SUCCESS;
@@ -247,16 +248,9 @@ AnnPointD* curveOutline(AnnObject* obj, int closed, uint32_t* count, int* status
     }
     // Each piece of the chain: its start, two control points, its end.
     const uint32_t pieces = (n - 1) / 3;
-    uint64_t total = 1;
-    auto stepsOf = [&](uint32_t i) {
-        const POINT* q = chain + 3 * i;
-        double len = 0;
-        for (int k = 0; k < 3; ++k) len += std::hypot(double(q[k + 1].x - q[k].x), double(q[k + 1].y - q[k].y));
-        const double steps = std::ceil(len / 4);
-        return uint32_t(steps < 1 ? 1 : steps > 256 ? 256 : steps);
-    };
-    for (uint32_t i = 0; i < pieces; ++i) total += stepsOf(i);
-    auto* out = total < 0x0FFFFFFF ? static_cast<AnnPointD*>(KRN_ALLOC(uint32_t(total), sizeof(AnnPointD))) : nullptr;
+    auto* out = pieces < 0x00FFFFFF / ANN_FLAT_PIECE_MAX
+                    ? static_cast<AnnPointD*>(KRN_ALLOC(pieces * ANN_FLAT_PIECE_MAX + 1, sizeof(AnnPointD)))
+                    : nullptr;
     if (!out) {
         KRN_FREE(chain);
         *status = ANN_ERR_NO_MEMORY;
@@ -265,14 +259,9 @@ AnnPointD* curveOutline(AnnObject* obj, int closed, uint32_t* count, int* status
     uint32_t k = 0;
     out[k++] = AnnPointD{double(chain[0].x), double(chain[0].y)};
     for (uint32_t i = 0; i < pieces; ++i) {
-        const POINT* q = chain + 3 * i;
-        const uint32_t steps = stepsOf(i);
-        for (uint32_t j = 1; j <= steps; ++j) {
-            const double t = double(j) / steps, u = 1 - t;
-            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-            out[k++] = AnnPointD{a * q[0].x + b * q[1].x + c * q[2].x + d * q[3].x,
-                                 a * q[0].y + b * q[1].y + c * q[2].y + d * q[3].y};
-        }
+        POINT flat[ANN_FLAT_PIECE_MAX];
+        const uint32_t steps = annFlattenBezier(chain[3 * i], chain + 3 * i + 1, flat);
+        for (uint32_t j = 0; j < steps; ++j) out[k++] = AnnPointD{double(flat[j].x), double(flat[j].y)};
     }
     KRN_FREE(chain);
     *count = k;

@@ -110,12 +110,16 @@ char* annXmlWideToUtf8(const wchar_t* text, uint32_t* length);
 wchar_t* annXmlUtf8ToWide(const char* text, uint32_t* length);
 
 // Entities. *out receives a new text (KRN_FREE) with the five markup characters
-// replaced ("&quot;", "&apos;", "&amp;", "&lt;", "&gt;"), or null when the text
-// holds none of them (use the text unchanged). 1, -13 null out, -1 no memory.
+// replaced ("&quot;", "&apos;", "&amp;", "&lt;", "&gt;"), CR as "&#13;" (XML
+// parsers turn a raw one into LF), the control characters XML cannot hold as
+// "_xHHHH_" and an underscore that would begin such a form as "_x005F_"; or
+// null when the text holds none of them (use the text unchanged). 1, -13 null
+// out, -1 no memory.
 int annXmlEscape(const wchar_t* text, wchar_t** out);
-// The reverse, one pass, entity names in any case; for a version below 16 the
-// entities are matched without their ';'. *out null when the text holds no
-// entity. 1, -13 null out, -1 no memory.
+// The reverse, one pass, entity names in any case, numeric character
+// references of one UTF-16 unit, and the "_xHHHH_" forms the escape makes;
+// for a version below 16 the entities are matched without their ';'. *out
+// null when the text holds nothing to decode. 1, -13 null out, -1 no memory.
 int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out);
 // The same in the text itself (the result is never longer).
 void annXmlUnescapeInPlace(wchar_t* text, int32_t version);

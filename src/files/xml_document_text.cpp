@@ -147,13 +147,9 @@ size_t matchEntity(const wchar_t* p, int32_t version, wchar_t* ch) {
         size_t i = hex ? 3 : 2;
         const size_t first = i;
         for (; i - first < 6; ++i) {
-            const wchar_t c = p[i];
-            uint32_t d;
-            if (c >= L'0' && c <= L'9') d = uint32_t(c - L'0');
-            else if (hex && c >= L'a' && c <= L'f') d = uint32_t(c - L'a' + 10);
-            else if (hex && c >= L'A' && c <= L'F') d = uint32_t(c - L'A' + 10);
-            else break;
-            v = v * (hex ? 16 : 10) + d;
+            const int d = hexDigit(p[i]);
+            if (d < 0 || (!hex && d > 9)) break;
+            v = v * (hex ? 16 : 10) + uint32_t(d);
         }
         // One UTF-16 unit, not a surrogate; anything else stays as written.
         if (i == first || p[i] != L';' || v == 0 || v > 0xFFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;

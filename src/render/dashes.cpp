@@ -94,14 +94,28 @@ void walk(const double b[8], double* target, double* param, double* walked, doub
 
 inline LONG roundHalfUp(double v) { return LONG(std::trunc(v + 0.5)); }
 
-// One Bezier piece from `from` as straight segments about four pixels long:
-// the points after `from` into out (at most 64), their count.
-int flattenPiece(POINT from, const POINT three[3], POINT out[64]) {
+// PolyBezierTo of one piece, or its flattened lines while a Windows metafile
+// is recorded.
+void bezierTo(HDC dc, POINT from, const POINT three[3]) {
+    if (wmfRecordingDepth == 0) {
+        PolyBezierTo(dc, three, 3);
+        return;
+    }
+    POINT pts[ANN_FLAT_PIECE_MAX];
+    const uint32_t n = annFlattenBezier(from, three, pts);
+    for (uint32_t i = 0; i < n; ++i) LineTo(dc, pts[i].x, pts[i].y);
+}
+
+}  // namespace
+
+bool annOwnDashesActive() { return (annGetOptions() & ANN_OPT_OWN_DASHES) && gdiScopeDepth == 0; }
+
+uint32_t annFlattenBezier(POINT from, const POINT three[3], POINT out[ANN_FLAT_PIECE_MAX]) {
     const POINT q[4] = {from, three[0], three[1], three[2]};
     double length = 0;
     for (int k = 0; k < 3; ++k) length += std::hypot(double(q[k + 1].x - q[k].x), double(q[k + 1].y - q[k].y));
-    const int steps = int(std::clamp(std::ceil(length / 4), 1.0, 64.0));
-    for (int j = 1; j <= steps; ++j) {
+    const uint32_t steps = uint32_t(std::clamp(std::ceil(length / 4), 1.0, double(ANN_FLAT_PIECE_MAX)));
+    for (uint32_t j = 1; j <= steps; ++j) {
         const double t = double(j) / steps, u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
         out[j - 1] = POINT{roundHalfUp(a * q[0].x + b * q[1].x + c * q[2].x + d * q[3].x),
@@ -109,21 +123,6 @@ int flattenPiece(POINT from, const POINT three[3], POINT out[64]) {
     }
     return steps;
 }
-
-// PolyBezierTo of one piece, or its flattened lines while curves are flat.
-void bezierTo(HDC dc, POINT from, const POINT three[3]) {
-    if (wmfRecordingDepth == 0) {
-        PolyBezierTo(dc, three, 3);
-        return;
-    }
-    POINT pts[64];
-    const int n = flattenPiece(from, three, pts);
-    for (int i = 0; i < n; ++i) LineTo(dc, pts[i].x, pts[i].y);
-}
-
-}  // namespace
-
-bool annOwnDashesActive() { return (annGetOptions() & ANN_OPT_OWN_DASHES) && gdiScopeDepth == 0; }
 
 bool annWmfRecording() { return wmfRecordingDepth > 0; }
 AnnWmfRecordingScope::AnnWmfRecordingScope() { ++wmfRecordingDepth; }
