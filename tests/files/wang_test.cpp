@@ -883,3 +883,23 @@ TEST(WangWrite, ContainersAndTheAutomationAreInvisibleAndCurvesAreOutlines) {
     Z_AnnDestroy(back, 0);
     Z_AnnDestroy(root, 0);
 }
+
+TEST(WangWrite, OwnFilledRectanglesAndTextStampsComeBackWithTheirFrames) {
+    HANDLE root = makeRoot();
+    AnnObject* filled = addItem(root, ANN_TYPE_RECTANGLE);
+    filled->fillMode = 2;
+    AnnObject* stamp = addItem(root, ANN_TYPE_STAMP);
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&stamp->bitmap), sizeof(AnnBitmap));
+    annSetString(&stamp->text, L"PAID");
+    HANDLE back = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(save(root, ANN_FMT_WANG), &back, 640, 480));
+    const auto c = children(lock(back));
+    ASSERT_EQ(2u, c.size());
+    for (size_t i = 0; i < 2; ++i) {
+        AnnObject* was = i ? stamp : filled;
+        EXPECT_EQ(was->lineStyle, c[i]->lineStyle) << i;
+        EXPECT_EQ(was->fillMode, c[i]->fillMode) << i;
+    }
+    Z_AnnDestroy(back, 0);
+    Z_AnnDestroy(root, 0);
+}
