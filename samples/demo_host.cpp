@@ -110,24 +110,35 @@ struct Canvas {
         return true;
     }
 
+    // A 24-bit bottom-up BMP: the form every reader takes (the page's fourth
+    // byte is no alpha, so it is left out rather than read as transparency).
     bool save(const std::wstring& path) const {
         BITMAPFILEHEADER fh = {};
         BITMAPINFOHEADER ih = {};
         ih.biSize = sizeof ih;
         ih.biWidth = width;
-        ih.biHeight = -height;
+        ih.biHeight = height;
         ih.biPlanes = 1;
-        ih.biBitCount = 32;
-        DWORD bytes = DWORD(width) * height * 4;
+        ih.biBitCount = 24;
+        const DWORD row = (DWORD(width) * 3 + 3) & ~3u;
         fh.bfType = 0x4D42;
         fh.bfOffBits = sizeof fh + sizeof ih;
-        fh.bfSize = fh.bfOffBits + bytes;
+        fh.bfSize = fh.bfOffBits + row * DWORD(height);
         GdiFlush();
         FILE* f = _wfopen(path.c_str(), L"wb");
         if (!f) return false;
         std::fwrite(&fh, sizeof fh, 1, f);
         std::fwrite(&ih, sizeof ih, 1, f);
-        std::fwrite(bits, bytes, 1, f);
+        std::vector<uint8_t> line(row, 0);
+        for (int y = height - 1; y >= 0; --y) {
+            const uint32_t* px = bits + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                line[3 * x] = uint8_t(px[x]);
+                line[3 * x + 1] = uint8_t(px[x] >> 8);
+                line[3 * x + 2] = uint8_t(px[x] >> 16);
+            }
+            std::fwrite(line.data(), row, 1, f);
+        }
         std::fclose(f);
         return true;
     }

@@ -3,7 +3,9 @@
 #include "files/metafile_export.h"
 
 #include <cstring>
+#include <optional>
 
+#include "render/dashes.h"
 #include "render/print.h"
 #include "zwkrn.h"
 
@@ -59,10 +61,16 @@ void annBuildPlaceableHeader(const RECT* bounds, uint8_t out[ANN_WMF_HEADER_SIZE
 
 int annWriteMetafile(AnnStream* s, AnnObject* obj, uint32_t selectedOnly, uint32_t menuFilter, int menuItem,
                      uint32_t format) {
-    HENHMETAFILE emf = annRenderEnhMetaFile(obj, int(selectedOnly), int(menuFilter), menuItem);
+    const bool wmf = format == 1;
+    HENHMETAFILE emf = nullptr;
+    {
+        // What a Windows metafile cannot hold is recorded in forms it can.
+        std::optional<AnnWmfRecordingScope> recording;
+        if (wmf) recording.emplace();
+        emf = annRenderEnhMetaFile(obj, int(selectedOnly), int(menuFilter), menuItem);
+    }
     if (!emf) return ANN_ERR_NO_MEMORY;
     const AnnObject* top = annTopObject(obj);
-    const bool wmf = format == 1;
     HDC screen = Z_KrnGetDC(nullptr, __LINE__, __FILE__);
     UINT size = 0;
     if (screen) size = wmf ? GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, screen)
@@ -134,6 +142,11 @@ int annRewriteEmfHeader(const wchar_t* fileName, AnnObject* obj) {
         putU32(header + 80, 254);
         putU32(header + 84, 254);
         putU32(header + 96, 0);
+        // The device's size in micrometres, where the header has the field.
+        if (headerSize >= 108) {
+            putU32(header + 100, 254000);
+            putU32(header + 104, 254000);
+        }
         if (Z_KrnFdSeek(fd, 0, 0, 0) != 0 || Z_KrnFdWrite(fd, header, int(headerSize)) != int(headerSize))
             rc = ANN_ERR_FILE_WRITE;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "core/companions.h"
 #include "files/save_load.h"
@@ -68,11 +69,13 @@ int readLanguageHint(const AnnFileApi* fil, const wchar_t* name, const AnnLoadOp
     const int size = readTagAlloc(fil, name, ANN_TIFFTAG_LOCALE, &buf, &type, options);
     if (size == ANN_ERR_NO_MEMORY) return size;
     if (size <= 0) return ANN_SUCCESS;
-    // The buffer ends with two zero bytes past the value: a terminated text.
-    const auto* text = reinterpret_cast<const wchar_t*>(buf);
-    std::wstring copy(text, wcsnlen(text, uint32_t(size) / 2));
-    if (copy.find(L"Arabic") != std::wstring::npos) *hint = "Arabic";
-    else if (copy.find(L"Japanese") != std::wstring::npos) *hint = "Japanese";
+    // ASCII text, or the UTF-16 text of earlier saves: the letters of the name
+    // are looked for with the zero bytes between them left out.
+    std::string letters;
+    for (int i = 0; i < size; ++i)
+        if (buf[i]) letters += char(buf[i]);
+    if (letters.find("Arabic") != std::string::npos) *hint = "Arabic";
+    else if (letters.find("Japanese") != std::string::npos) *hint = "Japanese";
     KRN_FREE(buf);
     return ANN_SUCCESS;
 }
@@ -176,16 +179,12 @@ extern "C" int ZWANN_API Z_AnnSaveTag(HANDLE object, uint32_t format, uint32_t s
     } else {
         rc = filStatus(fil->setTag(ANN_TIFFTAG_WANG, 1, size, bytes));
         // The locale tag says how the ANSI text converts; a tree that needs
-        // none leaves no hint of an earlier save behind.
+        // none leaves no hint of an earlier save behind. The name is ASCII
+        // text with its terminator, as the tag's type says.
         const char* locale = annFindTagLocale(obj);
-        wchar_t name[16] = {};
-        uint32_t n = 0;
-        if (locale) {
-            n = uint32_t(MultiByteToWideChar(CP_ACP, 0, locale, -1, name, 16));
-            n *= sizeof(wchar_t);
-        }
+        const uint32_t n = locale ? uint32_t(std::strlen(locale)) + 1 : 0;
         if (rc == ANN_SUCCESS || locale) {
-            const int r2 = filStatus(fil->setTag(ANN_TIFFTAG_LOCALE, 2, n, n ? name : nullptr));
+            const int r2 = filStatus(fil->setTag(ANN_TIFFTAG_LOCALE, 2, n, locale));
             if (locale) rc = r2;
         }
     }

@@ -62,7 +62,18 @@ int skipBytes(AnnStream* s, uint32_t size) {
 
 bool isPointReadType(uint32_t type) {
     return type == ANN_TYPE_LINE || type == ANN_TYPE_POLYLINE || type == ANN_TYPE_FREEHAND ||
-           type == ANN_TYPE_FREEHANDHOTSPOT;
+           type == ANN_TYPE_FREEHANDHOTSPOT || type == ANN_TYPE_POLYGON;
+}
+
+// The locale whose code page decodes a mark's ANSI text: the one its
+// character set names (Shift-JIS, Arabic); for the default character set, and
+// for marks without a font, that of the file's locale hint; else none (the
+// ANSI code page).
+const char* localeOfMark(const AnnWangMark& m) {
+    if (m.charSet == SHIFTJIS_CHARSET) return "Japanese";
+    if (m.charSet == ARABIC_CHARSET) return "Arabic";
+    if (m.charSet == DEFAULT_CHARSET || (m.charSet == ANSI_CHARSET && !m.face[0])) return annTagLocaleHint;
+    return nullptr;
 }
 
 // Rotation by the transform walk's rotate step (pictures turn with their frame).
@@ -110,19 +121,27 @@ int readPoints(AnnObject* obj, const Block& b, int is16) {
         const int32_t dy = is16 ? int16_t(u16At(p + w)) : int32_t(u32At(p + w));
         pts[i] = AnnPointD{double(int64_t(ox) + dx), double(int64_t(oy) + dy)};
     }
+    uint32_t count = n < k ? n : k;  // the count never exceeds the points actually held
+    // A polygon is closed by drawing: a stored copy of its first point at the end is dropped.
+    if (obj->type == ANN_TYPE_POLYGON && count > 3 && pts[count - 1].x == pts[0].x && pts[count - 1].y == pts[0].y)
+        k = --count;
     const int rc = annSetPointArrays(obj, pts, k, k);
     if (pts) KRN_FREE(pts);
     if (rc != ANN_SUCCESS) return rc;
-    // The count never exceeds the points actually held.
-    obj->pointCount = n < k ? n : k;
+    obj->pointCount = count;
     return ANN_SUCCESS;
 }
 
-// "OiAnText": orientation, two scales, the length; then the ANSI text.
-int readText(AnnObject* obj, const Block& b, int is16) {
+// "OiAnText": orientation, a scale, the creation scale, the length; then the
+// ANSI text, decoded under the locale. The creation scale (72000 divided by
+// the vertical resolution the text was made at, 1000 for 72 dpi) scales the
+// font height.
+int readText(AnnObject* obj, const Block& b, int is16, const char* locale) {
     const uint32_t head = is16 ? 8 : 16;
     if (b.size < head) return ANN_ERR_FILE_FORMAT;
     const int32_t orientation = is16 ? int16_t(u16At(b.data)) : int32_t(u32At(b.data));
+    const uint32_t scale = is16 ? u16At(b.data + 4) : u32At(b.data + 8);
+    if (scale >= 10 && scale <= 72000) obj->font.fontSize = obj->font.fontSize * 1000.0 / scale;
     const char* bytes = reinterpret_cast<const char*>(b.data + head);
     uint32_t count = b.size - head;
     for (uint32_t i = 0; i < count; ++i)
@@ -131,7 +150,7 @@ int readText(AnnObject* obj, const Block& b, int is16) {
             break;
         }
     wchar_t* text = nullptr;
-    if (count && !annMultiByteToWideAlloc(ANN_XMLENC_ANSI, &text, bytes, count, annTagLocaleHint))
+    if (count && !annMultiByteToWideAlloc(ANN_XMLENC_ANSI, &text, bytes, count, locale))
         return ANN_ERR_NO_MEMORY;
     annFreeString(&obj->text);
     obj->text = text;
@@ -167,14 +186,14 @@ int readDib(AnnObject* obj, const Block& b) {
 
 // "OiFilNam": the image file of a referenced image, opened only when its name
 // is a local path (resolved against the annotation file's folder).
-int readImageName(AnnObject* obj, const Block& b) {
+int readImageName(AnnObject* obj, const Block& b, const char* locale) {
     char name[ANN_WANG_NAME_MAX + 1];
     const uint32_t n = b.size < uint32_t(ANN_WANG_NAME_MAX) ? b.size : uint32_t(ANN_WANG_NAME_MAX);
     std::memcpy(name, b.data, n);
     name[n] = 0;
     if (!name[0]) return ANN_SUCCESS;
     wchar_t* wide = nullptr;
-    if (!annMultiByteToWideAlloc(ANN_XMLENC_ANSI, &wide, name, uint32_t(std::strlen(name)), annTagLocaleHint))
+    if (!annMultiByteToWideAlloc(ANN_XMLENC_ANSI, &wide, name, uint32_t(std::strlen(name)), locale))
         return ANN_SUCCESS;
     wchar_t path[MAX_PATH];
     const bool allowed = annWangResolveImageName(wide, annWangSourceFolder(), path);
@@ -220,8 +239,9 @@ int readPrivate(AnnObject* obj, const Block& b, int coded) {
 }
 
 // Applies one named block to the current object. The stream stands after the
-// block's header; afterwards it stands after the block.
-int applyBlock(AnnStream* s, AnnObject* obj, const char name[9], uint32_t size, int is16) {
+// block's header; afterwards it stands after the block. ANSI text decodes
+// under the locale.
+int applyBlock(AnnStream* s, AnnObject* obj, const char name[9], uint32_t size, int is16, const char* locale) {
     const bool points = std::strcmp(name, "OiAnoDat") == 0;
     const bool known = std::strcmp(name, "OiIndex") == 0 || points || std::strcmp(name, "OiFilNam") == 0 ||
                        std::strcmp(name, "OiDIB") == 0 || std::strcmp(name, "OiDib") == 0 ||
@@ -243,9 +263,10 @@ int applyBlock(AnnStream* s, AnnObject* obj, const char name[9], uint32_t size, 
         if (isPointReadType(obj->type)) return readPoints(obj, b, is16);
         return ANN_SUCCESS;
     }
-    if (std::strcmp(name, "OiFilNam") == 0) return obj->type == ANN_TYPE_STAMP ? readImageName(obj, b) : ANN_SUCCESS;
+    if (std::strcmp(name, "OiFilNam") == 0)
+        return obj->type == ANN_TYPE_STAMP ? readImageName(obj, b, locale) : ANN_SUCCESS;
     if (std::strcmp(name, "OiDIB") == 0 || std::strcmp(name, "OiDib") == 0) return readDib(obj, b);
-    if (std::strcmp(name, "OiAnText") == 0) return readText(obj, b, is16);
+    if (std::strcmp(name, "OiAnText") == 0) return readText(obj, b, is16, locale);
     // The private blocks: a failure leaves the object as it stands.
     const bool coded = std::strcmp(name, "ZelkDAT") == 0;
     readPrivate(obj, b, coded);
@@ -424,6 +445,7 @@ int annWangMarkToObject(AnnObject** out, const AnnWangMark& mark) {
     case ANN_WANG_FILLED_RECT: type = mark.highlighting ? ANN_TYPE_HILITE : ANN_TYPE_RECTANGLE; break;
     case ANN_WANG_TYPED_TEXT: case ANN_WANG_TEXT_FROM_FILE: type = ANN_TYPE_TEXT; break;
     case ANN_WANG_ATTACHED_NOTE: type = ANN_TYPE_NOTE; break;
+    case ANN_WANG_HOLLOW_POLYGON: case ANN_WANG_FILLED_POLYGON: type = ANN_TYPE_POLYGON; break;
     default: return ANN_SUCCESS;
     }
     AnnObject* obj;
@@ -435,14 +457,25 @@ int annWangMarkToObject(AnnObject** out, const AnnWangMark& mark) {
     const COLORREF c1 = toColorRef(mark.color1), c2 = toColorRef(mark.color2);
     switch (mark.type) {
     case ANN_WANG_HOLLOW_RECT:
+    case ANN_WANG_HOLLOW_POLYGON:
         obj->fillMode = 0;
         obj->foreColor = c1;
         obj->backColor = c2;
         break;
     case ANN_WANG_FILLED_RECT:
+    case ANN_WANG_FILLED_POLYGON:
+        // Filled shapes have no outline: colour 2 is not used by them.
         obj->fillMode = mark.highlighting ? 1 : 2;
         obj->backColor = c1;
         obj->foreColor = c2;
+        if (!mark.highlighting) obj->lineStyle = ANN_LINESTYLE_NONE;
+        break;
+    case ANN_WANG_TEXT_STAMP:
+        // Only the text is drawn: no frame, no background.
+        obj->foreColor = c1;
+        obj->backColor = c2;
+        obj->fillMode = ANN_FILLMODE_TRANSPARENT;
+        obj->lineStyle = ANN_LINESTYLE_NONE;
         break;
     case ANN_WANG_ATTACHED_NOTE:
         obj->backColor = c1;
@@ -461,7 +494,7 @@ int annWangMarkToObject(AnnObject** out, const AnnWangMark& mark) {
     // Font: the height is in points; none means the default 10 points.
     const char* face = mark.face[0] ? mark.face : "Arial";
     wchar_t wface[32] = {};
-    annMultiByteToWide(ANN_XMLENC_ANSI, face, uint32_t(std::strlen(face)), wface, 31, annTagLocaleHint);
+    annMultiByteToWide(ANN_XMLENC_ANSI, face, uint32_t(std::strlen(face)), wface, 31, localeOfMark(mark));
     std::memcpy(obj->font.face, wface, sizeof wface);
     obj->font.face[31] = 0;
     obj->font.italic = mark.italic ? 1 : 0;
@@ -493,6 +526,7 @@ int annReadWang(AnnStream* s, AnnObject** root, int is16, int32_t imageWidth, in
     AnnObject* first = nullptr;
     AnnObject* last = nullptr;
     AnnObject* current = nullptr;
+    const char* locale = nullptr;  // of the current mark's text
     const uint32_t markSize = is16 ? ANN_WANG_MARK16_SIZE : ANN_WANG_MARK_SIZE;
     const int dpi = int(annScreenDpi());
     for (;;) {
@@ -515,6 +549,7 @@ int annReadWang(AnnStream* s, AnnObject** root, int is16, int32_t imageWidth, in
             AnnObject* obj;
             rc = annWangMarkToObject(&obj, mark);
             if (rc != ANN_SUCCESS) break;
+            locale = localeOfMark(mark);
             if (obj) {
                 if (last) {
                     last->nextSibling = obj;
@@ -535,7 +570,7 @@ int annReadWang(AnnStream* s, AnnObject** root, int is16, int32_t imageWidth, in
             name[8] = 0;
             const uint32_t size = u32At(head + 12);
             if (kind == ANN_WANG_DEFAULT_BLOCK || !current) rc = skipBytes(s, size);
-            else rc = applyBlock(s, current, name, size, is16);
+            else rc = applyBlock(s, current, name, size, is16, locale);
             if (rc != ANN_SUCCESS) break;
         } else {
             rc = ANN_ERR_FILE_FORMAT;

@@ -9,6 +9,9 @@
 #include "core/geometry.h"
 #include "core/library.h"
 #include "core/menu_items.h"
+#include "core/rich_text.h"
+#include "render/curves.h"
+#include "render/dashes.h"
 #include "files/wang.h"
 #include "files/xml_document.h"
 #include "files/xml_writer.h"
@@ -55,6 +58,43 @@ bool rectIsAxisAligned(const AnnRect3& r) {
 
 bool hasImage(const AnnBitmap& b) { return (b.flags & 1) != 0; }
 
+// The text a host reads from the object: a ruler's measurement, rich text's
+// plain text, else its text; never null. ok is false when the rich text
+// cannot be read.
+struct ObjectText {
+    const wchar_t* text = L"";
+    wchar_t* owned = nullptr;
+    bool ok = true;
+    explicit ObjectText(AnnObject* obj) {
+        switch (obj->type) {
+        case ANN_TYPE_RULER: case ANN_TYPE_CROSSPRODUCT: case ANN_TYPE_PROTRACTOR: case ANN_TYPE_POLYRULER:
+            if (obj->lengthText) text = obj->lengthText;
+            break;
+        case ANN_TYPE_RTF: {
+            uint32_t chars = 0;
+            ok = annRichTextPlainCopy(obj, &owned, &chars) == ANN_SUCCESS;
+            if (owned) text = owned;
+            break;
+        }
+        default:
+            if (obj->text) text = obj->text;
+            break;
+        }
+    }
+    ~ObjectText() {
+        if (owned) KRN_FREE(owned);
+    }
+    ObjectText(const ObjectText&) = delete;
+    ObjectText& operator=(const ObjectText&) = delete;
+};
+
+// The character set of a code page (DEFAULT_CHARSET where the system knows none).
+uint8_t charSetOf(UINT cp) {
+    CHARSETINFO info{};
+    if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(cp)), &info, TCI_SRCCODEPAGE)) return DEFAULT_CHARSET;
+    return uint8_t(info.ciCharset);
+}
+
 COLORREF textColorOf(const AnnObject* obj) {
     return (annGetOptions() & ANN_OPT_TEXT_OPTIONS) ? obj->textColor : obj->foreColor;
 }
@@ -88,6 +128,8 @@ int writeImageInfo(AnnStream* s, const AnnBitmap& b) {
     return writeBlock(s, "OiAnoDat", data, sizeof data);
 }
 
+// "OiDIB": the bitmap as a packed DIB with its rows bottom-up, the order
+// every reader of packed DIBs takes.
 int writeDib(AnnStream* s, const AnnBitmap& b) {
     if (!hasImage(b)) return ANN_ERR_NO_IMAGE;
     HGLOBAL dib = nullptr;
@@ -95,19 +137,42 @@ int writeDib(AnnStream* s, const AnnBitmap& b) {
         return ANN_ERR_NO_MEMORY;
     int rc = ANN_ERR_NO_MEMORY;
     if (const auto* p = static_cast<const uint8_t*>(GlobalLock(dib))) {
-        const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(p);
-        const uint32_t row = (uint32_t(h->biWidth) * h->biBitCount + 31) / 32 * 4;
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, p, sizeof h);
+        const uint32_t row = (uint32_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
         uint32_t colors = 0;
-        if (h->biBitCount <= 8) colors = h->biClrUsed ? h->biClrUsed : (1u << h->biBitCount);
-        const uint32_t rows = uint32_t(h->biHeight < 0 ? -h->biHeight : h->biHeight);
-        uint32_t size = 40 + row * rows + 4 * colors;
-        const SIZE_T have = GlobalSize(dib);
-        if (size > have) size = uint32_t(have);
-        rc = writeBlock(s, "OiDIB", p, size);
+        if (h.biBitCount <= 8) colors = h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
+        const bool topDown = h.biHeight < 0;
+        const uint32_t rows = uint32_t(topDown ? -h.biHeight : h.biHeight);
+        const uint32_t head = 40 + 4 * colors;
+        const uint64_t size = uint64_t(head) + uint64_t(row) * rows;
+        if (size <= GlobalSize(dib) && size < 0x7FFFFFFF) {
+            auto* out = static_cast<uint8_t*>(KRN_ALLOC(1, uint32_t(size)));
+            if (out) {
+                h.biHeight = int32_t(rows);
+                std::memcpy(out, &h, 40);
+                std::memcpy(out + 40, p + 40, head - 40);
+                for (uint32_t y = 0; y < rows; ++y)
+                    std::memcpy(out + head + uint64_t(row) * y, p + head + uint64_t(row) * (topDown ? rows - 1 - y : y), row);
+                rc = writeBlock(s, "OiDIB", out, uint32_t(size));
+                KRN_FREE(out);
+            }
+        }
         GlobalUnlock(dib);
     }
     Z_KrnGlobalFree(dib, __LINE__, __FILE__);
     return rc;
+}
+
+// The picture blocks of a mark: for an embedded image the image block and
+// an empty file name (readers expect both with the DIB), then the DIB.
+int writePicture(AnnStream* s, const AnnBitmap& b, const AnnWangMark& mark) {
+    int rc = ANN_SUCCESS;
+    if (mark.type == ANN_WANG_IMAGE_EMBEDDED) {
+        rc = writeImageInfo(s, b);
+        if (rc == ANN_SUCCESS) rc = writeBlock(s, "OiFilNam", "", 1);
+    }
+    return rc == ANN_SUCCESS ? writeDib(s, b) : rc;
 }
 
 // A picture for objects without image data: the object's metafile or the
@@ -158,14 +223,49 @@ int writeRenderedPicture(AnnStream* s, const AnnObject* obj, const AnnWangMark& 
                 FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
                 dis->playDrawing(dc, reinterpret_cast<const ZwDrawing*>(drawing), &r);
                 Z_KrnDeleteBitmapDC(reinterpret_cast<ZwBitmap*>(&bmp), sizeof bmp);
-                if (mark.type == ANN_WANG_IMAGE_EMBEDDED) rc = writeImageInfo(s, bmp);
-                if (rc == ANN_SUCCESS) rc = writeDib(s, bmp);
+                rc = writePicture(s, bmp, mark);
             }
             Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&bmp), sizeof bmp);
         }
     }
     if (resource.metafile) dis->freeDrawing(reinterpret_cast<ZwDrawing*>(&resource));
     return rc;
+}
+
+// The outline of a curve: the Bezier chain through its points, each piece
+// flattened into short straight segments. Null with *count 0 when the curve
+// has no chain; -1 through *status when memory runs out.
+AnnPointD* curveOutline(AnnObject* obj, int closed, uint32_t* count, int* status) {
+    *count = 0;
+    *status = ANN_SUCCESS;
+    POINT* chain = nullptr;
+    uint32_t n = 0;
+    RECT bounds;
+    if (annComputeCurveDoc(nullptr, nullptr, obj->points, obj->pointCount, closed, &chain, &n, &bounds, nullptr,
+                           nullptr) != 1 || !chain || n < 4) {
+        if (chain) KRN_FREE(chain);
+        return nullptr;
+    }
+    // Each piece of the chain: its start, two control points, its end.
+    const uint32_t pieces = (n - 1) / 3;
+    auto* out = pieces < 0x00FFFFFF / ANN_FLAT_PIECE_MAX
+                    ? static_cast<AnnPointD*>(KRN_ALLOC(pieces * ANN_FLAT_PIECE_MAX + 1, sizeof(AnnPointD)))
+                    : nullptr;
+    if (!out) {
+        KRN_FREE(chain);
+        *status = ANN_ERR_NO_MEMORY;
+        return nullptr;
+    }
+    uint32_t k = 0;
+    out[k++] = AnnPointD{double(chain[0].x), double(chain[0].y)};
+    for (uint32_t i = 0; i < pieces; ++i) {
+        POINT flat[ANN_FLAT_PIECE_MAX];
+        const uint32_t steps = annFlattenBezier(chain[3 * i], chain + 3 * i + 1, flat);
+        for (uint32_t j = 0; j < steps; ++j) out[k++] = AnnPointD{double(flat[j].x), double(flat[j].y)};
+    }
+    KRN_FREE(chain);
+    *count = k;
+    return out;
 }
 
 // The points of a line or freehand mark, as offsets from the mark's origin.
@@ -221,12 +321,20 @@ int writePoints(AnnStream* s, AnnObject* obj, int32_t ox, int32_t oy) {
             n = 6;
         }
         break;
+    case ANN_TYPE_CURVE:
+    case ANN_TYPE_CLOSEDCURVE: {
+        // Other readers join the points with straight lines: the curve's outline.
+        int rc = ANN_SUCCESS;
+        own = curveOutline(obj, obj->type == ANN_TYPE_CLOSEDCURVE, &n, &rc);
+        if (rc != ANN_SUCCESS) return rc;
+        src = own;  // a closed curve's chain ends where it starts
+        break;
+    }
     case ANN_TYPE_POLYGON:
-    case ANN_TYPE_CLOSEDCURVE:
         closed = true;
         [[fallthrough]];
     case ANN_TYPE_FREEHAND: case ANN_TYPE_LINE: case ANN_TYPE_POLYLINE: case ANN_TYPE_POINT:
-    case ANN_TYPE_PROTRACTOR: case ANN_TYPE_FREEHANDHOTSPOT: case ANN_TYPE_CURVE: case ANN_TYPE_TEXTPOINTER:
+    case ANN_TYPE_PROTRACTOR: case ANN_TYPE_FREEHANDHOTSPOT: case ANN_TYPE_TEXTPOINTER:
     case ANN_TYPE_POLYRULER:
         src = obj->points;
         n = obj->pointCount;
@@ -257,24 +365,13 @@ int writePoints(AnnStream* s, AnnObject* obj, int32_t ox, int32_t oy) {
     return rc;
 }
 
-// The text a host reads from the object: a ruler's measurement, else its text.
-const wchar_t* textOf(const AnnObject* obj) {
-    switch (obj->type) {
-    case ANN_TYPE_RULER: case ANN_TYPE_CROSSPRODUCT: case ANN_TYPE_PROTRACTOR: case ANN_TYPE_POLYRULER:
-        return obj->lengthText;
-    default:
-        return obj->text;
-    }
-}
-
 // "OiAnText": orientation 0, two scales of 1000, the multibyte length with
-// its terminator, then the text. A text that converts in no code page tried
-// is written as zero bytes of its own length.
-int writeText(AnnStream* s, const AnnObject* obj) {
-    const wchar_t* text = textOf(obj);
-    if (!text) text = L"";
-    uint32_t n = annWideToMultiByteLocale(nullptr, text, 0, nullptr);
-    n = n ? n + 1 : uint32_t(std::wcslen(text)) + 1;
+// its terminator, then the text in the code page the mark's character set
+// names.
+int writeText(AnnStream* s, AnnObject* obj) {
+    const ObjectText text(obj);
+    if (!text.ok) return ANN_ERR_FILE_WRITE;
+    const uint32_t n = annWideToMultiByteLocale(nullptr, text.text, 0, nullptr) + 1;
     if (n > 0x0FFFFFFF) return ANN_ERR_NO_MEMORY;
     auto* data = static_cast<uint8_t*>(KRN_ALLOCZ(1, 16 + n));
     if (!data) return ANN_ERR_NO_MEMORY;
@@ -282,7 +379,7 @@ int writeText(AnnStream* s, const AnnObject* obj) {
     put32(data + 4, 1000);
     put32(data + 8, 1000);
     put32(data + 12, n);
-    if (text[0]) annWideToMultiByteLocale(reinterpret_cast<char*>(data + 16), text, n, nullptr);
+    if (text.text[0]) annWideToMultiByteLocale(reinterpret_cast<char*>(data + 16), text.text, n, nullptr);
     data[16 + n - 1] = 0;
     const int rc = writeBlock(s, "OiAnText", data, 16 + n);
     KRN_FREE(data);
@@ -328,8 +425,7 @@ int writeObject(AnnStream* s, AnnObject* obj, uint32_t* counter, int wangOnly, u
 
     const uint32_t t = obj->type;
     if ((t == ANN_TYPE_STAMP || t == ANN_TYPE_POINT || t == ANN_TYPE_PUSHPIN) && hasImage(obj->bitmap)) {
-        if (mark.type == ANN_WANG_IMAGE_EMBEDDED) rc = writeImageInfo(s, obj->bitmap);
-        if (rc == ANN_SUCCESS) rc = writeDib(s, obj->bitmap);
+        rc = writePicture(s, obj->bitmap, mark);
     } else if ((t == ANN_TYPE_STAMP && obj->metafile.metafile) || t == ANN_TYPE_AUDIO || t == ANN_TYPE_HOTSPOT ||
                t == ANN_TYPE_FREEHANDHOTSPOT || t == ANN_TYPE_ENCRYPT || t == ANN_TYPE_VIDEO) {
         rc = writeRenderedPicture(s, obj, mark);
@@ -400,9 +496,11 @@ int annObjectToWangMark(AnnObject* obj, AnnWangMark* m, int wangOnly) {
     if (wangOnly && hasNoWangForm(t)) return 0;
     uint32_t line = roundedWidth(obj);
     switch (t) {
-    case ANN_TYPE_CONTAINER: m->type = ANN_WANG_HOLLOW_RECT; line = 1; break;
+    // Containers and the automation object carry their description in the
+    // private block only: a mark that other readers do not show.
+    case ANN_TYPE_CONTAINER: case ANN_TYPE_AUTOMATION: m->type = ANN_WANG_HOLLOW_RECT; line = 1; break;
     case ANN_TYPE_POINTER: case ANN_TYPE_LINE: case ANN_TYPE_RULER: m->type = ANN_WANG_STRAIGHT_LINE; break;
-    case ANN_TYPE_AUDIO: case ANN_TYPE_HOTSPOT: case ANN_TYPE_AUTOMATION: case ANN_TYPE_VIDEO:
+    case ANN_TYPE_AUDIO: case ANN_TYPE_HOTSPOT: case ANN_TYPE_VIDEO:
     case ANN_TYPE_FREEHANDHOTSPOT: case ANN_TYPE_ENCRYPT:
         m->type = ANN_WANG_IMAGE_EMBEDDED;
         line = 1;
@@ -463,7 +561,7 @@ int annObjectToWangMark(AnnObject* obj, AnnWangMark* m, int wangOnly) {
     m->transparent = (t == ANN_TYPE_AUDIO || t == ANN_TYPE_STAMP || t == ANN_TYPE_VIDEO || t == ANN_TYPE_ENCRYPT)
                          ? 1
                          : (obj->transparent ? 1 : 0);
-    m->visible = obj->visible;
+    m->visible = (t == ANN_TYPE_CONTAINER || t == ANN_TYPE_AUTOMATION) ? 0 : obj->visible;
     m->permissions = ANN_WANG_PERMISSIONS;
     if (t != ANN_TYPE_CONTAINER && obj->font.face[0]) {
         m->fontHeight = int32_t(obj->font.fontSize);
@@ -471,8 +569,11 @@ int annObjectToWangMark(AnnObject* obj, AnnWangMark* m, int wangOnly) {
         m->italic = obj->font.italic ? 1 : 0;
         m->underline = obj->font.underline ? 1 : 0;
         m->strikeOut = obj->font.strikeOut ? 1 : 0;
-        m->charSet = 1;
-        WideCharToMultiByte(CP_ACP, 0, obj->font.face, -1, m->face, sizeof m->face - 1, nullptr, nullptr);
+        // The text decides the character set; the face is written in the same code page.
+        const ObjectText text(obj);
+        const UINT cp = annTextCodePage(text.text, nullptr);
+        m->charSet = charSetOf(cp);
+        WideCharToMultiByte(cp, 0, obj->font.face, -1, m->face, sizeof m->face - 1, nullptr, nullptr);
         m->face[31] = 0;
     }
     return 1;

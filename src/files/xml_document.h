@@ -52,9 +52,10 @@ extern int32_t annXmlSourceKind;
 
 // --- Recognition and decoding --------------------------------------------------
 
-// 1 when the stream holds an XML annotation document (the first line that is
-// not a declaration, a one-line comment or indentation opens with "<ZWANN"),
-// else 0. Reads from the stream's base and puts the position back.
+// 1 when the stream holds an XML annotation document (after the declaration,
+// comments and white space, within its first 64 KB, the root's start tag
+// "<ZWANN"; a byte-order mark must be followed by the declaration), else 0.
+// Reads from the stream's base and puts the position back.
 int annXmlIsAnnotationStream(AnnStream* s);
 // 1 when the bytes, after an optional byte-order mark, begin with "<?xml",
 // else 0. The kind (when kind is not null): UTF-8 after a mark or when the
@@ -92,11 +93,15 @@ uint32_t annMultiByteToWideAlloc(int32_t kind, wchar_t** out, const char* bytes,
 // Into the caller's buffer; the characters written, 0 on failure.
 uint32_t annMultiByteToWide(int32_t kind, const char* bytes, uint32_t count, wchar_t* buffer,
                             uint32_t capacity, const char* locale = nullptr);
-// Wide text to multibyte in the code page of the C run-time's current character
-// locale; when that fails, under "Japanese", then "Arabic". Returns the bytes
-// the conversion gives without the NUL (what wcstombs reports; 0 on failure);
-// with a null buffer only counts. *locale (when not null) receives "Japanese"
-// or "Arabic" when only that locale converted, else null.
+// The code page that holds the text: the ANSI code page, else that of the
+// locale "Japanese" (932), else "Arabic" (1256); the ANSI code page again when
+// none holds it all. *locale (when not null) receives the name of the locale
+// whose code page was chosen, else null.
+UINT annTextCodePage(const wchar_t* text, const char** locale);
+// Wide text to multibyte in the code page annTextCodePage chooses, characters
+// it cannot hold replaced by its replacement character. Returns the bytes
+// without the NUL (0 for an empty text); with a null buffer only counts.
+// *locale as annTextCodePage gives it.
 uint32_t annWideToMultiByteLocale(char* buffer, const wchar_t* text, uint32_t size, const char** locale);
 // UTF-8 and wide text for the document's strings (null in gives null out; null
 // also when memory runs out). New texts freed with KRN_FREE; length (when not
@@ -105,12 +110,16 @@ char* annXmlWideToUtf8(const wchar_t* text, uint32_t* length);
 wchar_t* annXmlUtf8ToWide(const char* text, uint32_t* length);
 
 // Entities. *out receives a new text (KRN_FREE) with the five markup characters
-// replaced ("&quot;", "&apos;", "&amp;", "&lt;", "&gt;"), or null when the text
-// holds none of them (use the text unchanged). 1, -13 null out, -1 no memory.
+// replaced ("&quot;", "&apos;", "&amp;", "&lt;", "&gt;"), CR as "&#13;" (XML
+// parsers turn a raw one into LF), the control characters XML cannot hold as
+// "_xHHHH_" and an underscore that would begin such a form as "_x005F_"; or
+// null when the text holds none of them (use the text unchanged). 1, -13 null
+// out, -1 no memory.
 int annXmlEscape(const wchar_t* text, wchar_t** out);
-// The reverse, one pass, entity names in any case; for a version below 16 the
-// entities are matched without their ';'. *out null when the text holds no
-// entity. 1, -13 null out, -1 no memory.
+// The reverse, one pass, entity names in any case, numeric character
+// references of one UTF-16 unit, and the "_xHHHH_" forms the escape makes;
+// for a version below 16 the entities are matched without their ';'. *out
+// null when the text holds nothing to decode. 1, -13 null out, -1 no memory.
 int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out);
 // The same in the text itself (the result is never longer).
 void annXmlUnescapeInPlace(wchar_t* text, int32_t version);

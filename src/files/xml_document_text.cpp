@@ -7,7 +7,6 @@
 // writing never change the C run-time's locale of the host.
 #include <cstring>
 #include <cwchar>
-#include <locale.h>
 #include <emmintrin.h>
 
 #include "files/xml_document.h"
@@ -49,30 +48,18 @@ UINT codePageOf(int32_t kind, const char* locale) {
     return CP_ACP;  // the user's default locale
 }
 
-// Wide to multibyte in one code page, refusing characters it cannot hold (the
-// C run-time's wcstombs fails there too). Code page 0 is the "C" locale, which
-// holds the characters up to U+00FF as single bytes. False on failure; else
-// *count is the bytes written (or needed, without a buffer), without the NUL.
-bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, uint32_t* count) {
+// Wide to multibyte in one code page. Characters it cannot hold are refused
+// (false) unless lossy is set, when they become the code page's replacement
+// character. Else *count is the bytes written (or needed, without a buffer),
+// without the NUL.
+bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, uint32_t* count, bool lossyOk = false) {
     const size_t len = std::wcslen(text);
     if (len > 0x7FFFFFF) return false;
-    if (cp == 0) {
-        for (size_t i = 0; i < len; ++i)
-            if (text[i] > 0xFF) return false;
-        uint32_t n = uint32_t(len);
-        if (buffer) {
-            if (n > size) n = size;
-            for (uint32_t i = 0; i < n; ++i) buffer[i] = char(text[i]);
-            if (n < size) buffer[n] = '\0';
-        }
-        *count = n;
-        return true;
-    }
     const bool utf8 = cp == CP_UTF8;
     const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL lossy = FALSE;
     const int need = len ? WideCharToMultiByte(cp, flags, text, int(len), nullptr, 0, nullptr, utf8 ? nullptr : &lossy) : 0;
-    if ((len && need <= 0) || lossy) return false;
+    if ((len && need <= 0) || (lossy && !lossyOk)) return false;
     if (!buffer) {
         *count = uint32_t(need);
         return true;
@@ -125,8 +112,50 @@ struct Entity {
 };
 const Entity kEntities[] = {{"&amp;", L'&'}, {"&gt;", L'>'}, {"&lt;", L'<'}, {"&quot;", L'"'}, {"&apos;", L'\''}};
 
-// The length of the entity that starts at p (0 when none), and its character.
+// Control characters XML cannot hold travel as "_xHHHH_" (their code in four
+// hexadecimal digits); an underscore that would start such a form in the text
+// itself travels as "_x005F_". Plain text, so that it survives any other
+// parser and serialiser.
+bool isUnwritableControl(wchar_t c) { return c >= 1 && c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r'; }
+
+int hexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// The character of an "_xHHHH_" form at p that the writer makes, or 0.
+wchar_t controlFormAt(const wchar_t* p) {
+    if (p[0] != L'_' || p[1] != L'x') return 0;
+    unsigned v = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int d = hexDigit(p[i]);
+        if (d < 0) return 0;
+        v = v * 16 + unsigned(d);
+    }
+    if (p[6] != L'_') return 0;
+    return (v == L'_' || isUnwritableControl(wchar_t(v))) ? wchar_t(v) : 0;
+}
+
+// The length of the entity or character reference that starts at p (0 when
+// none), and its character.
 size_t matchEntity(const wchar_t* p, int32_t version, wchar_t* ch) {
+    if (p[1] == L'#') {
+        const bool hex = p[2] == L'x';
+        uint32_t v = 0;
+        size_t i = hex ? 3 : 2;
+        const size_t first = i;
+        for (; i - first < 6; ++i) {
+            const int d = hexDigit(p[i]);
+            if (d < 0 || (!hex && d > 9)) break;
+            v = v * (hex ? 16 : 10) + uint32_t(d);
+        }
+        // One UTF-16 unit, not a surrogate; anything else stays as written.
+        if (i == first || p[i] != L';' || v == 0 || v > 0xFFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+        *ch = wchar_t(v);
+        return i + 1;
+    }
     for (const Entity& e : kEntities) {
         size_t n = std::strlen(e.name);
         if (version < 16) --n;  // older texts wrote them without the ';'
@@ -137,6 +166,14 @@ size_t matchEntity(const wchar_t* p, int32_t version, wchar_t* ch) {
             return n;
         }
     }
+    return 0;
+}
+
+// One character of a text being unescaped at p: *ch and the units it takes (0 when
+// the character stands for itself).
+size_t decodeAt(const wchar_t* p, int32_t version, wchar_t* ch) {
+    if (*p == L'&') return matchEntity(p, version, ch);
+    if (*p == L'_' && (*ch = controlFormAt(p)) != 0) return 7;
     return 0;
 }
 }  // namespace
@@ -164,30 +201,82 @@ int annXmlDetectEncoding(const char* bytes, uint32_t count, int32_t* kind) {
     return 1;
 }
 
+namespace {
+// The bytes of a stream read ahead through a small window, for the first
+// tokens of a document (no allocation: a load that runs out of memory must
+// still tell what it reads).
+class TokenScanner {
+public:
+    explicit TokenScanner(AnnStream* s) : s_(s) {}
+    // True when the text at the scan position begins with the prefix (at most 16 bytes).
+    bool at(const char* prefix) {
+        const uint32_t n = uint32_t(std::strlen(prefix));
+        return fill(n) && std::memcmp(buf_ + pos_, prefix, n) == 0;
+    }
+    bool atSpace() { return fill(1) && isSpaceByte(buf_[pos_]); }
+    void skip(uint32_t n) {
+        pos_ += n;
+        scanned_ += n;
+    }
+    // Past the next occurrence of the terminator, within the first kLimit bytes.
+    bool skipPast(const char* terminator) {
+        while (scanned_ < kLimit) {
+            if (at(terminator)) {
+                skip(uint32_t(std::strlen(terminator)));
+                return true;
+            }
+            if (!fill(1)) return false;
+            skip(1);
+        }
+        return false;
+    }
+
+private:
+    static constexpr uint32_t kLimit = 65536;
+    bool fill(uint32_t n) {
+        if (have_ - pos_ >= n) return true;
+        std::memmove(buf_, buf_ + pos_, have_ - pos_);
+        have_ -= pos_;
+        pos_ = 0;
+        while (!ended_ && have_ < n) {
+            const int32_t got = s_->read(s_, buf_ + have_, sizeof buf_ - have_);
+            if (got <= 0) ended_ = true;
+            else have_ += uint32_t(got);
+        }
+        return have_ >= n;
+    }
+    AnnStream* s_;
+    char buf_[512];
+    uint32_t have_ = 0, pos_ = 0, scanned_ = 0;
+    bool ended_ = false;
+};
+}  // namespace
+
 int annXmlIsAnnotationStream(AnnStream* s) {
     if (!s) return 0;
     const uint32_t start = s->position;
     if (s->seek(s, int32_t(s->base), ANN_SEEK_SET) == kSeekFail) return 0;
+    // The document's first tokens: a declaration (required after a
+    // byte-order mark), comments and white space, then the root's start tag.
+    TokenScanner scan(s);
+    const bool bom = scan.at("\xEF\xBB\xBF");
+    if (bom) scan.skip(3);
+    bool declared = false;
     int answer = 0;
-    char line[ANN_LINE_BUFFER];
     for (;;) {
-        const uint32_t before = s->position;
-        if (annStreamReadLine(s, line) != ANN_SUCCESS) break;
-        const char* p = line;
-        while (isSpaceByte(*p)) ++p;
-        const char* end = p + std::strlen(p);
-        // A line of blanks, or one that a TAB (a control byte to the line
-        // reader) ended at once, is the indentation of what follows; an empty
-        // line that consumed nothing is the end of the stream.
-        if (p == end) {
-            if (s->position == before) break;
-            continue;
-        }
-        if (startsWith(p, end, "<ZWANN")) {
-            answer = 1;
+        while (scan.atSpace()) scan.skip(1);
+        bool closed;
+        if (!declared && scan.at("<?xml")) {
+            closed = scan.skipPast("?>");
+            declared = true;
+        } else if (scan.at("<!--")) {
+            scan.skip(4);
+            closed = scan.skipPast("-->");
+        } else {
+            answer = scan.at("<ZWANN") && (declared || !bom) ? 1 : 0;
             break;
         }
-        if (!annXmlDetectEncoding(p, uint32_t(end - p), nullptr) && !startsWith(p, end, "<!--")) break;
+        if (!closed) break;
     }
     s->seek(s, int32_t(start), ANN_SEEK_SET);
     return answer;
@@ -338,22 +427,30 @@ uint32_t annMultiByteToWide(int32_t kind, const char* bytes, uint32_t count, wch
     return n > 0 ? uint32_t(n) : 0;
 }
 
-uint32_t annWideToMultiByteLocale(char* buffer, const wchar_t* text, uint32_t size, const char** locale) {
+UINT annTextCodePage(const wchar_t* text, const char** locale) {
     if (locale) *locale = nullptr;
-    if (!text) return 0;
+    const UINT ansi = GetACP();
     uint32_t count = 0;
-    if (wideToCodePage(___lc_codepage_func(), text, buffer, size, &count)) return count;
+    if (!text || wideToCodePage(ansi, text, nullptr, 0, &count)) return ansi;
     static const struct {
         const char* name;
         UINT cp;
     } kFallbacks[] = {{"Japanese", 932}, {"Arabic", 1256}};
     for (const auto& f : kFallbacks) {
-        if (wideToCodePage(f.cp, text, buffer, size, &count)) {
+        if (wideToCodePage(f.cp, text, nullptr, 0, &count)) {
             if (locale) *locale = f.name;
-            return count;
+            return f.cp;
         }
     }
-    return 0;
+    return ansi;
+}
+
+uint32_t annWideToMultiByteLocale(char* buffer, const wchar_t* text, uint32_t size, const char** locale) {
+    if (locale) *locale = nullptr;
+    if (!text) return 0;
+    const UINT cp = annTextCodePage(text, locale);
+    uint32_t count = 0;
+    return wideToCodePage(cp, text, buffer, size, &count, true) ? count : 0;
 }
 
 char* annXmlWideToUtf8(const wchar_t* text, uint32_t* length) {
@@ -396,9 +493,9 @@ int annXmlEscape(const wchar_t* text, wchar_t** out) {
     for (const wchar_t* p = text; *p; ++p, ++len) {
         switch (*p) {
         case L'"': case L'\'': grown += 6; break;
-        case L'&': grown += 5; break;
+        case L'&': case L'\r': grown += 5; break;
         case L'<': case L'>': grown += 4; break;
-        default: grown += 1; break;
+        default: grown += (isUnwritableControl(*p) || controlFormAt(p)) ? 7 : 1; break;
         }
     }
     if (grown == len) return ANN_SUCCESS;
@@ -416,7 +513,19 @@ int annXmlEscape(const wchar_t* text, wchar_t** out) {
         case L'&': put(L"&amp;"); break;
         case L'<': put(L"&lt;"); break;
         case L'>': put(L"&gt;"); break;
-        default: *q++ = *p; break;
+        // XML parsers turn a raw CR into LF; a reference keeps it.
+        case L'\r': put(L"&#13;"); break;
+        default:
+            if (isUnwritableControl(*p) || controlFormAt(p)) {
+                static const wchar_t kHex[] = L"0123456789ABCDEF";
+                put(L"_x00");
+                *q++ = kHex[(*p >> 4) & 0xF];
+                *q++ = kHex[*p & 0xF];
+                *q++ = L'_';
+            } else {
+                *q++ = *p;
+            }
+            break;
         }
     }
     *q = L'\0';
@@ -432,14 +541,14 @@ int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out) {
     bool any = false;
     size_t len = 0;
     for (const wchar_t* p = text; *p; ++p, ++len)
-        if (*p == L'&' && !any && matchEntity(p, version, &ch)) any = true;
+        if (!any && decodeAt(p, version, &ch)) any = true;
     if (!any) return ANN_SUCCESS;
     if (len >= 0x3FFFFFFF) return ANN_ERR_NO_MEMORY;
     auto* w = static_cast<wchar_t*>(KRN_ALLOC(uint32_t(len) + 1, sizeof(wchar_t)));
     if (!w) return ANN_ERR_NO_MEMORY;
     wchar_t* q = w;
     for (const wchar_t* p = text; *p;) {
-        const size_t n = *p == L'&' ? matchEntity(p, version, &ch) : 0;
+        const size_t n = decodeAt(p, version, &ch);
         if (n) {
             *q++ = ch;
             p += n;
@@ -455,13 +564,13 @@ int annXmlUnescape(const wchar_t* text, int32_t version, wchar_t** out) {
 void annXmlUnescapeInPlace(wchar_t* text, int32_t version) {
     if (!text) return;
     wchar_t* p = text;
-    while (*p && *p != L'&') ++p;
-    // An entity is never shorter than its character, so the writing end
+    wchar_t ch;
+    while (*p && *p != L'&' && *p != L'_') ++p;
+    // An escape is never shorter than its character, so the writing end
     // stays behind the reading end.
     wchar_t* q = p;
-    wchar_t ch;
     while (*p) {
-        const size_t n = *p == L'&' ? matchEntity(p, version, &ch) : 0;
+        const size_t n = decodeAt(p, version, &ch);
         if (n) {
             *q++ = ch;
             p += n;

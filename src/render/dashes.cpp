@@ -12,6 +12,7 @@ namespace {
 
 // Open AnnGdiDashScopes (drawing happens on the host's thread only).
 int gdiScopeDepth = 0;
+int wmfRecordingDepth = 0;
 
 // A halving deeper than this is taken as flat: integer coordinates never need
 // more, and it bounds the recursion whatever the input.
@@ -93,9 +94,39 @@ void walk(const double b[8], double* target, double* param, double* walked, doub
 
 inline LONG roundHalfUp(double v) { return LONG(std::trunc(v + 0.5)); }
 
+// PolyBezierTo of one piece, or its flattened lines while a Windows metafile
+// is recorded.
+void bezierTo(HDC dc, POINT from, const POINT three[3]) {
+    if (wmfRecordingDepth == 0) {
+        PolyBezierTo(dc, three, 3);
+        return;
+    }
+    POINT pts[ANN_FLAT_PIECE_MAX];
+    const uint32_t n = annFlattenBezier(from, three, pts);
+    for (uint32_t i = 0; i < n; ++i) LineTo(dc, pts[i].x, pts[i].y);
+}
+
 }  // namespace
 
 bool annOwnDashesActive() { return (annGetOptions() & ANN_OPT_OWN_DASHES) && gdiScopeDepth == 0; }
+
+uint32_t annFlattenBezier(POINT from, const POINT three[3], POINT out[ANN_FLAT_PIECE_MAX]) {
+    const POINT q[4] = {from, three[0], three[1], three[2]};
+    double length = 0;
+    for (int k = 0; k < 3; ++k) length += std::hypot(double(q[k + 1].x - q[k].x), double(q[k + 1].y - q[k].y));
+    const uint32_t steps = uint32_t(std::clamp(std::ceil(length / 4), 1.0, double(ANN_FLAT_PIECE_MAX)));
+    for (uint32_t j = 1; j <= steps; ++j) {
+        const double t = double(j) / steps, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        out[j - 1] = POINT{roundHalfUp(a * q[0].x + b * q[1].x + c * q[2].x + d * q[3].x),
+                           roundHalfUp(a * q[0].y + b * q[1].y + c * q[2].y + d * q[3].y)};
+    }
+    return steps;
+}
+
+bool annWmfRecording() { return wmfRecordingDepth > 0; }
+AnnWmfRecordingScope::AnnWmfRecordingScope() { ++wmfRecordingDepth; }
+AnnWmfRecordingScope::~AnnWmfRecordingScope() { --wmfRecordingDepth; }
 
 AnnGdiDashScope::AnnGdiDashScope() { ++gdiScopeDepth; }
 AnnGdiDashScope::~AnnGdiDashScope() { --gdiScopeDepth; }
@@ -313,7 +344,7 @@ void walkBezier(AnnDashPen* pen, double b[8]) {
                                {roundHalfUp(mx), roundHalfUp(my)}};
         pen->x = part[2].x;
         pen->y = part[2].y;
-        if (!(pen->index & 1)) PolyBezierTo(pen->dc, part, 3);
+        if (!(pen->index & 1)) bezierTo(pen->dc, POINT{roundHalfUp(p0x), roundHalfUp(p0y)}, part);
         else MoveToEx(pen->dc, part[2].x, part[2].y, nullptr);
 
         if (pen->left != 0) return;
@@ -371,7 +402,7 @@ void clippedBezier(AnnDashPen* pen, double b[8], const RECT& box, double margin,
 
 void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
     if (pen->count == 0) {
-        PolyBezierTo(pen->dc, three, 3);
+        bezierTo(pen->dc, POINT{pen->x, pen->y}, three);
         pen->x = three[2].x;
         pen->y = three[2].y;
         return;
@@ -447,8 +478,16 @@ int annDashedPolyline(HDC dc, const POINT* points, uint32_t count) {
 }
 
 int annDashedPolyBezier(HDC dc, const POINT* points, uint32_t count) {
-    if (!annOwnDashesActive()) return PolyBezier(dc, points, DWORD(count)) ? 1 : 0;
+    if (!annOwnDashesActive() && wmfRecordingDepth == 0) return PolyBezier(dc, points, DWORD(count)) ? 1 : 0;
     if (!points || count < 2) return 1;
+    if (!annOwnDashesActive()) {
+        // Flat: the pieces as lines, the current position kept as PolyBezier keeps it.
+        POINT was;
+        MoveToEx(dc, points[0].x, points[0].y, &was);
+        for (uint32_t g = 0; g < (count - 1) / 3; ++g) bezierTo(dc, points[3 * g], points + 1 + 3 * g);
+        MoveToEx(dc, was.x, was.y, nullptr);
+        return 1;
+    }
     AnnDashStepper stepper;
     AnnDashPen* pen = &stepper.pen;
     switch (makeStepper(dc, pen)) {

@@ -83,6 +83,22 @@ int annDashedPolygon(HDC dc, const POINT* points, uint32_t count);
 // True while the drawers use the own dash generator: ANN_OPT_OWN_DASHES is set
 // and no AnnGdiDashScope is open.
 bool annOwnDashesActive();
+// One Bezier piece from `from` as straight segments about four pixels long:
+// the points after `from` into out, their count (1 to ANN_FLAT_PIECE_MAX).
+enum { ANN_FLAT_PIECE_MAX = 64 };
+uint32_t annFlattenBezier(POINT from, const POINT three[3], POINT out[ANN_FLAT_PIECE_MAX]);
+// While an AnnWmfRecordingScope is open the drawing is recorded for a
+// Windows metafile, which holds no curves and no world transforms: the line
+// drawers draw curves as runs of short straight lines and metafile pictures
+// are laid down as bitmaps.
+bool annWmfRecording();
+class AnnWmfRecordingScope {
+public:
+    AnnWmfRecordingScope();
+    ~AnnWmfRecordingScope();
+    AnnWmfRecordingScope(const AnnWmfRecordingScope&) = delete;
+    AnnWmfRecordingScope& operator=(const AnnWmfRecordingScope&) = delete;
+};
 // While one is alive the drawers make the plain GDI calls whatever the option
 // word says: paths traced for fills and regions must be continuous.
 class AnnGdiDashScope {

@@ -4,6 +4,7 @@
 #include "core/companions.h"
 #include "core/gdi.h"
 #include "core/library.h"
+#include "render/dashes.h"
 #include "zwkrn.h"
 
 namespace {
@@ -45,7 +46,75 @@ int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing,
     return rc;
 }
 
+// Recorded for a Windows metafile, a picture is played into a bitmap of the
+// rectangle's size whose background is a key colour, and laid down without it.
+int playAsBitmap(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing, const RECT* r) {
+    constexpr COLORREF kKey = RGB(255, 254, 255);
+    const int w = r->right - r->left, h = r->bottom - r->top;
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return 0;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    HDC mem = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
+    if (!mem) return 0;
+    void* bits = nullptr;
+    AnnGdiOwner<HBITMAP> dib(Z_KrnCreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__));
+    int rc = 0;
+    if (dib && bits) {
+        {
+            AnnSelectGuard selected(mem, dib.get());
+            AnnGdiOwner<HBRUSH> key(Z_KrnCreateSolidBrush(kKey, __LINE__, __FILE__));
+            const RECT all{0, 0, w, h};
+            FillRect(mem, &all, key.get());
+            rc = dis->playDrawing(mem, zw(drawing), &all);
+            GdiFlush();
+        }
+        annLayKeyedPicture(dc, r->left, r->top, w, h, static_cast<const uint32_t*>(bits), kKey);
+    }
+    dib.reset();
+    Z_KrnDeleteDC(mem);
+    return rc;
+}
+
 }  // namespace
+
+void annLayKeyedPicture(HDC dc, int x, int y, int w, int h, const uint32_t* px, COLORREF keyColor) {
+    if (w <= 0 || h <= 0 || !px) return;
+    const uint32_t row = (uint32_t(w) * 3 + 3) & ~3u;
+    auto* mask = static_cast<uint8_t*>(KRN_ALLOCZ(row, uint32_t(h)));
+    auto* image = static_cast<uint8_t*>(KRN_ALLOCZ(row, uint32_t(h)));
+    if (mask && image) {
+        const uint32_t key = uint32_t(GetRValue(keyColor)) << 16 | uint32_t(GetGValue(keyColor)) << 8 | GetBValue(keyColor);
+        for (int r = 0; r < h; ++r) {
+            uint8_t* mp = mask + size_t(row) * size_t(h - 1 - r);
+            uint8_t* ip = image + size_t(row) * size_t(h - 1 - r);
+            for (int c = 0; c < w; ++c) {
+                const uint32_t v = px[size_t(r) * size_t(w) + size_t(c)] & 0xFFFFFF;
+                if (v == key) {
+                    mp[3 * c] = mp[3 * c + 1] = mp[3 * c + 2] = 0xFF;
+                } else {
+                    ip[3 * c] = uint8_t(v);
+                    ip[3 * c + 1] = uint8_t(v >> 8);
+                    ip[3 * c + 2] = uint8_t(v >> 16);
+                }
+            }
+        }
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+        bmi.bmiHeader.biWidth = w;
+        bmi.bmiHeader.biHeight = h;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 24;
+        bmi.bmiHeader.biSizeImage = row * uint32_t(h);  // converters to Windows metafiles copy this many bytes
+        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, mask, &bmi, DIB_RGB_COLORS, SRCAND);
+        StretchDIBits(dc, x, y, w, h, 0, 0, w, h, image, &bmi, DIB_RGB_COLORS, SRCPAINT);
+    }
+    if (mask) KRN_FREE(mask);
+    if (image) KRN_FREE(image);
+}
 
 bool annCheckWmfBits(const uint8_t* bytes, uint32_t size) {
     if (!bytes || size < 18) return false;
@@ -69,6 +138,7 @@ int annDrawMetafile(HDC dc, AnnDrawing* drawing, const RECT* r) {
     const AnnDisplayApi* dis = annDisplay();
     if (!dis) return ANN_ERR_DISPLAY_UNAVAILABLE;
     AnnSavedDC saved(dc);
+    if (drawing && drawing->metafile && r && annWmfRecording()) return playAsBitmap(dc, dis, drawing, r);
     if (drawing && drawing->enhanced && drawing->metafile && annIsWindows9x())
         return playAsWindowsMetafile(dc, dis, drawing, r);
     return dis->playDrawing(dc, zw(drawing), r);

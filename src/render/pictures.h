@@ -12,3 +12,9 @@
 // of 9 words whose total size fits the buffer, followed by records whose
 // sizes (at least 3 words) each fit what remains, up to the end record.
 bool annCheckWmfBits(const uint8_t* bytes, uint32_t size);
+
+// Lays a top-down 32-bit picture of w x h pixels at (x, y) without the pixels
+// of the key colour, in records every metafile player knows: a mask ANDed in
+// (white where the key is, black elsewhere), then the picture with black for
+// the key ORed over it, both 24-bit bottom-up DIBs.
+void annLayKeyedPicture(HDC dc, int x, int y, int w, int h, const uint32_t* pixels, COLORREF key);

@@ -11,6 +11,7 @@
 #include "core/geometry.h"
 #include "core/rich_edit.h"
 #include "render/draw.h"
+#include "render/pictures.h"
 #include "zwkrn.h"
 
 namespace {
@@ -33,7 +34,8 @@ public:
         bitmap_ = Z_KrnCreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__);
         if (!bitmap_ || !bits) return;
         old_ = SelectObject(dc_, bitmap_);
-        auto* px = static_cast<uint32_t*>(bits);
+        bits_ = static_cast<uint32_t*>(bits);
+        auto* px = bits_;
         const uint32_t key = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
         for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) px[i] = key;
     }
@@ -45,8 +47,10 @@ public:
     OffscreenPicture(const OffscreenPicture&) = delete;
     OffscreenPicture& operator=(const OffscreenPicture&) = delete;
     HDC dc() const { return old_ ? dc_ : nullptr; }
+    const uint32_t* bits() const { return bits_; }
 
 private:
+    uint32_t* bits_ = nullptr;
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_ = nullptr;
@@ -101,7 +105,11 @@ void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
         SendMessageW(wnd, WM_PRINTCLIENT, WPARAM(picture.dc()), PRF_CLIENT);
         SetViewportOrgEx(picture.dc(), 0, 0, nullptr);
         GdiFlush();
-        GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
+        const DWORD kind = GetObjectType(dc);
+        if (kind == OBJ_ENHMETADC || kind == OBJ_METADC)
+            annLayKeyedPicture(dc, seen.left, seen.top, sw, sh, picture.bits(), kKey);
+        else
+            GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
     }
     SendMessageW(wnd, EM_SETZOOM, 0, 0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "core/companions.h"
 #include "core/object.h"
 #include "core/update.h"
 #include "files/metafile_export.h"
@@ -132,6 +133,8 @@ TEST(MetafileExport, EnhancedMetafileHeaderAndPlayback) {
         EXPECT_EQ(i32(emf, 80), 254);
         EXPECT_EQ(i32(emf, 84), 254);
         EXPECT_EQ(i32(emf, 96), 0);
+        EXPECT_EQ(i32(emf, 100), 254000);  // micrometres, with the millimetres
+        EXPECT_EQ(i32(emf, 104), 254000);
 
         HENHMETAFILE mf = SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
         ASSERT_NE(mf, nullptr);
@@ -214,4 +217,149 @@ TEST(MetafileExport, HeaderRewriteChecksTheHeaderSize) {
     f.put(claims);
     EXPECT_EQ(annRewriteEmfHeader(f.path(), lock(p.root)), ANN_ERR_FILE_FORMAT);
     EXPECT_EQ(f.get(), claims);
+}
+
+namespace {
+struct DibRows {
+    int records = 0, topDown = 0;
+};
+int CALLBACK dibRows(HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM lp) {
+    auto* d = reinterpret_cast<DibRows*>(lp);
+    if (r->iType == EMR_STRETCHDIBITS) {
+        const auto* s = reinterpret_cast<const EMRSTRETCHDIBITS*>(r);
+        const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(reinterpret_cast<const BYTE*>(r) + s->offBmiSrc);
+        ++d->records;
+        if (h->biHeight < 0) ++d->topDown;
+    }
+    return 1;
+}
+
+// A stamp at (20, 20, 60, 60) showing two rows: red over blue.
+void addTwoRowStamp(HANDLE root) {
+    HANDLE stamp = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(root, ANN_TYPE_STAMP, 1, &stamp), ANN_SUCCESS);
+    const AnnRectD r{20, 20, 60, 60};
+    ASSERT_EQ(Z_AnnSetRect(stamp, &r), ANN_SUCCESS);
+    ZwBitmap bmp;
+    Z_KrnInitBitmap(&bmp, sizeof bmp);
+    ASSERT_EQ(ZWKRN_OK, Z_KrnAllocBitmap(&bmp, sizeof bmp, 2, 2, 24, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN));
+    HDC dc = Z_KrnCreateBitmapDC(&bmp, sizeof bmp);
+    for (int x = 0; x < 2; ++x) {
+        SetPixel(dc, x, 0, kRed);
+        SetPixel(dc, x, 1, RGB(0, 0, 255));
+    }
+    Z_KrnDeleteBitmapDC(&bmp, sizeof bmp);
+    AnnObject* o = lock(stamp);
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&o->bitmap), sizeof(AnnBitmap));
+    Z_KrnCopyBitmap(reinterpret_cast<ZwBitmap*>(&o->bitmap), &bmp, sizeof bmp);
+    Z_KrnFreeBitmap(&bmp, sizeof bmp);
+    annRecalcObjects(lock(root), 0);
+}
+}  // namespace
+
+// Pictures reach the metafile as bottom-up DIBs, and the metafile played
+// back shows what Z_AnnDraw shows.
+TEST(MetafileExport, EnhancedMetafilePlaysAsTheTreeDraws) {
+    Page p(300, 200);
+    addTwoRowStamp(p.root);
+    HANDLE rich = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_RTF, 1, &rich), ANN_SUCCESS);
+    const AnnRectD box{180, 10, 295, 60};
+    ASSERT_EQ(Z_AnnSetRect(rich, &box), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetText(rich, L"WWWW MMMM", 0), ANN_SUCCESS);
+    annRecalcObjects(lock(p.root), 0);
+    const std::string emf = saveMemory(p.root, ANN_FMT_EMF);
+    HENHMETAFILE mf = SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
+    ASSERT_NE(mf, nullptr);
+    DibRows rows;
+    EnumEnhMetaFile(nullptr, mf, dibRows, &rows, nullptr);
+    EXPECT_GT(rows.records, 0);
+    EXPECT_EQ(rows.topDown, 0);
+
+    Canvas played(300, 200), drawn(300, 200);
+    const RECT cb = lock(p.root)->clientBounds;
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc(), mf, &cb));
+    DeleteEnhMetaFile(mf);
+    ASSERT_EQ(Z_AnnDraw(drawn.dc(), nullptr, p.root), ANN_SUCCESS);
+    struct Probe {
+        int x, y;
+        COLORREF color;
+    } probes[] = {{40, 30, kRed}, {40, 50, RGB(0, 0, 255)}, {130, 100, kRed}, {10, 10, kWhite}, {250, 150, kWhite}};
+    for (const Probe& q : probes) {
+        EXPECT_EQ(drawn.pixel(q.x, q.y), q.color) << q.x << "," << q.y;
+        EXPECT_EQ(played.pixel(q.x, q.y), q.color) << q.x << "," << q.y;
+    }
+    // The rich text's glyphs, about as many dark pixels as the screen shows.
+    const RECT text{180, 10, 295, 60};
+    const int onScreen = drawn.count(RGB(0, 0, 0), text);
+    EXPECT_GT(onScreen, 20);
+    EXPECT_NEAR(played.count(RGB(0, 0, 0), text), onScreen, onScreen / 4 + 1);
+    EXPECT_EQ(played.countOther(kWhite, RECT{184, 40, 290, 56}), 0);  // inside the frame, below the line: no key colour
+}
+
+// The Windows metafile shows ellipses, curves and pictures where Z_AnnDraw
+// draws them.
+TEST(MetafileExport, WindowsMetafilePlaysAsTheTreeDraws) {
+    Page p(320, 240);
+    addTwoRowStamp(p.root);
+    HANDLE ellipse = nullptr, curve = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_ELLIPSE, 1, &ellipse), ANN_SUCCESS);
+    const AnnRectD er{200, 20, 300, 80};
+    ASSERT_EQ(Z_AnnSetRect(ellipse, &er), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetForeColor(ellipse, RGB(0, 128, 0), 0), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_CURVE, 1, &curve), ANN_SUCCESS);
+    const AnnPointD cp[3] = {{20, 200}, {110, 160}, {200, 200}};
+    ASSERT_EQ(Z_AnnSetPoints(curve, cp, 3), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetForeColor(curve, RGB(0, 0, 255), 0), ANN_SUCCESS);
+    for (HANDLE h : {ellipse, curve}) lock(h)->lineWidth = 3;
+    // A stamp whose picture is a metafile: a green box filling its frame.
+    HANDLE stamp = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_STAMP, 1, &stamp), ANN_SUCCESS);
+    const AnnRectD sr{240, 150, 300, 200};
+    ASSERT_EQ(Z_AnnSetRect(stamp, &sr), ANN_SUCCESS);
+    {
+        HDC mdc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+        const RECT all{0, 0, 100, 100};
+        FillRect(mdc, &all, green);
+        DeleteObject(green);
+        HENHMETAFILE pic = CloseEnhMetaFile(mdc);
+        AnnObject* o = lock(stamp);
+        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&o->bitmap), sizeof(AnnBitmap));
+        ASSERT_EQ(1, annDisplay()->drawingFromMetafile(pic, reinterpret_cast<ZwDrawing*>(&o->metafile)));
+    }
+    HANDLE rich = nullptr;
+    ASSERT_EQ(Z_AnnCreateItem(p.root, ANN_TYPE_RTF, 1, &rich), ANN_SUCCESS);
+    const AnnRectD tr{20, 60, 140, 95};
+    ASSERT_EQ(Z_AnnSetRect(rich, &tr), ANN_SUCCESS);
+    ASSERT_EQ(Z_AnnSetText(rich, L"WWWW MMMM", 0), ANN_SUCCESS);
+    annRecalcObjects(lock(p.root), 0);
+
+    Canvas drawn(320, 240), played(320, 240);
+    ASSERT_EQ(Z_AnnDraw(drawn.dc(), nullptr, p.root), ANN_SUCCESS);
+    const std::string wmf = saveMemory(p.root, ANN_FMT_WMF);
+    ASSERT_GT(wmf.size(), 22u);
+    HMETAFILE mf = SetMetaFileBitsEx(UINT(wmf.size() - 22), reinterpret_cast<const BYTE*>(wmf.data() + 22));
+    ASSERT_NE(mf, nullptr);
+    SetMapMode(played.dc(), MM_ANISOTROPIC);
+    SetWindowExtEx(played.dc(), 320, 240, nullptr);
+    SetViewportExtEx(played.dc(), 320, 240, nullptr);
+    ASSERT_TRUE(PlayMetaFile(played.dc(), mf));
+    DeleteMetaFile(mf);
+    SetMapMode(played.dc(), MM_TEXT);
+    struct Area {
+        const char* what;
+        RECT r;
+        COLORREF color;
+    } areas[] = {{"stamp top", {25, 25, 55, 35}, kRed},         {"stamp bottom", {25, 45, 55, 55}, RGB(0, 0, 255)},
+                 {"ellipse", {200, 20, 300, 80}, RGB(0, 128, 0)}, {"curve", {20, 150, 200, 205}, RGB(0, 0, 255)},
+                 {"box", {100, 80, 160, 120}, kRed},          {"metafile picture", {240, 150, 300, 200}, RGB(0, 200, 0)},
+                 {"rich text", {22, 62, 138, 93}, RGB(0, 0, 0)}, {"no picture at the origin", {0, 0, 20, 20}, RGB(0, 200, 0)}};
+    for (const Area& a : areas) {
+        const int want = drawn.count(a.color, a.r);
+        if (a.r.left) {
+            EXPECT_GT(want, 0) << a.what;
+        }
+        EXPECT_NEAR(played.count(a.color, a.r), want, want / 5 + 2) << a.what;
+    }
 }

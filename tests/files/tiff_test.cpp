@@ -176,11 +176,12 @@ TEST(TiffTags, SaveTagGoesIntoTheNextImageSaveAndLoadsBack) {
     Z_KrnFreeBitmap(&bmp, sizeof bmp);
 
     uint32_t type = 0, count = 0;
-    EXPECT_EQ(18, fil->readTag(f.path(), ANN_TIFFTAG_LOCALE, &type, &count, nullptr, nullptr));
+    // The locale's name as the ASCII text the tag's type declares.
+    EXPECT_EQ(9, fil->readTag(f.path(), ANN_TIFFTAG_LOCALE, &type, &count, nullptr, nullptr));
     EXPECT_EQ(2u, type);
-    wchar_t hint[9] = {};
-    EXPECT_EQ(18, fil->readTag(f.path(), ANN_TIFFTAG_LOCALE, &type, &count, hint, nullptr));
-    EXPECT_STREQ(L"Japanese", hint);
+    char hint[10] = {};
+    EXPECT_EQ(9, fil->readTag(f.path(), ANN_TIFFTAG_LOCALE, &type, &count, hint, nullptr));
+    EXPECT_EQ(std::string("Japanese", 9), std::string(hint, 9));
     uint16_t width = 0;
     EXPECT_EQ(4, fil->readTag(f.path(), 256, &type, &count, nullptr, nullptr));
 

@@ -4,8 +4,10 @@
 // nesting kept or flattened).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/object.h"
 #include "files/save_load.h"
 #include "files/wang.h"
+#include "canvas.h"
 #include "hex_fixture.h"
 #include "krn_guard.h"
 #include "zwann.h"
@@ -452,17 +455,55 @@ TEST(WangWrite, MarkChoiceAndPointBlocks) {
     Z_AnnDestroy(root, 0);
 }
 
-TEST(WangWrite, TextThatConvertsInNoCodePageIsWrittenAsZeroBytes) {
+TEST(WangWrite, TextGoesIntoTheCodePageThatHoldsItAndNamesItsCharacterSet) {
+    struct Case {
+        const wchar_t* text;
+        std::string bytes;
+        uint8_t charSet;
+        const wchar_t* back;  // what a load gives
+    } cases[] = {
+        {L"\u65E5\u672C", "\x93\xFA\x96\x7B", SHIFTJIS_CHARSET, L"\u65E5\u672C"},
+        {L"\u0627\u0644", "\xC7\xE1", ARABIC_CHARSET, L"\u0627\u0644"},
+        // Hebrew is in no code page tried: replacement characters, never zeros.
+        {L"\u05D0\u05D1\u05D2", "???", ANSI_CHARSET, L"???"},
+        {L"\u20AC \u201Cthanks\u201D \u2013 \u2122", "\x80 \x93thanks\x94 \x96 \x99", ANSI_CHARSET,
+         L"\u20AC \u201Cthanks\u201D \u2013 \u2122"},
+    };
+    if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+    for (const Case& c : cases) {
+        HANDLE root = makeRoot();
+        AnnObject* t = addItem(root, ANN_TYPE_TEXT);
+        annSetString(&t->text, c.text);
+        const std::string bytes = save(root, ANN_FMT_WANG_ONLY);
+        const auto rec = walk(bytes);
+        ASSERT_EQ(5u, rec[0].kind);
+        EXPECT_EQ(c.charSet, uint8_t(rec[0].data[71])) << c.bytes;
+        const Record* text = nullptr;
+        for (const Record& r : rec)
+            if (r.name == "OiAnText") text = &r;
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ(c.bytes.size() + 1, u32(text->data, 12));
+        EXPECT_EQ(c.bytes + '\0', text->data.substr(16)) << c.bytes;
+        // The character set alone decodes it again (no locale hint here).
+        HANDLE back = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, load(bytes, &back));
+        EXPECT_STREQ(c.back, children(lock(back))[0]->text);
+        Z_AnnDestroy(back, 0);
+        Z_AnnDestroy(root, 0);
+    }
+}
+
+TEST(WangWrite, RichTextWritesItsPlainText) {
     HANDLE root = makeRoot();
-    AnnObject* t = addItem(root, ANN_TYPE_TEXT);
-    annSetString(&t->text, L"\x05D0\x05D1\x05D2");  // Hebrew: in no code page tried
+    HANDLE rich = nullptr;
+    addItem(root, ANN_TYPE_RTF, &rich);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetText(rich, L"plain words", 0));
     const auto rec = walk(save(root, ANN_FMT_WANG_ONLY));
     const Record* text = nullptr;
     for (const Record& r : rec)
         if (r.name == "OiAnText") text = &r;
     ASSERT_NE(nullptr, text);
-    EXPECT_EQ(4u, u32(text->data, 12));
-    EXPECT_EQ(std::string(4, '\0'), text->data.substr(16));  // the text is lost
+    EXPECT_EQ(std::string("plain words\0", 12), text->data.substr(16));
     Z_AnnDestroy(root, 0);
 }
 
@@ -597,5 +638,288 @@ TEST(WangWrite, ALargerCallersBlockComesBackWithExactlyTheWangBytes) {
     EXPECT_EQ(alone, std::string(static_cast<const char*>(GlobalLock(mem)), size));
     GlobalUnlock(mem);
     GlobalFree(mem);
+    Z_AnnDestroy(root, 0);
+}
+
+// --- marks of other programs -------------------------------------------------------
+
+namespace {
+// A 32-bit mark record laid out field by field from the format.
+struct MarkSpec {
+    uint32_t type;
+    int32_t left, top, right, bottom;
+    COLORREF color1 = 0, color2 = 0;
+    uint32_t highlighting = 0;
+    uint32_t lineSize = 0;
+    int32_t fontHeight = 0;
+    uint8_t charSet = 0;
+    const char* face = "";
+};
+std::string markRecord(const MarkSpec& m) {
+    std::string r(164, '\0');
+    auto put = [&r](size_t at, uint32_t v) { std::memcpy(&r[at], &v, 4); };
+    put(0, m.type);
+    put(4, uint32_t(m.left));
+    put(8, uint32_t(m.top));
+    put(12, uint32_t(m.right));
+    put(16, uint32_t(m.bottom));
+    put(20, uint32_t(GetBValue(m.color1) | GetGValue(m.color1) << 8 | GetRValue(m.color1) << 16));
+    put(24, uint32_t(GetBValue(m.color2) | GetGValue(m.color2) << 8 | GetRValue(m.color2) << 16));
+    put(28, m.highlighting);
+    put(36, m.lineSize);
+    put(48, uint32_t(m.fontHeight));
+    put(64, 400);
+    r[71] = char(m.charSet);
+    std::memcpy(&r[76], m.face, std::strlen(m.face));
+    put(116, 1);
+    put(120, ANN_WANG_PERMISSIONS);
+    return hexBytes("05000000 a4000000") + r;
+}
+// Points as offsets from the mark's origin.
+std::string pointBlock(std::initializer_list<std::pair<int32_t, int32_t>> pts) {
+    std::string d(8, '\0');
+    const uint32_t n = uint32_t(pts.size());
+    std::memcpy(&d[0], &n, 4);
+    std::memcpy(&d[4], &n, 4);
+    for (const auto& p : pts) {
+        d.append(reinterpret_cast<const char*>(&p.first), 4);
+        d.append(reinterpret_cast<const char*>(&p.second), 4);
+    }
+    return block32("OiAnoDat", d);
+}
+// "OiAnText" with a creation scale.
+std::string textBlock(const std::string& text, uint32_t scale) {
+    const uint32_t head[4] = {0, 1000, scale, uint32_t(text.size() + 1)};
+    return block32("OiAnText", std::string(reinterpret_cast<const char*>(head), 16) + text + '\0');
+}
+
+// The text height a load gives for a mark's height h in points at scale 1000.
+double plainHeight(int32_t h) {
+    const int dpi = int(annScreenDpi());
+    return MulDiv(h, 72, dpi) / 72.0 * annScreenDpi();
+}
+}  // namespace
+
+TEST(WangRead, MarksOfOtherPrograms) {
+    const std::string bytes =
+        kHead32 +
+        // A hollow polygon whose points close on the first one.
+        markRecord({14, 10, 10, 60, 60, RGB(255, 0, 0), 0, 0, 2}) +
+        pointBlock({{0, 0}, {50, 0}, {25, 50}, {0, 0}}) +
+        // A filled polygon, a highlighted one, a filled rectangle.
+        markRecord({15, 100, 10, 150, 60, RGB(0, 0, 255), RGB(0, 0, 0), 0, 1}) +
+        pointBlock({{0, 0}, {50, 0}, {50, 50}, {0, 50}}) +
+        markRecord({15, 100, 10, 150, 60, RGB(255, 255, 0), 0, 1, 1}) + pointBlock({{0, 0}, {50, 0}, {50, 50}}) +
+        markRecord({6, 200, 10, 260, 60, RGB(0, 255, 0), RGB(0, 0, 0), 0, 3}) +
+        // Typed text made at 200 dpi (creation scale 360), in Shift-JIS and
+        // in Arabic as their character sets say, and a text stamp.
+        markRecord({7, 10, 100, 200, 160, 0, 0, 0, 0, 12, SHIFTJIS_CHARSET, "MS Gothic"}) +
+        textBlock("\x93\xFA\x96\x7B", 360) +
+        markRecord({7, 10, 200, 200, 260, 0, 0, 0, 0, 12, ARABIC_CHARSET, "Arial"}) + textBlock("\xC7\xE1", 1000) +
+        markRecord({9, 300, 100, 400, 140, RGB(255, 0, 0), 0, 0, 1, 12, 0, "Arial"}) + textBlock("OK", 750);
+    HANDLE h = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(bytes, &h, 640, 480));
+    const auto c = children(lock(h));
+    ASSERT_EQ(7u, c.size());
+
+    AnnObject* hollow = c[0];
+    EXPECT_EQ(uint32_t(ANN_TYPE_POLYGON), hollow->type);
+    ASSERT_EQ(3u, hollow->pointCount);  // the closing copy dropped
+    EXPECT_DOUBLE_EQ(35, hollow->points[2].x);
+    EXPECT_DOUBLE_EQ(60, hollow->points[2].y);
+    EXPECT_EQ(COLORREF(RGB(255, 0, 0)), hollow->foreColor);
+    EXPECT_EQ(0u, hollow->fillMode);
+
+    AnnObject* filled = c[1];
+    EXPECT_EQ(uint32_t(ANN_TYPE_POLYGON), filled->type);
+    EXPECT_EQ(4u, filled->pointCount);
+    EXPECT_EQ(2u, filled->fillMode);
+    EXPECT_EQ(COLORREF(RGB(0, 0, 255)), filled->backColor);
+    EXPECT_EQ(uint32_t(ANN_LINESTYLE_NONE), filled->lineStyle);
+    EXPECT_EQ(1u, c[2]->fillMode);  // highlighted: translucent, as a hilite
+    EXPECT_NE(uint32_t(ANN_LINESTYLE_NONE), c[2]->lineStyle);
+
+    EXPECT_NEAR(plainHeight(12) * 1000 / 360, c[4]->font.fontSize, 1e-9);
+    EXPECT_STREQ(L"\u65E5\u672C", c[4]->text);
+    EXPECT_NEAR(plainHeight(12), c[5]->font.fontSize, 1e-9);
+    EXPECT_STREQ(L"\u0627\u0644", c[5]->text);
+    EXPECT_EQ(uint32_t(ANN_TYPE_STAMP), c[6]->type);
+    EXPECT_STREQ(L"OK", c[6]->text);
+
+    // Drawn: neither the filled rectangle nor the text stamp gets a frame;
+    // the polygon's fill reaches its edge.
+    Canvas canvas(640, 480);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDraw(canvas.dc(), nullptr, h));
+    EXPECT_EQ(COLORREF(RGB(0, 255, 0)), canvas.pixel(201, 11));
+    EXPECT_EQ(COLORREF(RGB(0, 255, 0)), canvas.pixel(230, 35));
+    EXPECT_EQ(COLORREF(RGB(0, 0, 255)), canvas.pixel(101, 30));
+    const RECT stampEdge{300, 100, 400, 104};
+    EXPECT_EQ(0, canvas.countOther(RGB(255, 255, 255), stampEdge));
+    const RECT stampText{300, 100, 400, 140};
+    EXPECT_GT(canvas.count(RGB(255, 0, 0), stampText), 0);
+    Z_AnnDestroy(h, 0);
+}
+
+TEST(WangRead, RealFilesOfOtherProgramsLoadAsTheirWritersDrewThem) {
+    struct Case {
+        const char* file;
+        size_t objects;
+    } cases[] = {{"wang/foreign/3annotationWithBGPicture.tif", 4}, {"wang/foreign/one-annotation-textnote.tif", 1}};
+    for (const Case& k : cases) {
+        TempFile f{L"ztf"};
+        f.put(fixtureBytes(k.file));
+        KrnGuard guard;
+        HANDLE h = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnLoad(f.path(), &h, nullptr)) << k.file;
+        const auto c = children(lock(h));
+        ASSERT_EQ(k.objects, c.size()) << k.file;
+        if (k.objects == 4) {
+            // 2480 x 3508 at 96 dpi: a highlighter, a red line, a note and a
+            // text, both in 12-point Arial made at 96 dpi (creation scale 750).
+            expectRect3(lock(h)->rect3, 0, 0, 2479, 3507);
+            EXPECT_EQ(uint32_t(ANN_TYPE_HILITE), c[0]->type);
+            EXPECT_EQ(COLORREF(RGB(255, 255, 0)), c[0]->backColor);
+            expectRect3(c[0]->rect3, 318, 292, 1364, 786);
+            EXPECT_EQ(uint32_t(ANN_TYPE_LINE), c[1]->type);
+            ASSERT_EQ(2u, c[1]->pointCount);
+            EXPECT_DOUBLE_EQ(1272, c[1]->points[0].y);  // offsets (0, 110) and (942, 0)
+            EXPECT_DOUBLE_EQ(1305, c[1]->points[1].x);
+            EXPECT_DOUBLE_EQ(4, c[1]->lineWidth);
+            EXPECT_EQ(COLORREF(RGB(255, 0, 0)), c[1]->foreColor);
+            EXPECT_EQ(uint32_t(ANN_TYPE_NOTE), c[2]->type);
+            EXPECT_STREQ(L"Notizen", c[2]->text);
+            EXPECT_EQ(uint32_t(ANN_TYPE_TEXT), c[3]->type);
+            EXPECT_STREQ(L"Der normale Text", c[3]->text);
+            EXPECT_NEAR(plainHeight(12) * 1000 / 750, c[3]->font.fontSize, 1e-9);
+            EXPECT_STREQ(L"Arial", c[3]->font.face);
+        } else {
+            EXPECT_EQ(uint32_t(ANN_TYPE_NOTE), c[0]->type);
+            EXPECT_STREQ(L"Tahoma", c[0]->font.face);
+            EXPECT_NEAR(plainHeight(24) * 1000 / 750, c[0]->font.fontSize, 1e-9);
+            ASSERT_NE(nullptr, c[0]->text);
+            EXPECT_EQ(0, std::wcsncmp(c[0]->text, L"=$Note-1$=", 10));
+        }
+        Z_AnnDestroy(h, 0);
+    }
+}
+
+TEST(WangWrite, EveryEmbeddedImageCarriesAFileNameAndABottomUpDib) {
+    HANDLE root = makeRoot();
+    AnnObject* stamp = addItem(root, ANN_TYPE_STAMP);
+    ZwBitmap bmp;
+    Z_KrnInitBitmap(&bmp, sizeof bmp);
+    ASSERT_EQ(ZWKRN_OK, Z_KrnAllocBitmap(&bmp, sizeof bmp, 2, 2, 24, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN));
+    HDC dc = Z_KrnCreateBitmapDC(&bmp, sizeof bmp);
+    for (int x = 0; x < 2; ++x) {
+        SetPixel(dc, x, 0, RGB(255, 0, 0));  // top row red
+        SetPixel(dc, x, 1, RGB(0, 0, 255));  // bottom row blue
+    }
+    Z_KrnDeleteBitmapDC(&bmp, sizeof bmp);
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&stamp->bitmap), sizeof(AnnBitmap));
+    Z_KrnCopyBitmap(reinterpret_cast<ZwBitmap*>(&stamp->bitmap), &bmp, sizeof bmp);
+    Z_KrnFreeBitmap(&bmp, sizeof bmp);
+    for (uint32_t t : {ANN_TYPE_POINT, ANN_TYPE_AUDIO, ANN_TYPE_HOTSPOT, ANN_TYPE_FREEHANDHOTSPOT, ANN_TYPE_ENCRYPT})
+        addItem(root, t);
+
+    for (uint32_t format : {ANN_FMT_WANG, ANN_FMT_WANG_ONLY}) {
+        const std::string bytes = save(root, format);
+        const auto rec = walk(bytes);
+        int embedded = 0;
+        for (size_t i = 0; i < rec.size(); ++i) {
+            if (rec[i].kind != 5 || u32(rec[i].data, 0) != ANN_WANG_IMAGE_EMBEDDED) continue;
+            ++embedded;
+            std::vector<std::string> names;
+            const Record* dib = nullptr;
+            for (size_t j = i + 1; j < rec.size() && rec[j].kind != 5; ++j) {
+                names.push_back(rec[j].name);
+                if (rec[j].name == "OiDIB") dib = &rec[j];
+            }
+            // The image block, the file name (empty), then the DIB.
+            const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+            EXPECT_LT(at("OiAnoDat"), at("OiFilNam")) << format << " mark " << embedded;
+            EXPECT_LT(at("OiFilNam"), at("OiDIB")) << format << " mark " << embedded;
+            ASSERT_NE(nullptr, dib);
+            EXPECT_GT(int32_t(u32(dib->data, 8)), 0);  // rows bottom-up
+        }
+        EXPECT_EQ(format == ANN_FMT_WANG ? 6 : 2, embedded);
+
+        // The stamp's picture: its bottom row (blue) comes first.
+        const Record* first = nullptr;
+        for (const Record& r : rec)
+            if (!first && r.name == "OiDIB") first = &r;
+        ASSERT_NE(nullptr, first);
+        ASSERT_EQ(40u + 2 * 8, first->data.size());
+        EXPECT_EQ(std::string("\xFF\x00\x00\xFF\x00\x00", 6), first->data.substr(40, 6));
+        EXPECT_EQ(std::string("\x00\x00\xFF\x00\x00\xFF", 6), first->data.substr(48, 6));
+        HANDLE back = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, load(bytes, &back));
+        const auto* z = reinterpret_cast<const ZwBitmap*>(&children(lock(back))[0]->bitmap);
+        const int top = z->viewPerspective == ZWKRN_VIEW_BOTTOMUP ? 1 : 0;
+        EXPECT_EQ(COLORREF(RGB(255, 0, 0)), Z_KrnGetPixelColor(z, sizeof(AnnBitmap), top, 0));
+        EXPECT_EQ(COLORREF(RGB(0, 0, 255)), Z_KrnGetPixelColor(z, sizeof(AnnBitmap), 1 - top, 0));
+        Z_AnnDestroy(back, 0);
+    }
+    Z_AnnDestroy(root, 0);
+}
+
+TEST(WangWrite, ContainersAndTheAutomationAreInvisibleAndCurvesAreOutlines) {
+    HANDLE root = makeRoot();
+    AnnObject* curve = addItem(root, ANN_TYPE_CURVE);
+    setPoints(curve, {{10, 100}, {110, 10}, {210, 100}});
+    addItem(root, ANN_TYPE_AUTOMATION);
+    const std::string bytes = save(root, ANN_FMT_WANG);
+    const auto rec = walk(bytes);
+    std::vector<const Record*> marks;
+    for (size_t i = 0; i < rec.size(); ++i)
+        if (rec[i].kind == 5) marks.push_back(&rec[i]);
+    ASSERT_EQ(3u, marks.size());
+    for (const Record* m : {marks[0], marks[2]}) {  // the root and the automation
+        EXPECT_EQ(uint32_t(ANN_WANG_HOLLOW_RECT), u32(m->data, 0));
+        EXPECT_EQ(0u, u32(m->data, 116));
+    }
+    EXPECT_EQ(1u, u32(marks[1]->data, 116));
+    // The curve's outline: many points, passing over the middle point's
+    // neighbourhood rather than through the two bends of a zigzag.
+    const Record* pts = marks[1] + 3;
+    ASSERT_EQ("OiAnoDat", pts->name);
+    const uint32_t n = u32(pts->data, 4);
+    EXPECT_GT(n, 20u);
+    const int32_t ox = int32_t(u32(marks[1]->data, 4)), oy = int32_t(u32(marks[1]->data, 8));
+    int32_t top = 1000;
+    for (uint32_t i = 0; i < n; ++i) top = std::min(top, int32_t(u32(pts->data, 12 + 8 * i)) + oy);
+    EXPECT_NEAR(10, top, 2);
+    EXPECT_EQ(10, int32_t(u32(pts->data, 8)) + ox);
+    EXPECT_EQ(210, int32_t(u32(pts->data, 8 + 8 * (n - 1))) + ox);
+    // The private blocks still restore what the marks do not say.
+    HANDLE back = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(bytes, &back));
+    AnnObject* r = lock(back);
+    EXPECT_EQ(1u, r->visible);
+    const auto c = children(r);
+    ASSERT_EQ(2u, c.size());
+    EXPECT_EQ(uint32_t(ANN_TYPE_CURVE), c[0]->type);
+    EXPECT_EQ(3u, c[0]->pointCount);
+    EXPECT_EQ(uint32_t(ANN_TYPE_AUTOMATION), c[1]->type);
+    Z_AnnDestroy(back, 0);
+    Z_AnnDestroy(root, 0);
+}
+
+TEST(WangWrite, OwnFilledRectanglesAndTextStampsComeBackWithTheirFrames) {
+    HANDLE root = makeRoot();
+    AnnObject* filled = addItem(root, ANN_TYPE_RECTANGLE);
+    filled->fillMode = 2;
+    AnnObject* stamp = addItem(root, ANN_TYPE_STAMP);
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&stamp->bitmap), sizeof(AnnBitmap));
+    annSetString(&stamp->text, L"PAID");
+    HANDLE back = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(save(root, ANN_FMT_WANG), &back, 640, 480));
+    const auto c = children(lock(back));
+    ASSERT_EQ(2u, c.size());
+    for (size_t i = 0; i < 2; ++i) {
+        AnnObject* was = i ? stamp : filled;
+        EXPECT_EQ(was->lineStyle, c[i]->lineStyle) << i;
+        EXPECT_EQ(was->fillMode, c[i]->fillMode) << i;
+    }
+    Z_AnnDestroy(back, 0);
     Z_AnnDestroy(root, 0);
 }

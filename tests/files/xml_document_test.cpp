@@ -98,7 +98,7 @@ std::string twoPagesWith(const char* a, const char* b) {
 
 // --- recognition and encoding --------------------------------------------------------
 
-TEST(XmlDocRecognise, FirstLinesDecide) {
+TEST(XmlDocRecognise, FirstTokensDecide) {
     const std::string bom = "\xEF\xBB\xBF";
     struct Case {
         std::string bytes;
@@ -107,7 +107,11 @@ TEST(XmlDocRecognise, FirstLinesDecide) {
         {bom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--ZELK XML Annotation File-->\r\n<ZWANN Version=\"16.0\">", 1},
         {bom + "<?xml version=\"1.0\"?>\r\n  \t<!--c-->\r\n\t <ZWANN>", 1},  // indented lines
         {"<ZWANN Version=\"16.0\">\r\n", 1},
-        {"<?xml version=\"1.0\"?>\r\n<!--one\r\ntwo-->\r\n<ZWANN>", 0},  // a comment over two lines
+        {"<?xml version=\"1.0\"?>\r\n<!--one\r\ntwo-->\r\n<ZWANN>", 1},  // a comment over two lines
+        {"<?xml version=\"1.0\" ?><ZWANN Version=\"16.0\">", 1},         // declaration and root on one line
+        {"<?xml version=\"1.0\"?><!--a--><!--b--><ZWANN/>", 1},
+        {"<?xml version=\"1.0\"?><!--open", 0},                              // a comment that never ends
+        {"<?xml version=\"1.0\"?><Other/><ZWANN>", 0},
         {bom + "<ZWANN Version=\"16.0\">", 0},                            // a mark with no declaration
         {"hello\r\n<ZWANN>", 0},
         {"<?xml version=\"1.0\"?>\r\n", 0},
@@ -554,6 +558,15 @@ TEST(XmlEscape, EscapeAndUnescape) {
     EXPECT_EQ(L"&quot;&apos;&gt;", escaped(L"\"'>"));
     EXPECT_EQ(L"<null>", escaped(L"plain text"));
     EXPECT_EQ(L"<null>", escaped(nullptr));
+    // CR as a reference; controls XML cannot hold as "_xHHHH_", and an
+    // underscore that would begin such a form as "_x005F_".
+    EXPECT_EQ(L"a&#13;\nb\tc", escaped(L"a\r\nb\tc"));
+    EXPECT_EQ(L"_x0001__x0007__x000B__x000C__x001F_ _x005F_x0007_", escaped(L"\x01\x07\x0B\x0C\x1F _x0007_"));
+    EXPECT_EQ(L"<null>", escaped(L"_x0041_ _x00_ _x000A_"));  // forms the writer never makes
+    EXPECT_EQ(L"a\r\nb \x07_x0007_", unescaped(L"a&#13;\nb _x0007__x005F_x0007_", 16));
+    EXPECT_EQ(L"\x0D\x41\x20AC\x1F", unescaped(L"&#xd;&#65;&#x20ac;_x001f_", 15));
+    // References that are not one UTF-16 unit, or are broken, stay as written.
+    EXPECT_EQ(L"<null>", unescaped(L"&#0; &#xD800; &#x10000; &#12 &#; &#x;", 16));
 
     EXPECT_EQ(L"&lt;", unescaped(L"&AMP;lt;", 16));  // one pass, any case
     EXPECT_EQ(L"<null>", unescaped(L"&amp", 16));
@@ -566,11 +579,12 @@ TEST(XmlEscape, EscapeAndUnescape) {
 
     // Unescaping in place gives what the allocating form gives (the text
     // itself where that finds no entity), over random runs of entity pieces.
-    const wchar_t* const pieces[] = {L"&", L"amp", L"AMP;", L"lt", L";", L"&gt;", L"&quot", L"apos;", L"x", L" "};
+    const wchar_t* const pieces[] = {L"&", L"amp", L"AMP;", L"lt", L";", L"&gt;", L"&quot", L"apos;", L"x", L" ",
+                                     L"#", L"13", L"_x0007_", L"_x005F"};
     std::mt19937 rng(5);
     for (int i = 0; i < 3000; ++i) {
         std::wstring t;
-        for (int k = int(rng() % 8); k > 0; --k) t += pieces[rng() % 10];
+        for (int k = int(rng() % 8); k > 0; --k) t += pieces[rng() % 14];
         const int version = i % 2 ? 16 : 15;
         std::wstring want = unescaped(t.c_str(), version);
         if (want == L"<null>") want = t;
@@ -600,8 +614,16 @@ TEST(XmlText, ConversionsWithLocaleFallback) {
     EXPECT_STREQ("Arabic", used);
     EXPECT_EQ(std::string("\xC7\xE1"), std::string(buf, 2));
 
-    EXPECT_EQ(0u, annWideToMultiByteLocale(buf, L"\u65E5\u0627", sizeof buf, &used));  // in neither
+    // In no code page tried: the ANSI code page's replacement, never zero bytes.
+    EXPECT_EQ(2u, annWideToMultiByteLocale(buf, L"\u65E5\u0627", sizeof buf, &used));
+    EXPECT_EQ(std::string("??"), std::string(buf));
     EXPECT_EQ(nullptr, used);
+    // Characters the ANSI code page holds beyond U+00FF stay in it.
+    if (GetACP() == 1252) {
+        EXPECT_EQ(5u, annWideToMultiByteLocale(buf, L"\u20AC\u201C\u201D\u2013\u2122", sizeof buf, &used));
+        EXPECT_EQ(std::string("\x80\x93\x94\x96\x99"), std::string(buf));
+        EXPECT_EQ(nullptr, used);
+    }
 
     wchar_t* w = nullptr;
     EXPECT_EQ(2u, annMultiByteToWideAlloc(ANN_XMLENC_ANSI, &w, "\x93\xFA\x96\x7B", 4, "Japanese"));

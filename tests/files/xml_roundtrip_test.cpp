@@ -694,3 +694,44 @@ TEST_F(XmlRoundTrip, WhatEditingLeavesSavesLoadsAndSavesToTheSameBytes) {
     Z_AnnDestroy(fromWang, 0);
     Z_AnnDestroy(root, 0);
 }
+
+TEST_F(XmlRoundTrip, TextsSurviveAnotherParserAndSerialiser) {
+    // CR LF, the control characters XML cannot hold, and the text's own
+    // form of an escaped control; in a text and in an attribute.
+    const wchar_t* const text = L"full\r\nthank you \x07\x0B\x0C\x1F end _x0007_ & <";
+    AnnObject* root = newObject(ANN_TYPE_CONTAINER, nullptr);
+    AnnObject* note = newObject(ANN_TYPE_NOTE, root);
+    setStr(&note->text, text);
+    setStr(&note->nameText, text);
+    const std::string bytes = save(root);
+    annDestroyTree(root);
+    for (unsigned char c : bytes) {
+        const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        ASSERT_FALSE(control) << "a raw control byte " << int(c);
+    }
+    EXPECT_NE(std::string::npos, bytes.find("full&#13;\nthank you"));
+    EXPECT_EQ(std::string::npos, bytes.find("full\r"));
+
+    // A conforming parser (line ends normalised, references decoded) keeps
+    // the CR; its serialiser writes declaration and root on one line.
+    pugi::xml_document other;
+    ASSERT_TRUE(other.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration));
+    const pugi::xml_node otherNote = other.select_node("//Text").node();
+    ASSERT_TRUE(otherNote);
+    EXPECT_NE(std::string::npos, std::string(otherNote.text().get()).find("full\r\nthank you"));
+    struct Out : pugi::xml_writer {
+        std::string s;
+        void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
+    } out;
+    other.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    ASSERT_EQ(0u, out.s.find("<?xml")) << out.s.substr(0, 200);
+    ASSERT_EQ(std::string::npos, out.s.substr(0, out.s.find("<ZWANN")).find('\n')) << out.s.substr(0, 200);
+
+    AnnObject* back = load(out.s);
+    ASSERT_NE(nullptr, back);
+    AnnObject* n = childOfType(back, ANN_TYPE_NOTE);
+    ASSERT_NE(nullptr, n);
+    EXPECT_STREQ(text, n->text);
+    EXPECT_STREQ(text, n->nameText);
+    Z_AnnDestroy(annObjectHandle(back), 0);
+}

@@ -3,6 +3,7 @@
 // region form only inside the bitmap's region. Records whose rows GDI can
 // take as they are (top-down or bottom-up, BGR) are painted straight from
 // their rows; others through a top-down copy of the picture as displayed.
+#include <cstring>
 #include <cstdlib>
 
 #include "region_data.h"
@@ -61,6 +62,21 @@ int paint(HDC dc, const ZwBitmap* b, const RECT* src, const RECT* dst, const REC
         if (!copy) return ZWDIS_ERR_NO_MEMORY;
         zwpix::exportDisplayRows(b, copy, row);
         bits = copy;
+    }
+    // A metafile records the DIB as given, and many players read only
+    // bottom-up rows: a metafile gets its rows bottom-up.
+    const DWORD kind = GetObjectType(dc);
+    if (dibHeight < 0 && (kind == OBJ_ENHMETADC || kind == OBJ_METADC)) {
+        const size_t row = zwpix::rowBytes(w, b->bitsPerPixel);
+        auto* flipped = static_cast<uint8_t*>(Z_KrnAlloc(uint32_t(row), uint32_t(h), __LINE__, __FILE__));
+        if (!flipped) {
+            Z_KrnFree(copy, __LINE__, __FILE__);
+            return ZWDIS_ERR_NO_MEMORY;
+        }
+        for (int y = 0; y < h; ++y) std::memcpy(flipped + row * size_t(h - 1 - y), bits + row * size_t(y), row);
+        Z_KrnFree(copy, __LINE__, __FILE__);
+        bits = copy = flipped;
+        dibHeight = h;
     }
     // StretchDIBits counts the source's y from the last row of the DIB. When
     // the source lies within the picture's rows, GDI is given only those rows
