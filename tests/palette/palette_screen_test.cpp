@@ -219,7 +219,10 @@ TEST(PaletteScreen, PickerCellsShowThePalettesEntries) {
     p->paletteHandle = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
     ASSERT_NE(p->paletteHandle, nullptr);
     std::vector<COLORREF> seen(8, CLR_INVALID);
+    // The screen is read back: nothing may cover the dialog.
+    ShowWindow(shownHost(), SW_HIDE);
     g_step = [&](HWND d) {
+        SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         HWND grid = GetDlgItem(d, IDC_PICK_GRID);
         RECT rc;
         GetClientRect(grid, &rc);
@@ -236,6 +239,7 @@ TEST(PaletteScreen, PickerCellsShowThePalettesEntries) {
     const INT_PTR rc = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CHOOSE_COLOR), nullptr,
                                        annChooseColorDlgProc, LPARAM(p.get()));
     KillTimer(nullptr, t);
+    ShowWindow(shownHost(), SW_SHOWNORMAL);
     EXPECT_EQ(rc, 2);
     for (int e = 0; e < 8; ++e) EXPECT_EQ(entries[e], seen[e]) << e;
     DeleteObject(p->paletteHandle);

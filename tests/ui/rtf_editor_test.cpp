@@ -787,4 +787,29 @@ TEST_F(RtfEditor, PrintsThroughThePrintQueueAndEnds) {
     EXPECT_EQ(printq::pageCount(printq::readAll(pdf)), 1);
     DeleteFileW(pdf.c_str());
 }
+
+// The host may destroy the object or the automation while the print dialog
+// is up: the editor goes with it and the print ends, touching nothing freed.
+TEST_F(RtfEditor, DestroyedDuringThePrintDialogEndsThePrint) {
+    if (printq::queue().empty()) GTEST_SKIP() << "no print queue in this run (scripts/print-queue)";
+    for (bool automation : {false, true}) {
+        SCOPED_TRACE(automation);
+        HANDLE h = makeRich(L"{\\rtf1 Doomed}", 20, 250);
+        ASSERT_EQ(1, open(h));
+        HWND menu = frame();
+        DialogDriver ok([&](HWND d) {
+            if (automation) {
+                Z_AnnDestroy(automation_, 0);
+                automation_ = nullptr;
+            } else {
+                Z_AnnDestroy(h, 0);
+            }
+            PostMessageW(d, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageW(menu, WM_COMMAND, ANN_RTF_PRINT, 0);
+        pump();
+        EXPECT_TRUE(ok.ran);
+        EXPECT_FALSE(IsWindow(menu));
+    }
+}
 }  // namespace
