@@ -3,7 +3,8 @@
 // PDF the queue writes turned into pixels, and compared cell by cell with
 // Z_AnnDraw of the same tree drawn at the printer's resolution: ink where
 // the drawing has it and nowhere else, the object's colour, and text
-// present. Both pictures are kept as PNG files in build/print-compare/.
+// present. The two pictures are kept side by side in
+// build/print-compare/side_by_side.png, beside the printed PDF.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -76,9 +77,9 @@ bool readPpm(const std::wstring& path, Picture& pic) {
     return true;
 }
 
-// Writes every step-th pixel of the canvas as a 24-bit BMP file.
-void writeBmp(const Canvas& c, int step, const std::wstring& path) {
-    const int w = c.width() / step, h = c.height() / step;
+// Writes a w x h picture of 24-bit pixels as a BMP file.
+template <class Pixel>
+void writeBmp(int w, int h, Pixel pixel, const std::wstring& path) {
     const int row = (w * 3 + 3) & ~3;
     BITMAPFILEHEADER fh = {};
     BITMAPINFOHEADER ih = {};
@@ -93,7 +94,7 @@ void writeBmp(const Canvas& c, int step, const std::wstring& path) {
     std::vector<uint8_t> data(size_t(row) * h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const COLORREF p = c.pixel(x * step, (h - 1 - y) * step);
+            const COLORREF p = pixel(x, h - 1 - y);
             uint8_t* d = &data[size_t(y) * row + x * 3];
             d[0] = GetBValue(p);
             d[1] = GetGValue(p);
@@ -248,26 +249,32 @@ TEST(PrinterPage, EveryTypePrintsAsItDraws) {
     ASSERT_FALSE(pdf.empty()) << "the queue wrote no PDF of the job";
     EXPECT_EQ(printq::pageCount(printq::readAll(pdf)), 1);
 
-    // Both pictures, kept side by side at 100 dpi for a reader.
+    // The printed page in pixels, at the printer's resolution.
     const std::wstring keep = L"..\\print-compare\\";
     CreateDirectoryW(keep.c_str(), nullptr);
     ASSERT_TRUE(MoveFileExW(pdf.c_str(), (keep + L"printed.pdf").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
-    const std::string keepUnix = unixPath(keep), pdfUnix = keepUnix + "/printed.pdf";
+    const std::string keepUnix = unixPath(keep);
     ASSERT_FALSE(keepUnix.empty());
     DeleteFileW((keep + L"printed.ppm").c_str());
-    ASSERT_TRUE(startProgram("/usr/bin/pdftoppm", "-r 300 -singlefile " + pdfUnix + " " + keepUnix + "/printed"));
+    ASSERT_TRUE(startProgram("/usr/bin/pdftoppm", "-r 300 -singlefile " + keepUnix + "/printed.pdf " + keepUnix + "/printed"));
     Picture printed;
     ASSERT_TRUE(pumpUntil([&] { return readPpm(keep + L"printed.ppm", printed); }, 60000));
-    startProgram("/usr/bin/pdftoppm", "-r 100 -png -singlefile " + pdfUnix + " " + keepUnix + "/printed");
-    writeBmp(drawn, 3, keep + L"drawn.bmp");
-    startProgram("/usr/bin/python3", std::string(ZW_DATA_DIR) + "/../../samples/bmp_to_png.py " + keepUnix +
-                                         "/drawn.bmp " + keepUnix + "/drawn.png");
     DeleteFileW((keep + L"printed.ppm").c_str());
     // The picture is the whole sheet; the DC's origin is where the sheet's
     // printable area starts.
     EXPECT_NEAR(printed.width, width + 2 * offX, 4);
     auto printedAt = [&](int x, int y) { return printed.at(x + offX, y + offY); };
     auto drawnAt = [&](int x, int y) { return drawn.pixel(x, y); };
+
+    // Drawn (left) and printed (right) side by side at 100 dpi, for a reader.
+    const int w3 = width / 3, h3 = height / 3;
+    writeBmp(2 * w3 + 10, h3, [&](int x, int y) {
+        if (x < w3) return drawnAt(x * 3, y * 3);
+        if (x < w3 + 10) return RGB(128, 128, 128);
+        return printedAt((x - w3 - 10) * 3, y * 3);
+    }, keep + L"side_by_side.bmp");
+    startProgram("/usr/bin/python3", std::string(ZW_DATA_DIR) + "/../../samples/bmp_to_png.py " + keepUnix +
+                                         "/side_by_side.bmp " + keepUnix + "/side_by_side.png");
 
     int inked = 0;
     for (const Cell& c : cells) {
