@@ -190,6 +190,16 @@ HANDLE addObject(HANDLE parent, uint32_t type, double l, double t, double r, dou
     if (type == ANN_TYPE_TEXT || type == ANN_TYPE_NOTE || type == ANN_TYPE_STAMP || type == ANN_TYPE_TEXTPOINTER)
         Z_AnnSetText(h, L"Printed", 0);
     if (type == ANN_TYPE_RTF) Z_AnnSetTextRTF(h, 1, L"Printed", 0);
+    if (type == ANN_TYPE_CONTAINER) {
+        // A group holding a rectangle, placed from the group's corner.
+        const AnnRectD inner{10, 10, r - l - 10, b - t - 10};
+        HANDLE child = nullptr;
+        EXPECT_EQ(Z_AnnCreateItem(h, ANN_TYPE_RECTANGLE, 1, &child), ANN_SUCCESS);
+        Z_AnnSetRect(child, &inner);
+        Z_AnnSetBackColor(child, RGB(30, 60, 220), 0);
+        Z_AnnSetFillMode(child, 2, 0, 0);
+        Z_AnnSetFillPattern(child, 0, 0);
+    }
     return h;
 }
 
