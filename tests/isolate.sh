@@ -18,25 +18,21 @@ if [ ! -f "$template/system.reg" ]; then
 fi
 prefix=$build/prefixes/$name
 rm -rf "$prefix"
-mkdir -p "$prefix"
-(cd "$template" && for f in * .[!.]*; do
-   [ -e "$f" ] || [ -L "$f" ] || continue
-   [ "$f" = drive_c ] || cp -a "$f" "$prefix/"
- done)
-mkdir -p "$prefix/drive_c"
-(cd "$template/drive_c" && for f in *; do
-   if [ "$f" = windows ]; then
-     mkdir -p "$prefix/drive_c/windows"
-     (cd windows && for g in *; do
-        case "$g" in
-          system32|syswow64|winsxs) cp -al "$g" "$prefix/drive_c/windows/" ;;
-          *) cp -a "$g" "$prefix/drive_c/windows/" ;;
-        esac
-      done)
-   else
-     cp -a "$f" "$prefix/drive_c/"
-   fi
- done)
+# The system DLLs are shared with the template as hard links (Wine only
+# reads them); everything else is copied.
+copy_tree() {
+  local f
+  mkdir -p "$2"
+  for f in "$1"/* "$1"/.[!.]*; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    case "${f#"$template"/}" in
+      drive_c|drive_c/windows) copy_tree "$f" "$2/${f##*/}" ;;
+      drive_c/windows/system32|drive_c/windows/syswow64|drive_c/windows/winsxs) cp -al "$f" "$2/" ;;
+      *) cp -a "$f" "$2/" ;;
+    esac
+  done
+}
+copy_tree "$template" "$prefix"
 export WINEPREFIX=$prefix
 
 # Xvfb picks a free display itself and writes its number once it listens.
