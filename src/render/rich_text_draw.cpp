@@ -20,16 +20,22 @@ namespace {
 constexpr COLORREF kKey = RGB(255, 254, 255);
 constexpr uint32_t kKeyPixel = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
 
+// A w x h top-down 32-bit picture.
+BITMAPINFO pictureInfo(int w, int h) {
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    return bmi;
+}
+
 // The tracked memory DC with a w x h 32-bit picture selected.
 class OffscreenPicture {
 public:
     OffscreenPicture(int w, int h) {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
+        const BITMAPINFO bmi = pictureInfo(w, h);
         dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
         if (!dc_) return;
         void* bits = nullptr;
@@ -87,12 +93,7 @@ void layOverPrinter(HDC dc, int x, int y, int w, int h, const uint32_t* px) {
     LPtoDP(dc, &origin, 1);
     OffsetRgn(shape.get(), origin.x, origin.y);
     annIntersectClipRgn(dc, shape.get());
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bmi = pictureInfo(w, h);
     StretchDIBits(dc, x, y, w, h, 0, 0, w, h, px, &bmi, DIB_RGB_COLORS, SRCCOPY);
 }
 
