@@ -151,7 +151,6 @@ Ink inkOf(Pixel pixel, const RECT& cell, COLORREF color) {
 
 struct Cell {
     uint32_t type;
-    HANDLE object;
     COLORREF color;
     RECT px;  // the cell in printer pixels
 };
@@ -160,10 +159,10 @@ constexpr int kColumns = 5, kRows = 6;
 constexpr double kZoom = 3;  // document units are a third of a printer pixel
 
 // One object of the type inside the box (document units), in the colour.
-HANDLE addObject(HANDLE parent, uint32_t type, double l, double t, double r, double b, COLORREF color) {
+void addObject(HANDLE parent, uint32_t type, double l, double t, double r, double b, COLORREF color) {
     HANDLE h = nullptr;
     EXPECT_EQ(Z_AnnCreateItem(parent, type, 1, &h), ANN_SUCCESS) << type;
-    if (!h) return nullptr;
+    if (!h) return;
     const double cx = (l + r) / 2, cy = (t + b) / 2;
     const AnnRectD rc{l, t, r, b};
     const AnnPointD two[2] = {{l, t}, {r, b}};
@@ -200,7 +199,6 @@ HANDLE addObject(HANDLE parent, uint32_t type, double l, double t, double r, dou
         Z_AnnSetFillMode(child, 2, 0, 0);
         Z_AnnSetFillPattern(child, 0, 0);
     }
-    return h;
 }
 
 TEST(PrinterPage, EveryTypePrintsAsItDraws) {
@@ -229,9 +227,9 @@ TEST(PrinterPage, EveryTypePrintsAsItDraws) {
         const int i = int(cells.size());
         const double l = (i % kColumns) * cw, t = (i / kColumns) * ch;
         const COLORREF color = (i % 3 == 0) ? RGB(220, 30, 30) : (i % 3 == 1) ? RGB(30, 150, 40) : RGB(30, 60, 220);
-        HANDLE h = addObject(root, type, l + 25, t + 25, l + cw - 25, t + ch - 25, color);
+        addObject(root, type, l + 25, t + 25, l + cw - 25, t + ch - 25, color);
         const RECT px{LONG(l * kZoom), LONG(t * kZoom), LONG((l + cw) * kZoom), LONG((t + ch) * kZoom)};
-        cells.push_back({type, h, color, px});
+        cells.push_back({type, color, px});
     }
 
     // Drawn at the printer's resolution.
