@@ -5,6 +5,8 @@
 #include <richedit.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "core/bounds.h"
 #include "core/gdi.h"
@@ -17,17 +19,24 @@
 namespace {
 // Near white, so that the smoothed edges of glyphs stay light.
 constexpr COLORREF kKey = RGB(255, 254, 255);
+constexpr uint32_t kKeyPixel = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
+
+// A w x h top-down 32-bit picture.
+BITMAPINFO pictureInfo(int w, int h) {
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    return bmi;
+}
 
 // The tracked memory DC with a w x h 32-bit picture selected.
 class OffscreenPicture {
 public:
     OffscreenPicture(int w, int h) {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
+        const BITMAPINFO bmi = pictureInfo(w, h);
         dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
         if (!dc_) return;
         void* bits = nullptr;
@@ -35,9 +44,7 @@ public:
         if (!bitmap_ || !bits) return;
         old_ = SelectObject(dc_, bitmap_);
         bits_ = static_cast<uint32_t*>(bits);
-        auto* px = bits_;
-        const uint32_t key = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
-        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) px[i] = key;
+        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) bits_[i] = kKeyPixel;
     }
     ~OffscreenPicture() {
         if (old_) SelectObject(dc_, old_);
@@ -50,11 +57,46 @@ public:
     const uint32_t* bits() const { return bits_; }
 
 private:
-    uint32_t* bits_ = nullptr;
     HDC dc_ = nullptr;
+    uint32_t* bits_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_ = nullptr;
 };
+
+// A printer's driver may paint the key colour of a transparent blit (the
+// PostScript one does): there the picture is laid on through a clip region
+// of its pixels that are not the key.
+void layOverPrinter(HDC dc, int x, int y, int w, int h, const uint32_t* px) {
+    std::vector<RECT> runs;
+    for (int row = 0; row < h; ++row) {
+        const uint32_t* line = px + size_t(row) * size_t(w);
+        for (int i = 0; i < w;) {
+            if ((line[i] & 0xFFFFFF) == kKeyPixel) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < w && (line[i] & 0xFFFFFF) != kKeyPixel) ++i;
+            runs.push_back(RECT{start, row, i, row + 1});
+        }
+    }
+    if (runs.empty()) return;
+    std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    rd->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(runs.size()),
+                            DWORD(runs.size() * sizeof(RECT)), RECT{0, 0, w, h}};
+    std::memcpy(rd->Buffer, runs.data(), runs.size() * sizeof(RECT));
+    AnnGdiOwner<HRGN> shape(ExtCreateRegion(nullptr, DWORD(data.size()), rd));
+    if (!shape) return;
+    Z_KrnTrack(ZWKRN_KIND_OBJECT, shape.get(), __LINE__, __FILE__);
+    // Clip regions are in device units.
+    POINT origin{x, y};
+    LPtoDP(dc, &origin, 1);
+    OffsetRgn(shape.get(), origin.x, origin.y);
+    annIntersectClipRgn(dc, shape.get());
+    const BITMAPINFO bmi = pictureInfo(w, h);
+    StretchDIBits(dc, x, y, w, h, 0, 0, w, h, px, &bmi, DIB_RGB_COLORS, SRCCOPY);
+}
 
 // The control's zoom: a point of text becomes |m11| * 100 / 72 pixels of the
 // target, the control itself counting a point as dpi / 72 pixels of the screen.
@@ -108,6 +150,8 @@ void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
         const DWORD kind = GetObjectType(dc);
         if (kind == OBJ_ENHMETADC || kind == OBJ_METADC)
             annLayKeyedPicture(dc, seen.left, seen.top, sw, sh, picture.bits(), kKey);
+        else if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER)
+            layOverPrinter(dc, seen.left, seen.top, sw, sh, picture.bits());
         else
             GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
     }

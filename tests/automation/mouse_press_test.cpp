@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "automation/commands.h"
 #include "automation/mouse_handlers.h"
 #include "krn_guard.h"
 #include "mouse_fixture.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -83,7 +85,13 @@ TEST(MousePress, EveryDrawingToolMakesItsType) {
         EXPECT_EQ(o->visible, 1u);
         EXPECT_EQ(o->selected, 1u);
         EXPECT_EQ(s.data()->autoFlags & (ANN_AUTO_DEFINING | ANN_AUTO_INSERTING), 0u);
-        EXPECT_EQ(GetCapture(), nullptr);
+        // The automation lets the mouse go; an in-place editor that the
+        // tool opens takes it on its timer.
+        if (HWND edit = annFindTextEdit(o)) {
+            EXPECT_TRUE(pumpUntil([&] { return GetCapture() == edit; }));
+        } else {
+            EXPECT_EQ(GetCapture(), nullptr);
+        }
     }
 }
 

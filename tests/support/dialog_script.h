@@ -28,9 +28,19 @@ public:
     bool finished() const { return next_ == steps_.size(); }
     HWND dialog() const { return dialog_; }
 
+    // A step that holds the script until cond(dialog) holds, asking again
+    // each tick, for at most kWaitTicks ticks; the script then goes on and
+    // the test's checks show what never came.
+    static Step until(std::function<bool(HWND)> cond) {
+        return [cond = std::move(cond)](HWND w) {
+            if (!cond(w) && current_) current_->again_ = true;
+        };
+    }
+
 private:
     static constexpr UINT_PTR kTimer = 0x5A17;
     static constexpr int kIdleTicks = 60;
+    static constexpr int kWaitTicks = 300;
     static LRESULT CALLBACK cbt(int code, WPARAM wParam, LPARAM lParam) {
         if (code == HCBT_ACTIVATE && current_ && !current_->dialog_) {
             wchar_t cls[16] = {};
@@ -50,14 +60,24 @@ private:
             if (++s->idle_ > kIdleTicks) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
             return;
         }
-        // The step may end the dialog; the timer goes with it.
-        s->steps_[s->next_++](w);
+        // The step may end the dialog; the timer goes with it. It may also
+        // run a modal loop of its own, in which the following steps run.
+        const size_t step = s->next_++;
+        s->again_ = false;
+        s->steps_[step](w);
+        if (s->again_ && s->next_ == step + 1 && ++s->waited_ < kWaitTicks) {
+            s->next_ = step;
+        } else {
+            s->waited_ = 0;
+        }
     }
 
     std::vector<Step> steps_;
     UINT interval_;
     size_t next_ = 0;
     int idle_ = 0;
+    int waited_ = 0;
+    bool again_ = false;
     HWND dialog_ = nullptr;
     HHOOK hook_ = nullptr;
     static inline DialogScript* current_ = nullptr;

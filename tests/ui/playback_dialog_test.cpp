@@ -23,7 +23,8 @@
 TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
     KitRegistration kit;
     ASSERT_TRUE(kit.ok);
-    const std::wstring avi = writeTemp(L"zw_tiny.avi", tinyAvi(32, 24, 4));
+    // Five seconds of video: it is still playing when the script looks.
+    const std::wstring avi = writeTemp(L"zw_tiny.avi", tinyAvi(32, 24, 50));
     HostWindow host;
     HANDLE root, video;
     AnnRectD rc{0, 0, 50, 50};
@@ -69,10 +70,11 @@ TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
             GetWindowRect(GetDlgItem(d, IDC_VP_FRAME), &frameRect);
             checkTimesWhole(d);
         },
-        [&](HWND d) { stopEnabledAfterPlay = dlgEnabled(d, IDC_VP_STOP); },
+        // The player's state notifications set the buttons.
+        MediaScript::until([&](HWND d) { return stopEnabledAfterPlay = dlgEnabled(d, IDC_VP_STOP); }),
         [&](HWND d) { dlgClick(d, IDC_VP_STOP); },
+        MediaScript::until([&](HWND d) { return stopDisabledAfterStop = !dlgEnabled(d, IDC_VP_STOP); }),
         [&](HWND d) {
-            stopDisabledAfterStop = !dlgEnabled(d, IDC_VP_STOP);
             nextEnabledStopped = dlgEnabled(d, IDC_VP_NEXT_FRAME);
             dlgClick(d, IDC_VP_NEXT_FRAME);
             // The speed track at 0 plays at a quarter of the speed.
@@ -86,7 +88,7 @@ TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
     EXPECT_EQ(ANN_SUCCESS, result);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(L"Play video", caption);  // without an automation: the process-wide texts
-    EXPECT_EQ(L"4", frames);
+    EXPECT_EQ(L"50", frames);
     EXPECT_TRUE(activeInside);
     EXPECT_TRUE(playIcon);
     EXPECT_TRUE(stopEnabledAfterPlay);

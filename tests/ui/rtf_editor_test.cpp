@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/rich_edit.h"
 #include "dialog_script.h"
 #include "krn_guard.h"
+#include "print_queue.h"
 #include "rtf_classes.h"
 #include "ui/rtf_editor.h"
 #include "ui/window_procs.h"
@@ -897,11 +899,59 @@ TEST_F(RtfEditor, PrintingEndsWhenAPageDoesNotAdvance) {
     EXPECT_GE(pages, 1);
     EXPECT_LE(pages, 20);
     DeleteEnhMetaFile(CloseEnhMetaFile(emf));
-    // With no printer the dialog acts as cancelled and the editor stays.
-    BoxCloser closer;
+    // The print dialog cancelled (with no printer, its message box closed):
+    // nothing prints and the editor stays.
+    DialogDriver cancel([](HWND d) { PostMessageW(d, WM_COMMAND, IDCANCEL, 0); });
     command(ANN_RTF_PRINT);
     pump();
     EXPECT_TRUE(IsWindow(frame()));
     EXPECT_TRUE(IsWindowEnabled(frame()));
+}
+
+// Printing through the run's print queue: the print dialog's OK sends the
+// job to the default printer, and the editor is back once it is sent.
+TEST_F(RtfEditor, PrintsThroughThePrintQueueAndEnds) {
+    if (printq::queue().empty()) GTEST_SKIP() << "no print queue in this run (scripts/print-queue)";
+    const std::wstring out = printq::outDir();
+    const std::set<std::wstring> before = printq::pdfs(out);
+    HANDLE h = makeRich(nullptr, 20, 250);
+    ASSERT_EQ(1, open(h));
+    for (int i = 0; i < 60; ++i) typeAtEnd(L"A line of text to fill the pages.\r");
+    DialogDriver ok([](HWND d) { PostMessageW(d, WM_COMMAND, IDOK, 0); });
+    command(ANN_RTF_PRINT);
+    pump();
+    EXPECT_TRUE(ok.ran);
+    EXPECT_TRUE(IsWindow(frame()));
+    EXPECT_TRUE(IsWindowEnabled(frame()));
+    const std::wstring pdf = printq::waitForPdf(out, before, L"untitled");
+    ASSERT_FALSE(pdf.empty()) << "no PDF of the job in " << std::string(out.begin(), out.end());
+    // The control draws no page range under Wine: the job is its first page.
+    EXPECT_EQ(printq::pageCount(printq::readAll(pdf)), 1);
+    DeleteFileW(pdf.c_str());
+}
+
+// The host may destroy the object or the automation while the print dialog
+// is up: the editor goes with it and the print ends, touching nothing freed.
+TEST_F(RtfEditor, DestroyedDuringThePrintDialogEndsThePrint) {
+    if (printq::queue().empty()) GTEST_SKIP() << "no print queue in this run (scripts/print-queue)";
+    for (bool automation : {false, true}) {
+        SCOPED_TRACE(automation);
+        HANDLE h = makeRich(L"{\\rtf1 Doomed}", 20, 250);
+        ASSERT_EQ(1, open(h));
+        HWND menu = frame();
+        DialogDriver ok([&](HWND d) {
+            if (automation) {
+                Z_AnnDestroy(automation_, 0);
+                automation_ = nullptr;
+            } else {
+                Z_AnnDestroy(h, 0);
+            }
+            PostMessageW(d, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageW(menu, WM_COMMAND, ANN_RTF_PRINT, 0);
+        pump();
+        EXPECT_TRUE(ok.ran);
+        EXPECT_FALSE(IsWindow(menu));
+    }
 }
 }  // namespace
