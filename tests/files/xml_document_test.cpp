@@ -423,6 +423,34 @@ TEST(XmlDocWrite, RefusedWritesAreErrors) {
     Z_KrnFdClose(fd);
 }
 
+// A block that fills grows to what the objects written so far take each,
+// for all of them: whatever the count it is told, the bytes are those of
+// a block that doubles, and a right count grows the block fewer times.
+TEST(XmlDocWrite, ABlockSizedFromTheObjectsWrittenHoldsTheSameBytes) {
+    KrnGuard guard;
+    constexpr int kPages = 400;
+    std::vector<std::string> texts;
+    std::vector<const char*> marks;
+    for (int i = 0; i < kPages; ++i) texts.push_back(std::string(size_t(40 + i * 37 % 300), char('a' + i % 26)));
+    for (const std::string& t : texts) marks.push_back(t.c_str());
+    auto save = [&](uint32_t objects, int* calls) {
+        BlockStream w;
+        Z_KrnDebugFailAt(1000000);  // counts the allocating calls, fails none
+        EXPECT_EQ(ANN_SUCCESS, annXmlSavePages(&w.s, kPages, writeMarkedPage, marks.data(), 0, objects));
+        *calls = Z_KrnDebugCalls();
+        Z_KrnDebugFailAt(0);
+        return w.bytes();
+    };
+    int doubling = 0, estimated = 0, calls = 0;
+    const std::string expected = save(0, &doubling);
+    BlockStream check(expected);
+    ASSERT_EQ(size_t(kPages), pageMarks(&check.s).size());
+    EXPECT_EQ(expected, save(kPages, &estimated));
+    EXPECT_LT(estimated, doubling);
+    for (uint32_t objects : {1u, 7u, uint32_t(kPages / 3), uint32_t(kPages * 10), 0xFFFFFFFFu})
+        EXPECT_EQ(expected, save(objects, &calls)) << objects;
+}
+
 TEST(XmlDocWrite, NoOldTailSurvives) {
     KrnGuard guard;
     const std::string expected = twoPagesWith("P1", "P2");
