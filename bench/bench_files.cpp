@@ -349,6 +349,17 @@ void benchLoad(const Context& c, const std::string& saved) {
             &load, &loadFloor);
     }
     printFigure(c.objects, "XML load (Z_AnnLoadMemory)", load, "pugixml parse of the saved bytes", loadFloor);
+    if (!saved.empty()) {
+        // The loaded page alive, beside the planned workload alone; the
+        // saved bytes held for the load are not the page's.
+        HANDLE loaded = nullptr;
+        if (Z_AnnLoadMemory(saved.data(), uint32_t(saved.size()), &loaded, nullptr) == ANN_SUCCESS && loaded) {
+            const size_t after = committedPrivateBytes() - saved.capacity();
+            printMemoryFigure(c.objects, "committed private memory of the loaded page", c.committedBase, after,
+                              kMemoryPerObject);
+        }
+        if (loaded) Z_AnnDestroy(loaded, ANN_FLAG_NOREPAINT);
+    }
     if (!why.empty()) printPhaseNote(c.objects, "XML load failed", ("(" + why + ")").c_str());
 
     if (c.profile && !saved.empty()) profileLoad(c, saved);

@@ -170,7 +170,7 @@ int initDefaults(AnnObject* obj) {
     // The stack of saved fixed states is made by its first push.
     if (!obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
     annInitHandles(obj->defaultHandles, int(minPoints));
-    if (!annDupString(L"\u00B0", &obj->protractorAbbrev)) return ANN_ERR_NO_MEMORY;
+    obj->protractorAbbrev = annSharedDegreeSign;
 
     switch (type) {
     case ANN_TYPE_CONTAINER:

@@ -443,4 +443,8 @@ int annCloneObjects(const AnnObject* src, AnnObject** out, uint32_t withSiblings
 
 // An owned wide copy of a string (null for null or empty); false when out of memory.
 bool annDupString(const wchar_t* src, wchar_t** out);
+// Frees an owned string (never the shared one below) and clears the field.
 void annFreeString(wchar_t** s);
+// The angle abbreviation every record starts with ("\u00B0"): one string
+// shared by all of them, never freed and never written to.
+extern wchar_t annSharedDegreeSign[];
