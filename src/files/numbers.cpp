@@ -204,24 +204,39 @@ bool annParseDouble(const char* text, double* value) {
     {
         static const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        // The digits in 32 bits while they fit (nine of them), then in 64;
+        // longer runs only wrap, and are left to the general parser below.
         const char* q = p;
-        uint64_t digits = 0;
-        int count = 0, decimals = -1;
+        const char* point = nullptr;
+        uint32_t lead = 0;
+        int count = 0;
+        for (;; ++q) {
+            const unsigned d = unsigned(*q) - '0';
+            if (d < 10) {
+                if (count == 9) break;
+                lead = lead * 10 + d;
+                ++count;
+            } else if (*q == '.' && !point) {
+                point = q;
+            } else {
+                break;
+            }
+        }
+        uint64_t digits = lead;
         for (;; ++q) {
             const unsigned d = unsigned(*q) - '0';
             if (d < 10) {
                 digits = digits * 10 + d;
                 ++count;
-                if (decimals >= 0) ++decimals;
-            } else if (*q == '.' && decimals < 0) {
-                decimals = 0;
+            } else if (*q == '.' && !point) {
+                point = q;
             } else {
                 break;
             }
-            if (count > 15) break;
         }
+        const long decimals = point ? long(q - point) - 1 : -1;
         if (*q == '\0' && count > 0 && count <= 15 && decimals != 0) {
-            double v = double(digits);
+            double v = double(int64_t(digits));
             if (decimals > 0) v /= kTens[decimals];
             *value = negative ? -v : v;
             return true;

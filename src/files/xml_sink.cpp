@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-// The pieces written are mostly a few bytes long: they are copied here byte
-// by byte rather than through the run-time's memcpy and strlen calls, which
-// cost more than the copy itself (so loops must not become such calls).
+// The pieces written are mostly a few bytes long: they are measured and
+// copied here by loops of our own rather than through the run-time's memcpy
+// and strlen calls, which cost more than the copy itself (so loops must not
+// become such calls).
 #pragma GCC optimize("no-tree-loop-distribute-patterns")
 
 #include "zwkrn.h"
@@ -69,6 +70,7 @@ bool reserveOutput(char*& block, size_t& capacity, size_t need) {
     }
     return resizeOutput(block, capacity, cap);
 }
+// The largest block an estimate may ask for.
 constexpr size_t kMaxOutput = 0x7FFFFFFFu;
 }  // namespace
 

@@ -279,8 +279,10 @@ TEST(XmlDocParse, ParsingFromTheBytesGivesTheTreeOfTheWideText) {
         docs.push_back(bom + bom + text);             // a second mark
     }
     docs.push_back(bom + decl + body);
-    docs.push_back(bom);
-    docs.push_back(bom + bom);
+    for (const char* tail : {"", "<", "<a", "\xEF", "\xEF\xBB", "<a/>", "\xEF\xBB<a/>"}) {
+        docs.push_back(bom + tail);
+        docs.push_back(bom + bom + tail);
+    }
     docs.push_back(bom + decl + body.substr(0, 40));  // broken
     docs.push_back(decl + body + std::string(1, '\0') + "<more/>");
     for (size_t i = 0; i < docs.size(); ++i) {
