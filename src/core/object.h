@@ -435,6 +435,9 @@ inline uint32_t annMinClientPoints(uint32_t type) {
 // Creation, copy and release.
 bool annIsKnownType(const AnnObject* obj);
 int annAllocObject(uint32_t type, AnnObject** out);
+// The same for a reader, without rotate handles: the reader's fix-up
+// (annFixupLoadedObject) builds them once the object's geometry is read.
+int annAllocObjectToRead(uint32_t type, AnnObject** out);
 void annInitObjectDefaults(AnnObject* obj);
 void annFreeObject(AnnObject* obj);
 void annDestroyTree(AnnObject* obj);
