@@ -320,6 +320,28 @@ void benchSave(const Context& c, std::string* savedBytes) {
 }
 
 void benchLoad(const Context& c, const std::string& saved) {
+    if (!saved.empty()) {
+        // The loaded page alive, beside the planned workload alone; the
+        // saved bytes held for the load are not the page's. Taken before the
+        // timed loads, so that what the heap keeps of their documents and
+        // of the floor's does not count.
+        HANDLE loaded = nullptr;
+        const size_t before = committedPrivateBytes() - saved.capacity();
+        if (Z_AnnLoadMemory(saved.data(), uint32_t(saved.size()), &loaded, nullptr) == ANN_SUCCESS && loaded) {
+            const size_t after = committedPrivateBytes() - saved.capacity();
+            printMemoryFigure(c.objects, "committed private memory of the loaded page", c.committedBase, after,
+                              kMemoryPerObject);
+            // How much of it the process held already before the load (kept
+            // by the heap from the trees and documents freed before).
+            const size_t held = before > c.committedBase ? before - c.committedBase : 0;
+            const std::string text = "(committed before the load: " + std::to_string(held / size_t(c.objects)) +
+                                     " bytes an object above the planned workload; the load added " +
+                                     std::to_string(after > before ? (after - before) / size_t(c.objects) : 0) +
+                                     ")";
+            printPhaseNote(c.objects, "memory", text.c_str());
+        }
+        if (loaded) Z_AnnDestroy(loaded, ANN_FLAG_NOREPAINT);
+    }
     Measure load, loadFloor;
     std::string why = saved.empty() ? "nothing was saved to load" : "";
     if (!saved.empty()) {

@@ -66,6 +66,9 @@ void runSize(int objects, const Arguments& args) {
     c.profile = args.profile == Profile::All || (args.profile == Profile::Main && objects == 10000);
     const std::vector<Planned> plan = makePlan(objects, kSeed);
     c.plan = &plan;
+    // The memory figures count from here: what the heap keeps of the trees
+    // made and freed before them counts against them, never for them.
+    c.committedBase = committedPrivateBytes();
 
     benchCreate(c);
 
@@ -88,6 +91,8 @@ void runSize(int objects, const Arguments& args) {
         return;
     }
     const size_t after = privateBytes();
+    printMemoryFigure(objects, "committed private memory of the built page", c.committedBase,
+                      committedPrivateBytes(), kMemoryPerObject);
     c.tree = &tree;
     // The build time is printed at the large sizes too, where building the
     // workload in linear time is what lets the run finish at all.

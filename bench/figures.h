@@ -34,12 +34,16 @@ inline uint32_t currentOptions() {
     return options;
 }
 
+// The most committed private memory a page's object may take, built or loaded.
+constexpr size_t kMemoryPerObject = 2560;
+
 struct Context {
     int objects;
     Repeat repeat;
     bool profile;                    // also time the phases inside the figures
     const std::vector<Planned>* plan;  // the workload
     Tree* tree;                      // built from it, kept between the figures
+    size_t committedBase;            // committed private memory with the workload planned, before any tree
 };
 
 // Z_AnnCreateContainer + Z_AnnCreateItem for every object, then Z_AnnDestroy

@@ -161,6 +161,29 @@ void printNote(const char* text) { g_notes.push_back(text); }
 
 size_t privateBytes() { return counters().PagefileUsage; }
 
+size_t committedPrivateBytes() {
+    size_t sum = 0;
+    const char* at = nullptr;
+    MEMORY_BASIC_INFORMATION mbi;
+    while (VirtualQuery(at, &mbi, sizeof mbi) == sizeof mbi) {
+        if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE) sum += mbi.RegionSize;
+        const char* next = static_cast<const char*>(mbi.BaseAddress) + mbi.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return sum;
+}
+
+void printMemoryFigure(int objects, const char* figure, size_t before, size_t after, size_t floorBytes) {
+    const size_t each = after > before && objects > 0 ? (after - before) / size_t(objects) : 0;
+    char floor[64], ratio[32];
+    std::snprintf(floor, sizeof floor, "at most %u bytes an object", unsigned(floorBytes));
+    std::snprintf(ratio, sizeof ratio, "%.2f", double(each) / double(floorBytes));
+    std::printf("| %s | %s | %u B | %u B | %s | %s | 1 |\n", count(objects).c_str(), figure, unsigned(each),
+                unsigned(floorBytes), floor, ratio);
+    std::fflush(stdout);
+}
+
 void printMemory(int objects, const char* when) {
     const PROCESS_MEMORY_COUNTERS c = counters();
     g_memoryRows.push_back("| " + count(objects) + " | " + when + " | " + mb(c.PeakWorkingSetSize) + " | " +

@@ -70,6 +70,10 @@ void printNote(const char* text);
 void printMemory(int objects, const char* when);
 // Private bytes of the process now.
 size_t privateBytes();
+// The committed private memory of the process now, summed over its regions.
+size_t committedPrivateBytes();
+// Committed private memory an object beside the most it may take.
+void printMemoryFigure(int objects, const char* figure, size_t before, size_t after, size_t floorBytes);
 // Prints the memory table, the profile and the notes gathered so far.
 void printKept();
 

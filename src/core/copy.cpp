@@ -195,8 +195,12 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
         annInitHandles(c->defaultHandles, int(minPoints));
     }
     if (!dupPicture(&c->bitmap, &s->bitmap)) return ANN_ERR_NO_MEMORY;
-    if (!annDupString(s->protractorAbbrev, &c->protractorAbbrev) || !annDupString(s->nameText, &c->nameText))
+    // The shared starting abbreviation stays shared.
+    if (s->protractorAbbrev == annSharedDegreeSign)
+        c->protractorAbbrev = annSharedDegreeSign;
+    else if (!annDupString(s->protractorAbbrev, &c->protractorAbbrev))
         return ANN_ERR_NO_MEMORY;
+    if (!annDupString(s->nameText, &c->nameText)) return ANN_ERR_NO_MEMORY;
     if ((rc = dupDrawing(&c->metafile, &s->metafile)) != ANN_SUCCESS) return rc;
     if ((rc = dupDrawing(&c->secondaryMetafile, &s->secondaryMetafile)) != ANN_SUCCESS) return rc;
     if (!annDupString(s->lockKey, &c->lockKey) || !annDupString(s->hyperlinkText, &c->hyperlinkText) ||

@@ -170,7 +170,7 @@ int initDefaults(AnnObject* obj) {
     // The stack of saved fixed states is made by its first push.
     if (!obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
     annInitHandles(obj->defaultHandles, int(minPoints));
-    if (!annDupString(L"\u00B0", &obj->protractorAbbrev)) return ANN_ERR_NO_MEMORY;
+    obj->protractorAbbrev = annSharedDegreeSign;
 
     switch (type) {
     case ANN_TYPE_CONTAINER:
@@ -252,7 +252,8 @@ void annInitObjectDefaults(AnnObject* obj) {
     initDefaults(obj);
 }
 
-int annAllocObject(uint32_t type, AnnObject** out) {
+namespace {
+int allocObject(uint32_t type, bool rotateHandles, AnnObject** out) {
     *out = nullptr;
     // Records are fixed blocks, so that a tree of any size leaves the process's
     // movable blocks to the host; a fixed block is its own handle.
@@ -263,7 +264,8 @@ int annAllocObject(uint32_t type, AnnObject** out) {
     int rc = initDefaults(obj);
     // Only a failed allocation fails the creation; a degenerate new shape just
     // has no rotate handles yet.
-    if (rc == ANN_SUCCESS && annBuildRotateHandles(obj, 0) == ANN_ERR_NO_MEMORY) rc = ANN_ERR_NO_MEMORY;
+    if (rc == ANN_SUCCESS && rotateHandles && annBuildRotateHandles(obj, 0) == ANN_ERR_NO_MEMORY)
+        rc = ANN_ERR_NO_MEMORY;
     if (rc != ANN_SUCCESS) {
         annFreeObject(obj);
         return rc;
@@ -274,6 +276,15 @@ int annAllocObject(uint32_t type, AnnObject** out) {
     }
     *out = obj;
     return ANN_SUCCESS;
+}
+}  // namespace
+
+int annAllocObject(uint32_t type, AnnObject** out) {
+    return allocObject(type, true, out);
+}
+
+int annAllocObjectToRead(uint32_t type, AnnObject** out) {
+    return allocObject(type, false, out);
 }
 
 extern "C" int ZWANN_API Z_AnnCreate(uint32_t type, HANDLE* out) {

@@ -6,7 +6,28 @@
 
 namespace {
 constexpr int kGrowth = 10;
+
+// Moves the list into arrays of room for capacity handles (at least its count).
+int resize(AnnUserHandleList* list, int capacity) {
+    auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(uint32_t(capacity), sizeof(AnnHandle)));
+    auto* points = static_cast<POINT*>(KRN_ALLOC(uint32_t(capacity), sizeof(POINT)));
+    if (!handles || !points) {
+        if (handles) KRN_FREE(handles);
+        if (points) KRN_FREE(points);
+        return ANN_ERR_NO_MEMORY;
+    }
+    if (list->count > 0) {
+        std::memcpy(handles, list->handles, sizeof(AnnHandle) * list->count);
+        std::memcpy(points, list->points, sizeof(POINT) * list->count);
+    }
+    if (list->handles) KRN_FREE(list->handles);
+    if (list->points) KRN_FREE(list->points);
+    list->handles = handles;
+    list->points = points;
+    list->capacity = capacity;
+    return ANN_SUCCESS;
 }
+}  // namespace
 
 void annInitHandles(AnnHandle* handles, int count) {
     for (int i = 0; i < count; ++i) {
@@ -39,26 +60,18 @@ int annHandleListClear(AnnUserHandleList* list) {
     return ANN_SUCCESS;
 }
 
+int annHandleListReserve(AnnUserHandleList* list, int capacity) {
+    if (!list || capacity < 0) return ANN_ERR_INVALID_PARAMETER;
+    const int room = list->handles ? list->capacity : 0;
+    if (capacity <= room || capacity <= list->count) return ANN_SUCCESS;
+    return resize(list, capacity);
+}
+
 int annHandleListAppend(AnnUserHandleList* list, const AnnHandle* handle, const POINT* clientPoint, uint32_t mask) {
     if (!list || !handle) return ANN_ERR_INVALID_PARAMETER;
     if (!list->handles || list->count >= list->capacity) {
-        int capacity = list->handles ? list->capacity + kGrowth : kGrowth;
-        auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(uint32_t(capacity), sizeof(AnnHandle)));
-        auto* points = static_cast<POINT*>(KRN_ALLOC(uint32_t(capacity), sizeof(POINT)));
-        if (!handles || !points) {
-            if (handles) KRN_FREE(handles);
-            if (points) KRN_FREE(points);
-            return ANN_ERR_NO_MEMORY;
-        }
-        if (list->count > 0) {
-            std::memcpy(handles, list->handles, sizeof(AnnHandle) * list->count);
-            std::memcpy(points, list->points, sizeof(POINT) * list->count);
-        }
-        if (list->handles) KRN_FREE(list->handles);
-        if (list->points) KRN_FREE(list->points);
-        list->handles = handles;
-        list->points = points;
-        list->capacity = capacity;
+        const int rc = resize(list, list->handles ? list->capacity + kGrowth : kGrowth);
+        if (rc != ANN_SUCCESS) return rc;
     }
     AnnHandle& h = list->handles[list->count];
     annInitHandles(&h, 1);
@@ -87,6 +100,7 @@ int annHandleListAppend(AnnUserHandleList* list, const AnnHandle* handle, const 
 int annHandleListCopy(AnnUserHandleList* dst, const AnnUserHandleList* src) {
     if (!dst || !src) return ANN_ERR_INVALID_PARAMETER;
     annHandleListClear(dst);
+    if (annHandleListReserve(dst, src->count) != ANN_SUCCESS) return ANN_ERR_NO_MEMORY;
     for (int i = 0; i < src->count; ++i) {
         AnnHandle h = src->handles[i];
         // Keep the stored form exactly: document position valid or pixels only.

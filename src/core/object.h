@@ -435,6 +435,9 @@ inline uint32_t annMinClientPoints(uint32_t type) {
 // Creation, copy and release.
 bool annIsKnownType(const AnnObject* obj);
 int annAllocObject(uint32_t type, AnnObject** out);
+// The same for a reader, without rotate handles: the reader's fix-up
+// (annFixupLoadedObject) builds them once the object's geometry is read.
+int annAllocObjectToRead(uint32_t type, AnnObject** out);
 void annInitObjectDefaults(AnnObject* obj);
 void annFreeObject(AnnObject* obj);
 void annDestroyTree(AnnObject* obj);
@@ -443,4 +446,8 @@ int annCloneObjects(const AnnObject* src, AnnObject** out, uint32_t withSiblings
 
 // An owned wide copy of a string (null for null or empty); false when out of memory.
 bool annDupString(const wchar_t* src, wchar_t** out);
+// Frees an owned string (never the shared one below) and clears the field.
 void annFreeString(wchar_t** s);
+// The angle abbreviation every record starts with ("\u00B0"): one string
+// shared by all of them, never freed and never written to.
+extern wchar_t annSharedDegreeSign[];

@@ -76,7 +76,9 @@ bool annDupString(const wchar_t* src, wchar_t** out) {
     return true;
 }
 
+wchar_t annSharedDegreeSign[] = L"\u00B0";
+
 void annFreeString(wchar_t** s) {
-    if (*s) KRN_FREE(*s);
+    if (*s && *s != annSharedDegreeSign) KRN_FREE(*s);
     *s = nullptr;
 }

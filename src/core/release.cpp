@@ -125,7 +125,7 @@ void annFreeObject(AnnObject* obj) {
     freeBlock(obj->text);
     freePicture(obj->bitmap);
     freeBlock(obj->unitAbbrev);
-    freeBlock(obj->protractorAbbrev);
+    annFreeString(&obj->protractorAbbrev);
     freeBlock(obj->lockKey);
     freeBlock(obj->hyperlinkText);
     freeBlock(obj->nameText);

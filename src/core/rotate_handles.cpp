@@ -122,7 +122,10 @@ int annCrossProductGripPoint(const AnnPointD points[5], AnnPointD* out) {
 int annAddRotateHandles(AnnObject* obj, AnnUserHandleList* list, int repaint, const AnnPointD* centre,
                         const AnnPointD* grip) {
     if (!obj || !list || !centre || !grip) return ANN_ERR_INVALID_PARAMETER;
-    int rc = addHandle(obj, list, ANN_ROTATE_CENTRE_ID, 6, *centre, repaint);
+    // The centre and the grip, and no room beyond them.
+    int rc = annHandleListReserve(list, list->count + 2);
+    if (rc != ANN_SUCCESS) return rc;
+    rc = addHandle(obj, list, ANN_ROTATE_CENTRE_ID, 6, *centre, repaint);
     if (rc != ANN_SUCCESS) return rc;
     return addHandle(obj, list, ANN_ROTATE_GRIP_ID, 2, *grip, repaint);
 }

@@ -81,7 +81,7 @@ int readLevel(AnnStream* s, uint32_t flags, int level, AnnObject** out) {
             break;
         }
         AnnObject* obj;
-        rc = annAllocObject(type, &obj);
+        rc = annAllocObjectToRead(type, &obj);
         if (rc != ANN_SUCCESS) break;
         obj->grouping = 0xFFFFFFFFu;
         rc = annReadObjectNative(s, obj, flags);

@@ -86,6 +86,21 @@ int putDigits(char* out, uint32_t v) {
     return n;
 }
 
+// The six digits of 0 <= f < 1,000,000, leading zeros included, two at a time.
+void putSixDigits(char* out, uint32_t f) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const uint32_t hi = f / 10000, mid = f / 100 % 100, lo = f % 100;
+    out[0] = kPairs[2 * hi];
+    out[1] = kPairs[2 * hi + 1];
+    out[2] = kPairs[2 * mid];
+    out[3] = kPairs[2 * mid + 1];
+    out[4] = kPairs[2 * lo];
+    out[5] = kPairs[2 * lo + 1];
+}
+
 // The nearest whole number of 0 <= x < 2^52, without a library call: adding
 // 2^52 leaves no bits below the units (the build keeps strict IEEE
 // arithmetic, so the sum is not folded away).
@@ -120,22 +135,24 @@ int annFormatDoubleF6(char* out, double value) {
     // general path decides. The whole numbers involved are exact doubles.
     const double a = std::fabs(value);
     if (a < 1e6) {
-        const double scaled = a * 1e6;
-        const double whole = nearestWhole(scaled);
-        if (std::fabs(scaled - whole) < 0.49) {
-            const double q = whole / 1e6;
-            double units = nearestWhole(q);
-            if (units > q) units -= 1;
-            const uint32_t fraction = uint32_t(whole - units * 1e6);
+        // A whole number needs no scaling and no division.
+        const bool whole = nearestWhole(a) == a;
+        const double scaled = whole ? 0 : a * 1e6;
+        const double nearest = whole ? 0 : nearestWhole(scaled);
+        if (whole || std::fabs(scaled - nearest) < 0.49) {
+            double units = a;
+            uint32_t fraction = 0;
+            if (!whole) {
+                const double q = nearest / 1e6;
+                units = nearestWhole(q);
+                if (units > q) units -= 1;
+                fraction = uint32_t(nearest - units * 1e6);
+            }
             char* p = out;
             if (std::signbit(value)) *p++ = '-';
             p += putDigits(p, uint32_t(units));
             *p++ = '.';
-            uint32_t f = fraction;
-            for (int i = 5; i >= 0; --i) {
-                p[i] = char('0' + f % 10);
-                f /= 10;
-            }
+            putSixDigits(p, fraction);
             p += 6;
             *p = '\0';
             return int(p - out);
@@ -187,24 +204,39 @@ bool annParseDouble(const char* text, double* value) {
     {
         static const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        // The digits in 32 bits while they fit (nine of them), then in 64;
+        // longer runs only wrap, and are left to the general parser below.
         const char* q = p;
-        uint64_t digits = 0;
-        int count = 0, decimals = -1;
+        const char* point = nullptr;
+        uint32_t lead = 0;
+        int count = 0;
+        for (;; ++q) {
+            const unsigned d = unsigned(*q) - '0';
+            if (d < 10) {
+                if (count == 9) break;
+                lead = lead * 10 + d;
+                ++count;
+            } else if (*q == '.' && !point) {
+                point = q;
+            } else {
+                break;
+            }
+        }
+        uint64_t digits = lead;
         for (;; ++q) {
             const unsigned d = unsigned(*q) - '0';
             if (d < 10) {
                 digits = digits * 10 + d;
                 ++count;
-                if (decimals >= 0) ++decimals;
-            } else if (*q == '.' && decimals < 0) {
-                decimals = 0;
+            } else if (*q == '.' && !point) {
+                point = q;
             } else {
                 break;
             }
-            if (count > 15) break;
         }
+        const long decimals = point ? long(q - point) - 1 : -1;
         if (*q == '\0' && count > 0 && count <= 15 && decimals != 0) {
-            double v = double(digits);
+            double v = double(int64_t(digits));
             if (decimals > 0) v /= kTens[decimals];
             *value = negative ? -v : v;
             return true;

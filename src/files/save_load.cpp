@@ -56,8 +56,13 @@ int writePage(void* context, AnnXmlNode page, int32_t index) {
 
 // About what the XML of the trees takes, so that the output block is sized
 // once: a typical object writes some 1.5 KB. Past 64 MB the block grows as
-// it is written rather than being committed whole before the first byte.
-uint32_t expectedBytes(const AnnObject* const* trees, int32_t count) {
+// it is written rather than being committed whole before the first byte, to
+// the size the objects written by then suggest for all of them.
+struct Expected {
+    uint32_t bytes;
+    uint32_t objects;
+};
+Expected expectedSize(const AnnObject* const* trees, int32_t count) {
     uint64_t objects = 0;
     for (int32_t i = 0; i < count; ++i) {
         const AnnObject* top = trees[i];
@@ -72,7 +77,8 @@ uint32_t expectedBytes(const AnnObject* const* trees, int32_t count) {
         }
     }
     const uint64_t bytes = 1024 + objects * 1536;
-    return bytes > (64u << 20) ? (64u << 20) : uint32_t(bytes);
+    return Expected{bytes > (64u << 20) ? (64u << 20) : uint32_t(bytes),
+                    objects > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(objects)};
 }
 
 // The page flags, page and extended flag of the options (none without them).
@@ -116,7 +122,8 @@ int annSaveXmlStream(AnnStream* s, const AnnObject* obj, uint32_t selectedOnly, 
     int rc = pageOptions(options, &flags, &page, &extended);
     if (rc != ANN_SUCCESS) return rc;
     PageSource src{obj, nullptr, selectedOnly, menuFilter, menuItem, page, extended};
-    return annXmlSavePage(s, flags, page, writePage, &src, expectedBytes(&obj, 1));
+    const Expected expected = expectedSize(&obj, 1);
+    return annXmlSavePage(s, flags, page, writePage, &src, expected.bytes, expected.objects);
 }
 
 int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uint32_t selectedOnly,
@@ -127,7 +134,8 @@ int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uin
     int rc = pageOptions(options, &flags, &page, &extended);
     if (rc != ANN_SUCCESS) return rc;
     PageSource src{nullptr, objects, selectedOnly, 0, ANN_MENU_NONE, page, extended};
-    return annXmlSavePages(s, count, writePage, &src, expectedBytes(objects, count));
+    const Expected expected = expectedSize(objects, count);
+    return annXmlSavePages(s, count, writePage, &src, expected.bytes, expected.objects);
 }
 
 int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory, uint32_t* size,

@@ -129,8 +129,13 @@ int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length) 
     doc.reset();
     if (!block) return ANN_ERR_INVALID_PARAMETER;
     // The wide path drops one U+FEFF before pugixml sees the text (which drops
-    // another); the same here, keeping the block's start for its owner.
-    if (length >= 3 && std::memcmp(block, "\xEF\xBB\xBF", 3) == 0) {
+    // another); the same here, keeping the block's start for its owner. A
+    // single mark pugixml drops by itself, so the text is moved only when a
+    // second mark follows, or when the mark is all there is (pugixml cuts the
+    // text's last byte before it looks for one).
+    const char* bom = "\xEF\xBB\xBF";
+    if (length >= 3 && std::memcmp(block, bom, 3) == 0 &&
+        (length < 4 || (length >= 6 && std::memcmp(block + 3, bom, 3) == 0))) {
         length -= 3;
         std::memmove(block, block + 3, length);
     }

@@ -181,8 +181,10 @@ typedef int (*AnnXmlPageWriter)(void* context, AnnXmlNode page, int32_t index);
 
 // A new document with count pages (writer called with index 0 .. count - 1),
 // written from the stream's base. -13 null stream or writer, or a count below 0.
-// sizeHint: the bytes the document is expected to take (0: unknown).
-int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context, uint32_t sizeHint = 0);
+// sizeHint: the bytes the document is expected to take (0: unknown);
+// objects: the objects it will hold (0: unknown), see AnnXmlStreamSink.
+int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context, uint32_t sizeHint = 0,
+                    uint32_t objects = 0);
 // One page: as a new document, or into the document the stream holds (read from
 // its base) with ANN_PAGE_REPLACE (replace page N) or ANN_PAGE_INSERT (insert
 // as page N, -1 or beyond the last: append), N counted from 1. A new document
@@ -191,7 +193,7 @@ int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* 
 // document). Stores the kind of an existing document in annXmlSourceKind.
 // -13 null stream or writer, both flags, a missing root or page to replace.
 int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlPageWriter writer, void* context,
-                   uint32_t sizeHint = 0);
+                   uint32_t sizeHint = 0, uint32_t objects = 0);
 // Starts a new document in the written form: the declaration (version
 // "1.0", encoding "UTF-8", standalone "yes"), the comment "ZELK XML
 // Annotation File" and the root ZWANN with Version "16.0", which it returns.

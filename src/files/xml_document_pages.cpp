@@ -20,9 +20,10 @@ AnnXmlNode annXmlBeginDocument(AnnXmlStreamSink& out) {
     return root;
 }
 
-int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context, uint32_t sizeHint) {
+int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* context, uint32_t sizeHint,
+                    uint32_t objects) {
     if (!s || !writer || count < 0) return ANN_ERR_INVALID_PARAMETER;
-    AnnXmlStreamSink out(sizeHint);
+    AnnXmlStreamSink out(sizeHint, objects);
     AnnXmlNode root = annXmlBeginDocument(out);
     if (!root) return ANN_ERR_NO_MEMORY;
     for (int32_t i = 0; i < count; ++i) {
@@ -35,7 +36,7 @@ int annXmlSavePages(AnnStream* s, int32_t count, AnnXmlPageWriter writer, void* 
 }
 
 int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlPageWriter writer, void* context,
-                   uint32_t sizeHint) {
+                   uint32_t sizeHint, uint32_t objects) {
     if (!s || !writer) return ANN_ERR_INVALID_PARAMETER;
     uint32_t flags = pageFlags & (ANN_PAGE_REPLACE | ANN_PAGE_INSERT);
     if (flags == (ANN_PAGE_REPLACE | ANN_PAGE_INSERT)) return ANN_ERR_INVALID_PARAMETER;
@@ -47,7 +48,7 @@ int annXmlSavePage(AnnStream* s, uint32_t pageFlags, int32_t pageNumber, AnnXmlP
     if (!pages || (flags == ANN_PAGE_REPLACE && pageNumber == 1 && pages == 1)) flags = 0;
     if (!flags) {
         doc.reset();
-        return annXmlSavePages(s, 1, writer, context, sizeHint);
+        return annXmlSavePages(s, 1, writer, context, sizeHint, objects);
     }
 
     pugi::xml_node page;

@@ -65,7 +65,7 @@ int annXmlCreateObject(xml_node element, AnnObject** out) {
     uint32_t type;
     if (!annXmlTypeFromText(element, &type)) return ANN_ERR_UNKNOWN_OBJECT;
     AnnObject* obj;
-    int rc = annAllocObject(type, &obj);
+    int rc = annAllocObjectToRead(type, &obj);
     if (rc != ANN_SUCCESS) return rc;
     obj->grouping = 0xFFFFFFFFu;  // not read yet
     // The rotate handles are the document's, kept as they were saved (a

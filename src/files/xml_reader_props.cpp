@@ -289,15 +289,18 @@ int readPoints(xml_node e, Reader& r) {
     o->clientPoints = client;
     if (o->type == ANN_TYPE_TEXTPOINTER) annSetRectFromLine(o);
     // The object's own handles start afresh for the new points; there is room
-    // for one per point, as many as node handles can come to.
+    // for one per point, as many as node handles can come to. An array that
+    // has the room already is used again.
     const int32_t want = annGetDefaultHandleCount(o);
     uint32_t room = want > 8 ? uint32_t(want) : 8;
     if (room < count) room = count;
-    auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(room, sizeof(AnnHandle)));
-    if (!handles) return ANN_ERR_NO_MEMORY;
-    annInitHandles(handles, int(room));
-    if (o->defaultHandles) KRN_FREE(o->defaultHandles);
-    o->defaultHandles = handles;
+    if (!o->defaultHandles || room > r.handleRoom) {
+        auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(room, sizeof(AnnHandle)));
+        if (!handles) return ANN_ERR_NO_MEMORY;
+        if (o->defaultHandles) KRN_FREE(o->defaultHandles);
+        o->defaultHandles = handles;
+    }
+    annInitHandles(o->defaultHandles, int(room));
     r.handleRoom = room;
     r.pointsRead = count;
     r.hadPoints = true;

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-// The pieces written are mostly a few bytes long: they are copied here byte
-// by byte rather than through the run-time's memcpy and strlen calls, which
-// cost more than the copy itself (so loops must not become such calls).
+// The pieces written are mostly a few bytes long: they are measured and
+// copied here by loops of our own rather than through the run-time's memcpy
+// and strlen calls, which cost more than the copy itself (so loops must not
+// become such calls).
 #pragma GCC optimize("no-tree-loop-distribute-patterns")
 
 #include "zwkrn.h"
@@ -53,6 +54,13 @@ bool reserve(T*& block, size_t& capacity, size_t need) {
 }
 // The output block is global memory, so that a memory stream can take it
 // over as its own block.
+bool resizeOutput(char*& block, size_t& capacity, size_t cap) {
+    void* grown = block ? KRN_GREALLOCPTR(block, uint32_t(cap)) : KRN_GALLOCPTR(1, uint32_t(cap));
+    if (!grown) return false;
+    block = static_cast<char*>(grown);
+    capacity = cap;
+    return true;
+}
 bool reserveOutput(char*& block, size_t& capacity, size_t need) {
     if (need <= capacity) return true;
     size_t cap = capacity ? capacity : 4096;
@@ -60,15 +68,13 @@ bool reserveOutput(char*& block, size_t& capacity, size_t need) {
         if (cap > 0x3FFFFFFFu) return false;
         cap *= 2;
     }
-    void* grown = block ? KRN_GREALLOCPTR(block, uint32_t(cap)) : KRN_GALLOCPTR(1, uint32_t(cap));
-    if (!grown) return false;
-    block = static_cast<char*>(grown);
-    capacity = cap;
-    return true;
+    return resizeOutput(block, capacity, cap);
 }
+// The largest block an estimate may ask for.
+constexpr size_t kMaxOutput = 0x7FFFFFFFu;
 }  // namespace
 
-AnnXmlStreamSink::AnnXmlStreamSink(uint32_t sizeHint) {
+AnnXmlStreamSink::AnnXmlStreamSink(uint32_t sizeHint, uint32_t objects) : objectsExpected_(objects) {
     // The hint sizes the block once; when that much cannot be had the block
     // starts small and grows as the document is written.
     const bool sized = reserveOutput(buf_, capacity_, size_t(sizeHint) + 64) || reserveOutput(buf_, capacity_, 4096);
@@ -87,36 +93,40 @@ AnnXmlStreamSink::~AnnXmlStreamSink() {
     if (pending_) KRN_FREE(pending_);
 }
 
+bool AnnXmlStreamSink::grow(size_t need) {
+    if (objectsWritten_ && objectsExpected_ > objectsWritten_) {
+        // The objects to come take what those written so far took each; a
+        // sixteenth more leaves room for the variation between them. The
+        // block is copied once instead of at every doubling.
+        const uint64_t estimate = uint64_t(used_) * objectsExpected_ / objectsWritten_;
+        const uint64_t cap = estimate + estimate / 16;
+        if (cap > need && cap <= kMaxOutput && resizeOutput(buf_, capacity_, size_t(cap))) return true;
+    }
+    return reserveOutput(buf_, capacity_, need);
+}
+
 void AnnXmlStreamSink::put(const char* s, size_t n) {
     if (noMemory_ || !n) return;
-    if (used_ + n > capacity_ && !reserveOutput(buf_, capacity_, used_ + n)) {
+    if (used_ + n > capacity_ && !grow(used_ + n)) {
         noMemory_ = true;
         return;
     }
     char* d = buf_ + used_;
+    used_ += n;
     if (n > 32) {
         std::memcpy(d, s, n);
-    } else {
-        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+        return;
     }
-    used_ += n;
+    // Four bytes at a time (each a single move), then the rest.
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) __builtin_memcpy(d + i, s + i, 4);
+    for (; i < n; ++i) d[i] = s[i];
 }
 
 void AnnXmlStreamSink::put(const char* s) {
-    // Copies up to the terminating zero, growing the block when it fills.
-    while (!noMemory_) {
-        char* d = buf_ + used_;
-        const size_t room = capacity_ - used_;
-        size_t i = 0;
-        while (i < room && s[i]) {
-            d[i] = s[i];
-            ++i;
-        }
-        used_ += i;
-        if (!s[i]) return;
-        s += i;
-        if (!reserveOutput(buf_, capacity_, used_ + 64)) noMemory_ = true;
-    }
+    size_t n = 0;
+    while (s[n]) ++n;
+    put(s, n);
 }
 
 void AnnXmlStreamSink::indent(int depth) {
@@ -196,6 +206,7 @@ AnnXmlNode AnnXmlStreamSink::appendElement(AnnXmlNode parent, const char* name) 
     }
     const uintptr_t id = nextId_++;
     open_[depth_++] = Open{id, name, kOpen};
+    if (objectsExpected_ && name[0] == 'O' && std::strcmp(name, "Object") == 0) ++objectsWritten_;
     indent(int(i));
     put("<", 1);
     put(name);

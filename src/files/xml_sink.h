@@ -56,8 +56,10 @@ private:
 // stream only when finish() is called, so a failed save writes nothing.
 class AnnXmlStreamSink final : public AnnXmlSink {
 public:
-    // sizeHint: the bytes expected, to size the block once.
-    explicit AnnXmlStreamSink(uint32_t sizeHint);
+    // sizeHint: the bytes expected, to size the block once. objects: the
+    // Object elements the document will hold (0: not known); a block that
+    // fills grows to what the objects written so far take each, for all of them.
+    explicit AnnXmlStreamSink(uint32_t sizeHint, uint32_t objects = 0);
     ~AnnXmlStreamSink() override;
     AnnXmlStreamSink(const AnnXmlStreamSink&) = delete;
     AnnXmlStreamSink& operator=(const AnnXmlStreamSink&) = delete;
@@ -88,6 +90,8 @@ private:
     };
     void put(const char* s, size_t n);
     void put(const char* s);
+    // Makes room for need bytes in all; false when memory ran out.
+    bool grow(size_t need);
     void indent(int depth);
     // Closes the elements above position i of the open list; false when no
     // open element has the id.
@@ -104,5 +108,6 @@ private:
     char* pending_ = nullptr;
     size_t pendingUsed_ = 0, pendingCapacity_ = 0;
     uintptr_t nextId_ = 2;
+    uint32_t objectsExpected_ = 0, objectsWritten_ = 0;
     bool noMemory_ = false, misordered_ = false;
 };

@@ -80,6 +80,52 @@ TEST(HandleList, ClearFreesTheArraysAndTheNextAppendAllocatesAfresh) {
     EXPECT_EQ(annHandleListClear(&list), ANN_ERR_INVALID_PARAMETER);
 }
 
+TEST(HandleList, ReserveMakesExactRoomAndKeepsTheListOnFailure) {
+    KrnGuard guard;
+    AnnUserHandleList list;
+    annHandleListInit(&list);
+    EXPECT_EQ(annHandleListReserve(nullptr, 2), ANN_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(annHandleListReserve(&list, -1), ANN_ERR_INVALID_PARAMETER);
+    ASSERT_EQ(annHandleListReserve(&list, 0), ANN_SUCCESS);
+    EXPECT_EQ(list.handles, nullptr);
+    const AnnHandle h = inDocument(5, 1, 2);
+    const POINT p{7, 8};
+    ASSERT_EQ(annHandleListReserve(&list, 2), ANN_SUCCESS);
+    EXPECT_EQ(list.capacity, 2);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(annHandleListAppend(&list, &h, &p, ANN_HANDLE_ALL), ANN_SUCCESS);
+    EXPECT_EQ(list.capacity, 12);  // past the reserved room the list grows as usual
+    ASSERT_EQ(annHandleListReserve(&list, 5), ANN_SUCCESS);
+    EXPECT_EQ(list.capacity, 12);
+    const AnnHandle* before = list.handles;
+    Z_KrnDebugFailAt(2);  // the points of the larger room
+    EXPECT_EQ(annHandleListReserve(&list, 20), ANN_ERR_NO_MEMORY);
+    Z_KrnDebugFailAt(0);
+    EXPECT_EQ(list.handles, before);
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.capacity, 12);
+    EXPECT_EQ(list.points[2].y, 8);
+    annHandleListClear(&list);
+}
+
+// A rotate handle list takes room for its centre and grip only, and a copy
+// takes what its source holds.
+TEST(HandleList, RotateHandlesTakeTheRoomTheyUse) {
+    KrnGuard guard;
+    Options opt(kPlain | ANN_OPT_ROTATE_HANDLES);
+    AnnObject* root = page();
+    AnnObject* rect = make(ANN_TYPE_RECTANGLE, root);
+    setRect(rect, 10, 10, 60, 40);
+    ASSERT_EQ(rect->rotateHandles.count, 2);
+    EXPECT_EQ(rect->rotateHandles.capacity, 2);
+    AnnObject* copy = nullptr;
+    ASSERT_EQ(annCloneObject(rect, &copy), ANN_SUCCESS);
+    EXPECT_EQ(copy->rotateHandles.count, 2);
+    EXPECT_EQ(copy->rotateHandles.capacity, 2);
+    EXPECT_EQ(copy->rotateHandles.handles[1].id, rect->rotateHandles.handles[1].id);
+    annFreeObject(copy);
+    destroy(root);
+}
+
 // --- user handles ---------------------------------------------------------------------------
 
 TEST(UserHandles, GrowGetAndDelete) {

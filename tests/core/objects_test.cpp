@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/library.h"
 #include "core/object.h"
 #include "core/tree.h"
 #include "zwkrn.h"
+#include "zwann/measure.h"
 #include "zwann/objects.h"
 
 namespace {
@@ -191,6 +193,44 @@ TEST(Create, EveryAllocationFailureLeavesNothing) {
         }
         EXPECT_EQ(before, Z_KrnDebugCount(0));
     }
+}
+
+// Every new record starts with the same "\u00B0" without a block of its own:
+// changing, clearing, copying and destroying one leaves the others' alone,
+// and an empty abbreviation still reads as none.
+TEST(Create, TheStartingAngleAbbreviationIsSharedAndNeverFreed) {
+    const int before = Z_KrnDebugCount(0);
+    auto abbrev = [](HANDLE h) {
+        wchar_t text[16] = L"?";
+        uint32_t length = 16;
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnGetProtractorOptions(h, nullptr, nullptr, &length, text, nullptr, nullptr));
+        return std::wstring(text);
+    };
+    auto length = [](HANDLE h) {
+        uint32_t n = 99;
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnGetProtractorOptions(h, nullptr, nullptr, &n, nullptr, nullptr, nullptr));
+        return n;
+    };
+    HANDLE first = create(ANN_TYPE_PROTRACTOR), second = create(ANN_TYPE_PROTRACTOR);
+    HANDLE rect = create(ANN_TYPE_RECTANGLE);
+    EXPECT_EQ(rec(first)->protractorAbbrev, rec(rect)->protractorAbbrev);
+    EXPECT_EQ(2u, length(first));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetProtractorOptions(first, 1, 0, L"rad", 2, 30.0, 0));
+    EXPECT_EQ(L"rad", abbrev(first));
+    EXPECT_EQ(L"\u00B0", abbrev(second));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetProtractorOptions(first, 1, 0, L"", 2, 30.0, 0));
+    EXPECT_EQ(0u, length(first));
+    AnnObject* copy = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annCloneObject(rec(second), &copy));
+    EXPECT_EQ(L"\u00B0", abbrev(annObjectHandle(copy)));
+    annFreeObject(copy);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetProtractorOptions(second, 1, 0, L"deg", 2, 30.0, 0));
+    EXPECT_EQ(L"deg", abbrev(second));
+    for (HANDLE h : {first, second, rect}) EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
+    HANDLE later = create(ANN_TYPE_PROTRACTOR);
+    EXPECT_EQ(L"\u00B0", abbrev(later));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(later, 0));
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
 }
 
 TEST(Copy, EveryTypeCopiesAndReleasesCleanly) {

@@ -283,8 +283,10 @@ TEST(XmlDocParse, ParsingFromTheBytesGivesTheTreeOfTheWideText) {
         docs.push_back(bom + bom + text);             // a second mark
     }
     docs.push_back(bom + decl + body);
-    docs.push_back(bom);
-    docs.push_back(bom + bom);
+    for (const char* tail : {"", "<", "<a", "\xEF", "\xEF\xBB", "<a/>", "\xEF\xBB<a/>"}) {
+        docs.push_back(bom + tail);
+        docs.push_back(bom + bom + tail);
+    }
     docs.push_back(bom + decl + body.substr(0, 40));  // broken
     docs.push_back(decl + body + std::string(1, '\0') + "<more/>");
     for (size_t i = 0; i < docs.size(); ++i) {
@@ -425,6 +427,34 @@ TEST(XmlDocWrite, RefusedWritesAreErrors) {
     annStreamInitFile(&s, fd, 0, ANN_STREAM_NO_LIMIT);
     EXPECT_EQ(ANN_ERR_FILE_WRITE, annXmlSavePages(&s, 2, writeMarkedPage, marks));
     Z_KrnFdClose(fd);
+}
+
+// A block that fills grows to what the objects written so far take each,
+// for all of them: whatever the count it is told, the bytes are those of
+// a block that doubles, and a right count grows the block fewer times.
+TEST(XmlDocWrite, ABlockSizedFromTheObjectsWrittenHoldsTheSameBytes) {
+    KrnGuard guard;
+    constexpr int kPages = 400;
+    std::vector<std::string> texts;
+    std::vector<const char*> marks;
+    for (int i = 0; i < kPages; ++i) texts.push_back(std::string(size_t(40 + i * 37 % 300), char('a' + i % 26)));
+    for (const std::string& t : texts) marks.push_back(t.c_str());
+    auto save = [&](uint32_t objects, int* calls) {
+        BlockStream w;
+        Z_KrnDebugFailAt(1000000);  // counts the allocating calls, fails none
+        EXPECT_EQ(ANN_SUCCESS, annXmlSavePages(&w.s, kPages, writeMarkedPage, marks.data(), 0, objects));
+        *calls = Z_KrnDebugCalls();
+        Z_KrnDebugFailAt(0);
+        return w.bytes();
+    };
+    int doubling = 0, estimated = 0, calls = 0;
+    const std::string expected = save(0, &doubling);
+    BlockStream check(expected);
+    ASSERT_EQ(size_t(kPages), pageMarks(&check.s).size());
+    EXPECT_EQ(expected, save(kPages, &estimated));
+    EXPECT_LT(estimated, doubling);
+    for (uint32_t objects : {1u, 7u, uint32_t(kPages / 3), uint32_t(kPages * 10), 0xFFFFFFFFu})
+        EXPECT_EQ(expected, save(objects, &calls)) << objects;
 }
 
 TEST(XmlDocWrite, NoOldTailSurvives) {

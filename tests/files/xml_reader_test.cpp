@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "core/companions.h"
@@ -279,6 +280,37 @@ TEST_F(XmlReader, TurnedRectanglesOfTypesWithoutRotateHandlesComeBackStraight) {
     AnnObject* rect = note->nextSibling;  // a rectangle has rotate handles and stays turned
     EXPECT_EQ(0u, rect->savedRect3Set);
     EXPECT_EQ(70.0, rect->rect3.p0.x);
+    annDestroyTree(root);
+}
+
+// Rotate handles come from the loaded geometry, whatever the file lists: the
+// centre and the grip of the rectangle, nothing of the file's and nothing
+// left from the record's creation. The own handles have room for every point.
+TEST_F(XmlReader, RotateHandlesAreBuiltFromTheLoadedGeometry) {
+    KrnGuard guard;
+    AnnObject* root;
+    std::ostringstream polygon;
+    polygon << "<Object>AnnObjectPolygon<Points>12";
+    for (int i = 0; i < 12; ++i) polygon << "<Point X=\"" << 100 + i * 7 << "\" Y=\"" << 100 + i * i << "\"/>";
+    polygon << "</Points></Object>";
+    ASSERT_EQ(ANN_SUCCESS,
+              loadBytes(inRoot("<Object>AnnObjectRect<Points>3<Point X=\"10\" Y=\"10\"/><Point X=\"10\" Y=\"40\"/>"
+                               "<Point X=\"60\" Y=\"40\"/></Points><RotateHandles>3<Handle X=\"1\" Y=\"2\" ID=\"7\"/>"
+                               "<Handle X=\"3\" Y=\"4\" ID=\"8\"/><Handle X=\"5\" Y=\"6\" ID=\"9\"/></RotateHandles></Object>" +
+                               polygon.str()),
+                        &root));
+    const AnnObject* rect = root->firstChild;
+    ASSERT_NE(nullptr, rect);
+    ASSERT_EQ(2, rect->rotateHandles.count);
+    EXPECT_EQ(100, rect->rotateHandles.handles[0].id);
+    EXPECT_EQ(101, rect->rotateHandles.handles[1].id);
+    EXPECT_DOUBLE_EQ(35.0, rect->rotateHandles.handles[0].x);
+    EXPECT_DOUBLE_EQ(25.0, rect->rotateHandles.handles[0].y);
+    const AnnObject* poly = rect->nextSibling;
+    ASSERT_NE(nullptr, poly);
+    ASSERT_EQ(12u, poly->pointCount);
+    ASSERT_NE(nullptr, poly->defaultHandles);
+    EXPECT_EQ(56u, poly->defaultHandles[11].size);  // room for a handle on every point
     annDestroyTree(root);
 }
 
