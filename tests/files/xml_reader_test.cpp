@@ -283,10 +283,9 @@ TEST_F(XmlReader, TurnedRectanglesOfTypesWithoutRotateHandlesComeBackStraight) {
     annDestroyTree(root);
 }
 
-// Rotate handles come from the loaded geometry, whatever the file lists: the
-// centre and the grip of the rectangle, nothing of the file's and nothing
-// left from the record's creation. The own handles have room for every point.
-TEST_F(XmlReader, RotateHandlesAreBuiltFromTheLoadedGeometry) {
+// The rotate handles are the file's, as they were saved, and nothing is left
+// from the record's creation. The own handles have room for every point.
+TEST_F(XmlReader, SavedRotateHandlesAreKeptAndOwnHandlesHaveRoom) {
     KrnGuard guard;
     AnnObject* root;
     std::ostringstream polygon;
@@ -301,11 +300,13 @@ TEST_F(XmlReader, RotateHandlesAreBuiltFromTheLoadedGeometry) {
                         &root));
     const AnnObject* rect = root->firstChild;
     ASSERT_NE(nullptr, rect);
-    ASSERT_EQ(2, rect->rotateHandles.count);
-    EXPECT_EQ(100, rect->rotateHandles.handles[0].id);
-    EXPECT_EQ(101, rect->rotateHandles.handles[1].id);
-    EXPECT_DOUBLE_EQ(35.0, rect->rotateHandles.handles[0].x);
-    EXPECT_DOUBLE_EQ(25.0, rect->rotateHandles.handles[0].y);
+    EXPECT_EQ(3, rect->rotateHandles.count);
+    if (rect->rotateHandles.count == 3) {
+        EXPECT_EQ(7, rect->rotateHandles.handles[0].id);
+        EXPECT_EQ(9, rect->rotateHandles.handles[2].id);
+        EXPECT_DOUBLE_EQ(1.0, rect->rotateHandles.handles[0].x);
+        EXPECT_DOUBLE_EQ(6.0, rect->rotateHandles.handles[2].y);
+    }
     const AnnObject* poly = rect->nextSibling;
     ASSERT_NE(nullptr, poly);
     ASSERT_EQ(12u, poly->pointCount);
