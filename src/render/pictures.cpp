@@ -1,9 +1,13 @@
 // Metafile playing and conversion, and the painting of an object's bitmap.
 #include "render/pictures.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/companions.h"
 #include "core/gdi.h"
 #include "core/library.h"
+#include "render/cut.h"
 #include "zwkrn.h"
 
 namespace {
@@ -45,7 +49,80 @@ int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing,
     return rc;
 }
 
+// Near white: the background of a picture played off-screen, left out when
+// it is laid over the target.
+constexpr COLORREF kKey = RGB(255, 254, 255);
+// The largest side a picture is played at; a larger one is played at this
+// size and magnified.
+constexpr double kPlayedSide = 4096;
+
+uint32_t pixelOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+// A picture stretched far beyond what the DC can show (GDI would trace it at
+// its whole size): played at most kPlayedSide pixels a side, the part behind
+// the clip box magnified by nearest neighbour onto the target. 1, or the
+// display library's result.
+int playMagnified(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing, const RECT& r, const RECT& seen) {
+    const double rw = double(r.right) - r.left, rh = double(r.bottom) - r.top;
+    const double sx = std::min(1.0, kPlayedSide / rw), sy = std::min(1.0, kPlayedSide / rh);
+    // The part of the reduced picture behind the seen rectangle, in whole pixels.
+    const double left = r.left, top = r.top;
+    const int x0 = int(std::floor((seen.left - left) * sx)), y0 = int(std::floor((seen.top - top) * sy));
+    const int x1 = int(std::ceil((seen.right - left) * sx)), y1 = int(std::ceil((seen.bottom - top) * sy));
+    const int pw = std::max(1, x1 - x0), ph = std::max(1, y1 - y0);
+    AnnOffscreenPicture reduced(pw, ph, kKey);
+    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
+    AnnOffscreenPicture shown(sw, sh, kKey);
+    if (!reduced.dc() || !shown.dc()) return 0;
+    const RECT at{-x0, -y0, LONG(std::lround(rw * sx)) - x0, LONG(std::lround(rh * sy)) - y0};
+    const int rc = dis->playDrawing(reduced.dc(), zw(drawing), &at);
+    GdiFlush();
+    for (int y = 0; y < sh; ++y) {
+        const int v = std::clamp(int(std::floor((seen.top + y + 0.5 - top) * sy)) - y0, 0, ph - 1);
+        const uint32_t* from = reduced.bits() + size_t(v) * pw;
+        uint32_t* to = shown.bits() + size_t(y) * sw;
+        for (int x = 0; x < sw; ++x)
+            to[x] = from[std::clamp(int(std::floor((seen.left + x + 0.5 - left) * sx)) - x0, 0, pw - 1)];
+    }
+    GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, shown.dc(), 0, 0, sw, sh, kKey);
+    return rc;
+}
+
 }  // namespace
+
+AnnOffscreenPicture::AnnOffscreenPicture(int w, int h, COLORREF fill) {
+    if (w <= 0 || h <= 0) return;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
+    if (!dc_) return;
+    void* bits = nullptr;
+    bitmap_ = Z_KrnCreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__);
+    if (!bitmap_ || !bits) return;
+    old_ = SelectObject(dc_, bitmap_);
+    bits_ = static_cast<uint32_t*>(bits);
+    std::fill(bits_, bits_ + size_t(w) * size_t(h), pixelOf(fill));
+}
+
+HBITMAP AnnOffscreenPicture::takeBitmap() {
+    if (!old_) return nullptr;
+    SelectObject(dc_, old_);
+    old_ = nullptr;
+    bits_ = nullptr;
+    HBITMAP b = bitmap_;
+    bitmap_ = nullptr;
+    return b;
+}
+
+AnnOffscreenPicture::~AnnOffscreenPicture() {
+    if (old_) SelectObject(dc_, old_);
+    if (bitmap_) Z_KrnDeleteObject(bitmap_);
+    if (dc_) Z_KrnDeleteDC(dc_);
+}
 
 bool annCheckWmfBits(const uint8_t* bytes, uint32_t size) {
     if (!bytes || size < 18) return false;
@@ -69,6 +146,14 @@ int annDrawMetafile(HDC dc, AnnDrawing* drawing, const RECT* r) {
     const AnnDisplayApi* dis = annDisplay();
     if (!dis) return ANN_ERR_DISPLAY_UNAVAILABLE;
     AnnSavedDC saved(dc);
+    AnnReach reach;
+    RECT box, seen;
+    if (drawing && r && r->right > r->left && r->bottom > r->top && annReachOf(dc, &reach) &&
+        !(reach.contains(r->left, r->top) && reach.contains(r->right, r->bottom)) &&
+        GetClipBox(dc, &box) != ERROR) {
+        if (!IntersectRect(&seen, r, &box)) return 1;  // nothing of it shows
+        return playMagnified(dc, dis, drawing, *r, seen);
+    }
     if (drawing && drawing->enhanced && drawing->metafile && annIsWindows9x())
         return playAsWindowsMetafile(dc, dis, drawing, r);
     return dis->playDrawing(dc, zw(drawing), r);

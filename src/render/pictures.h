@@ -12,3 +12,23 @@
 // of 9 words whose total size fits the buffer, followed by records whose
 // sizes (at least 3 words) each fit what remains, up to the end record.
 bool annCheckWmfBits(const uint8_t* bytes, uint32_t size);
+
+// A tracked memory DC with a top-down w x h 32-bit picture selected, every
+// pixel the fill colour; dc() is null when it could not be made.
+class AnnOffscreenPicture {
+public:
+    AnnOffscreenPicture(int w, int h, COLORREF fill);
+    ~AnnOffscreenPicture();
+    AnnOffscreenPicture(const AnnOffscreenPicture&) = delete;
+    AnnOffscreenPicture& operator=(const AnnOffscreenPicture&) = delete;
+    HDC dc() const { return old_ ? dc_ : nullptr; }
+    uint32_t* bits() const { return bits_; }  // rows of w pixels, 0x00RRGGBB
+    // The picture, now the caller's to delete (Z_KrnDeleteObject); the DC goes on its own.
+    HBITMAP takeBitmap();
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* bits_ = nullptr;
+};

@@ -4,6 +4,7 @@
 // object's rectangle without that colour, so the page shows through.
 #include <richedit.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/bounds.h"
@@ -11,46 +12,12 @@
 #include "core/geometry.h"
 #include "core/rich_edit.h"
 #include "render/draw.h"
+#include "render/pictures.h"
 #include "zwkrn.h"
 
 namespace {
 // Near white, so that the smoothed edges of glyphs stay light.
 constexpr COLORREF kKey = RGB(255, 254, 255);
-
-// The tracked memory DC with a w x h 32-bit picture selected.
-class OffscreenPicture {
-public:
-    OffscreenPicture(int w, int h) {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
-        if (!dc_) return;
-        void* bits = nullptr;
-        bitmap_ = Z_KrnCreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__);
-        if (!bitmap_ || !bits) return;
-        old_ = SelectObject(dc_, bitmap_);
-        auto* px = static_cast<uint32_t*>(bits);
-        const uint32_t key = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
-        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) px[i] = key;
-    }
-    ~OffscreenPicture() {
-        if (old_) SelectObject(dc_, old_);
-        if (bitmap_) Z_KrnDeleteObject(bitmap_);
-        if (dc_) Z_KrnDeleteDC(dc_);
-    }
-    OffscreenPicture(const OffscreenPicture&) = delete;
-    OffscreenPicture& operator=(const OffscreenPicture&) = delete;
-    HDC dc() const { return old_ ? dc_ : nullptr; }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-};
 
 // The control's zoom: a point of text becomes |m11| * 100 / 72 pixels of the
 // target, the control itself counting a point as dpi / 72 pixels of the screen.
@@ -64,14 +31,84 @@ double zoomOf(const AnnMatrix* m) {
     return std::fabs(m11) * 100.0 / dpi;
 }
 
+// A picture of the whole box is kept up to this size; a larger box keeps
+// the part last seen.
+constexpr double kKeptPixels = 2.0 * 1024 * 1024;
+// The bytes of RTF the control reads for drawing: it lays out a paragraph in
+// time that grows with the square of its length, so a longer text is drawn
+// from its start (what a box shows of it).
+constexpr uint32_t kDrawnBytes = 8192;
+
+uint64_t mix(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// What a picture shows: the content, the box's size, the zoom and the part
+// of the box it holds.
+uint64_t pictureKey(const AnnObject* obj, int w, int h, int num, const RECT& part) {
+    uint64_t k = mix(1469598103934665603ull, obj->rtfData, obj->rtfLength);
+    const int32_t values[7] = {w, h, num, part.left, part.top, part.right, part.bottom};
+    return mix(k, values, sizeof values);
+}
+
+// The RTF into the control, a long one cut after kDrawnBytes with its open
+// groups closed; false when the control refuses it.
+bool streamInStart(HWND wnd, const AnnObject* obj) {
+    if (obj->rtfLength <= kDrawnBytes) return annRichEditStreamIn(wnd, ANN_SF_RTF, obj->rtfData, obj->rtfLength) == 1;
+    uint8_t start[kDrawnBytes + 64];
+    uint32_t depth = 0, n = 0;
+    for (; n < kDrawnBytes; ++n) {
+        const uint8_t c = obj->rtfData[n];
+        start[n] = c;
+        if (c == '\\' && n + 1 < kDrawnBytes) {
+            ++n;  // an escaped brace counts for nothing
+            start[n] = obj->rtfData[n];
+        } else if (c == '{') ++depth;
+        else if (c == '}' && depth > 0) --depth;
+    }
+    while (depth > 0 && n < sizeof start) start[n++] = '}', --depth;
+    return annRichEditStreamIn(wnd, ANN_SF_RTF, start, n) == 1;
+}
+
+// The part (box coordinates) of the content laid out in a w x h box at the
+// zoom, as a new tracked picture whose background is the key colour; null
+// when it cannot be made.
+HBITMAP renderPicture(const AnnObject* obj, int w, int h, int num, const RECT& part) {
+    HWND wnd = annRichEditHidden();
+    if (!wnd) return nullptr;
+    // The control takes its size and zoom before the text, so that the text
+    // is laid out once, as it comes in.
+    RECT window, client;
+    GetWindowRect(wnd, &window);
+    GetClientRect(wnd, &client);
+    const int frameW = (window.right - window.left) - client.right, frameH = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(wnd, nullptr, 0, 0, w + frameW, h + frameH, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    SendMessageW(wnd, EM_SETZOOM, WPARAM(num), LPARAM(1000));
+    HBITMAP result = nullptr;
+    if (streamInStart(wnd, obj)) {
+        SendMessageW(wnd, EM_SETBKGNDCOLOR, 0, LPARAM(kKey));
+        AnnOffscreenPicture picture(part.right - part.left, part.bottom - part.top, kKey);
+        if (picture.dc()) {
+            SetViewportOrgEx(picture.dc(), -part.left, -part.top, nullptr);
+            SendMessageW(wnd, WM_PRINTCLIENT, WPARAM(picture.dc()), PRF_CLIENT);
+            GdiFlush();
+            result = picture.takeBitmap();
+        }
+    }
+    // Emptied first, so that the zoom going back lays nothing out again.
+    SetWindowTextW(wnd, L"");
+    SendMessageW(wnd, EM_SETZOOM, 0, 0);
+    return result;
+}
+
 void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
     const double zoom = zoomOf(m);
     // Nothing at a zero (or unusable) scale; the control zooms from 1/64 to 64.
     if (!(zoom > 0) || !std::isfinite(zoom)) return;
     const int num = annRound(zoom * 1000);
     if (num < 16 || num > 64000) return;
-    HWND wnd = annRichEditHidden();
-    if (!wnd || annRichEditStreamIn(wnd, ANN_SF_RTF, obj->rtfData, obj->rtfLength) != 1) return;
 
     RECT rc;
     annRectToClientRect(m, &obj->rect3, &rc);
@@ -81,29 +118,30 @@ void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     if (w <= 0 || h <= 0) return;
 
-    // The control's client area becomes the box.
-    RECT window, client;
-    GetWindowRect(wnd, &window);
-    GetClientRect(wnd, &client);
-    const int frameW = (window.right - window.left) - client.right, frameH = (window.bottom - window.top) - client.bottom;
-    SetWindowPos(wnd, nullptr, 0, 0, w + frameW, h + frameH, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    SendMessageW(wnd, EM_SETZOOM, WPARAM(num), LPARAM(1000));
-    SendMessageW(wnd, EM_SETBKGNDCOLOR, 0, LPARAM(kKey));
-
-    // Only the part that can be seen is rendered off-screen (a zoomed object
-    // may be far larger than the window); the control lays out the whole box.
+    // The content is laid out for the whole box, and only what can be seen
+    // is drawn; the picture is kept for the next draws of the same content,
+    // size and zoom.
     RECT seen, clipBox;
-    if (GetClipBox(dc, &clipBox) == ERROR || !IntersectRect(&seen, &rc, &clipBox)) seen = rc;
-    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
-    OffscreenPicture picture(sw, sh);
-    if (sw > 0 && sh > 0 && picture.dc()) {
-        SetViewportOrgEx(picture.dc(), rc.left - seen.left, rc.top - seen.top, nullptr);
-        SendMessageW(wnd, WM_PRINTCLIENT, WPARAM(picture.dc()), PRF_CLIENT);
-        SetViewportOrgEx(picture.dc(), 0, 0, nullptr);
-        GdiFlush();
-        GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
+    if (GetClipBox(dc, &clipBox) == ERROR) clipBox = rc;
+    if (!IntersectRect(&seen, &rc, &clipBox)) return;
+    RECT part = double(w) * h <= kKeptPixels ? RECT{0, 0, w, h}
+                                             : RECT{seen.left - rc.left, seen.top - rc.top, seen.right - rc.left,
+                                                    seen.bottom - rc.top};
+    // The key is never 0, what a new object holds; a content the control
+    // refused keeps its key without a picture and is not tried again.
+    const uint64_t key = pictureKey(obj, w, h, num, part) | 1;
+    if (obj->rtfPictureKey != key) {
+        if (obj->rtfPicture) Z_KrnDeleteObject(obj->rtfPicture);
+        obj->rtfPicture = renderPicture(obj, w, h, num, part);
+        obj->rtfPictureKey = key;
     }
-    SendMessageW(wnd, EM_SETZOOM, 0, 0);
+    if (!obj->rtfPicture) return;
+    AnnMemoryDC source(nullptr);
+    if (!source) return;
+    AnnSelectGuard select(source.get(), obj->rtfPicture);
+    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
+    GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, source.get(), seen.left - rc.left - part.left,
+                      seen.top - rc.top - part.top, sw, sh, kKey);
 }
 }  // namespace
 

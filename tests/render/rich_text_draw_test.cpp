@@ -42,6 +42,9 @@ int inkIn(const Canvas& c, const RECT& r) { return c.countOther(kPage, r) - c.co
 
 TEST_F(RichDraw, ContentInItsColoursInsideTheRectangleOnly) {
     Canvas c(200, 100, kPage);
+    // The first draw keeps the object's picture; the next one adds nothing.
+    EXPECT_EQ(1, draw(c, &rich->toClient));
+    c.clear(kPage);
     KrnGuard guard;
     const DcState before(c.dc());
     EXPECT_EQ(1, draw(c, &rich->toClient));
