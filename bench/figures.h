@@ -57,5 +57,9 @@ void benchLoad(const Context& c, const std::string& saved);
 void benchDraw(const Context& c);
 // Z_AnnHitTest at 1,000 points beside a loop over the objects' bounds.
 void benchHitTest(const Context& c);
+// Z_AnnDraw of one object holding hostile values (huge coordinates, widths
+// and pictures, long texts) on a 2000 x 2000 DIB, each beside the budget of
+// one object's draw.
+void benchHostileDraws(const Repeat& repeat);
 
 }  // namespace zwb
