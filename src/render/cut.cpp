@@ -154,7 +154,7 @@ bool annCutPolygon(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t
     for (uint32_t i = 0; i < n; ++i) result.push(rounded(a[i]));
     KRN_FREE(a);
     KRN_FREE(b);
-    if (!result.ok || result.n == 0) return false;
+    if (!result.ok) return false;
     out->count = result.n;
     out->points = result.release();
     return true;
@@ -206,10 +206,11 @@ bool annCutPolyline(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_
         if (t1 < 1) endRun();
     }
     endRun();
-    if (!result.ok || !runs.ok || result.n == 0) return false;
+    if (!result.ok || !runs.ok) return false;
     out->count = result.n;
     out->points = result.release();
     out->runCount = runs.n;
+    if (runs.n == 0) return true;
     out->runs = static_cast<uint32_t*>(KRN_ALLOC(runs.n, sizeof(uint32_t)));
     if (!out->runs) return false;
     for (uint32_t i = 0; i < runs.n; ++i) out->runs[i] = uint32_t(runs.p[i].x);

@@ -38,8 +38,8 @@ struct AnnCutPoints {
 
 // The window points of a closed polygon through the matrix, cut to the
 // reach when any of them lies beyond it (the winding of every point within
-// the reach is kept, so fills look the same). False when out of memory or
-// nothing is left.
+// the reach is kept, so fills look the same); no points when nothing of it
+// is left. False when out of memory.
 bool annCutPolygon(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count, AnnCutPoints* out);
 // The same for an open polyline: the parts of its segments within the reach,
 // as runs of connected points.

@@ -99,6 +99,7 @@ int annDrawPolygonPoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, ui
     if (!points || count == 0) return 0;
     AnnCutPoints pts;
     if (!annCutPolygon(dc, m, points, count, &pts)) return 0;
+    if (pts.count == 0) return 1;  // wholly beyond what can show
     annSendDrawNotify(record, pts.points, pts.count);
     if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.points, pts.count);
     return annDashedPolygon(dc, pts.points, pts.count);
@@ -114,6 +115,7 @@ int annDrawPolylinePoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, u
 }
 
 int annDrawCutPolyline(HDC dc, const AnnCutPoints& pts) {
+    if (pts.count == 0) return 1;  // wholly beyond what can show
     if (!pts.runs) return annDashedPolyline(dc, pts.points, pts.count);
     int r = 1;
     const POINT* p = pts.points;
