@@ -7,15 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "canvas.h"
-#include "core/fields.h"
-#include "core/rich_edit.h"
 #include "draw_fixture.h"
-#include "krn_guard.h"
-#include "render/draw.h"
 #include "zwann/features.h"
 #include "zwkrn.h"
 
