@@ -293,10 +293,10 @@ int annDrawPolyRuler(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD
                          std::fabs(annScaleLength(obj, m, obj->lineWidth)) + 4;
     for (uint32_t i = 0; i < segments; ++i) {
         if (clipped) {
-            POINT ends[2];
-            annPointsToClient(m, points + i, ends, 2);
-            const double l = std::min(ends[0].x, ends[1].x) - reach, r = std::max(ends[0].x, ends[1].x) + reach;
-            const double t = std::min(ends[0].y, ends[1].y) - reach, b = std::max(ends[0].y, ends[1].y) + reach;
+            AnnPointD ends[2] = {points[i], points[i + 1]};
+            annTransformPoints(m, ends, 2);
+            const double l = std::fmin(ends[0].x, ends[1].x) - reach, r = std::fmax(ends[0].x, ends[1].x) + reach;
+            const double t = std::fmin(ends[0].y, ends[1].y) - reach, b = std::fmax(ends[0].y, ends[1].y) + reach;
             if (r < box.left || l > box.right || b < box.top || t > box.bottom) continue;
         }
         AnnMeasurement local;
