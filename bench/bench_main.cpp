@@ -1,5 +1,6 @@
 // The benchmark program: for each workload size, every figure beside its
-// floor in the same run, then the process's peak memory.
+// floor in the same run, then the process's peak memory; last, the draws of
+// single objects with hostile values beside their budget.
 //
 //   zwann_bench.exe [--large] [--sizes=N,N,...] [--runs=N] [--profile | --no-profile]
 //
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
     printHeader();
     printMemory(0, "start-up");
     for (int n : args.sizes) runSize(n, args);
+    Repeat hostile;
+    hostile.runs = args.runs ? args.runs : 3;
+    benchHostileDraws(hostile);
     if (!haveSetPoints())
         printNote("Z_AnnSetPoints is not exported yet: polygons carry no points (lines take their ends "
                   "through Z_AnnSetRect), so they draw, save and hit nothing.");

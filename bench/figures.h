@@ -65,5 +65,9 @@ void benchHitTest(const Context& c);
 // messages: hover, drag moves, presses and releases, beside their targets,
 // without undo and at undo depth 4.
 void benchEditor(const Context& c);
+// Z_AnnDraw of one object holding hostile values (huge coordinates, widths
+// and pictures, long texts) on a 2000 x 2000 DIB, each beside the budget of
+// one object's draw.
+void benchHostileDraws(const Repeat& repeat);
 
 }  // namespace zwb

@@ -224,6 +224,11 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnShearBitmap(ZwBitmap* bmp, uint32_t size, int hu
 enum { ZWKRN_RESIZE_NEAREST = 7 };
 ZWKRN_IMPORT int ZWKRN_API Z_KrnResizeBitmapInto(const ZwBitmap* src, ZwBitmap* dst, uint32_t size, int width,
                                                  int height, int bpp, int mode);
+// ResizeBitmapPartInto: the same, dst holding only the part (inside 0, 0,
+// width, height) of that width x height image, pixel for pixel as the
+// whole one has them there.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnResizeBitmapPartInto(const ZwBitmap* src, ZwBitmap* dst, uint32_t size, int width,
+                                                     int height, const RECT* part, int bpp, int mode);
 // ResizeBitmap: the record itself becomes a width x height top-down image of
 // its picture as displayed, of the same depth, palette, colour order and
 // resolution; ZWKRN_RESIZE_NEAREST picks the pixel under each new pixel's

@@ -68,6 +68,8 @@ void clearOwned(AnnObject* c) {
     std::memset(&c->metafile, 0, sizeof c->metafile);
     std::memset(&c->secondaryMetafile, 0, sizeof c->secondaryMetafile);
     c->stampRaster = nullptr;
+    c->rtfPicture = nullptr;
+    c->rtfPictureKey = 0;
     annHandleListInit(&c->userHandles);
     annHandleListInit(&c->rotateHandles);
     annHandleListInit(&c->cont.multiSelHandles);

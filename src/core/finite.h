@@ -17,3 +17,9 @@ inline bool annArePointsFinite(const AnnPointD* p, uint32_t n) {
         if (!annIsFinitePoint(p[i])) return false;
     return true;
 }
+
+// The widest line a file may give, in document units: far more than any
+// real page uses (a line of two inches at 2,000 dots per inch), and small
+// enough that its pen stays cheap to draw at any ordinary zoom.
+constexpr double ANN_MAX_FILE_LINE_WIDTH = 4096.0;
+inline bool annIsFileLineWidth(double w) { return w >= 0 && w <= ANN_MAX_FILE_LINE_WIDTH; }

@@ -30,6 +30,12 @@ int truncToInt(double v) {
 int floorToInt(double v) { return truncToInt(std::floor(v)); }
 int ceilToInt(double v) { return truncToInt(std::ceil(v)); }
 
+// A bound far beyond any window, yet with room for the insets and widths
+// added to a bounding rectangle: bounds of farther shapes stop there, so
+// that what can be seen of them is still inside.
+constexpr double kBoundsLimit = 1 << 30;
+double toBounds(double v) { return v < -kBoundsLimit ? -kBoundsLimit : v > kBoundsLimit ? kBoundsLimit : v; }
+
 // Applies m (not null) to one point.
 AnnPointD apply(const AnnMatrix& m, double x, double y) {
     return AnnPointD{m.m11 * x + m.m12 * y + m.dx, m.m21 * x + m.m22 * y + m.dy};
@@ -279,7 +285,8 @@ void annPointsClientRect(const AnnMatrix* m, const AnnPointD* points, uint32_t c
         if (i == 0 || p.x > maxX) maxX = p.x;
         if (i == 0 || p.y > maxY) maxY = p.y;
     }
-    setRect(out, floorToInt(minX), floorToInt(minY), ceilToInt(maxX), ceilToInt(maxY));
+    setRect(out, floorToInt(toBounds(minX)), floorToInt(toBounds(minY)), ceilToInt(toBounds(maxX)),
+            ceilToInt(toBounds(maxY)));
 }
 
 void annPointsDocBounds(const AnnMatrix* m, const AnnPointD* points, uint32_t count, AnnRectD* out) {

@@ -328,6 +328,10 @@ struct AnnObject {
     uint32_t rtfLength;
     POINT rtfScroll;
     COLORREF rtfDefaultTextColor, rtfDefaultBackColor;
+    // The rich text as last rendered (a tracked DIB section, owned) and the
+    // content, size and zoom it was rendered for.
+    HBITMAP rtfPicture;
+    uint64_t rtfPictureKey;
     uint32_t userDataSize;
     uint8_t* userData;        // owned
     int32_t fillAlpha;

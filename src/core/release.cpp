@@ -144,6 +144,8 @@ void annFreeObject(AnnObject* obj) {
         freePicture(*obj->stampRaster);
         freeBlock(obj->stampRaster);
     }
+    if (obj->rtfPicture) Z_KrnDeleteObject(obj->rtfPicture);
+    obj->rtfPicture = nullptr;
 
     switch (obj->type) {
     case ANN_TYPE_CONTAINER:

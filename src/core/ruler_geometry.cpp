@@ -54,7 +54,8 @@ void annCalcRulerGauge(const AnnMatrix* m, const AnnPointD& a, const AnnPointD& 
 }
 
 int annForEachTicMark(const AnnObject* obj, const AnnMatrix* m, const AnnPointD& a, const AnnPointD& b,
-                      const AnnMeasurement& length, uint32_t flags, AnnTicVisitor visit, void* context) {
+                      const AnnMeasurement& length, uint32_t flags, AnnTicVisitor visit, void* context,
+                      const RECT* within) {
     const double D = std::hypot(b.x - a.x, b.y - a.y);
     if (!(D > 0) || !std::isfinite(D)) return 0;
     double k = length.value != 0 ? D / length.value : 0;
@@ -117,7 +118,29 @@ int annForEachTicMark(const AnnObject* obj, const AnnMatrix* m, const AnnPointD&
     const double el = std::hypot(ex, ey);
     // The unit normal of the line in the window.
     const double nx = el > 0 ? -ey / el : 0, ny = el > 0 ? ex / el : 1;
-    for (int64_t i = first; i <= last; ++i) {
+    int64_t from = first, to = last;
+    if (within) {
+        // The part [t0, t1] of the line within the box widened by the
+        // longest mark; the marks outside it cannot be seen.
+        const double pad = std::fabs(tl) + 2;
+        double t0 = 0, t1 = 1;
+        const double d[2] = {ex, ey}, p0[2] = {s.x, s.y};
+        const double lo[2] = {within->left - pad, within->top - pad}, hi[2] = {within->right + pad, within->bottom + pad};
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (p0[k] < lo[k] || p0[k] > hi[k]) return 1;
+                continue;
+            }
+            double u = (lo[k] - p0[k]) / d[k], v = (hi[k] - p0[k]) / d[k];
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+        }
+        if (!(t0 <= t1)) return 1;
+        from = std::max(first, int64_t(std::floor(t0 * N)) - 1);
+        to = std::min(last, int64_t(std::ceil(t1 * N)) + 1);
+    }
+    for (int64_t i = from; i <= to; ++i) {
         const double t = double(i) / N;
         const double px = s.x + t * ex, py = s.y + t * ey;
         const double half = tl / lengthDivisor(family, uint32_t(i)) / 2;

@@ -19,9 +19,11 @@ void annCalcRulerGauge(const AnnMatrix* m, const AnnPointD& a, const AnnPointD& 
 // as its two rounded window end points and the index it has along the
 // segment. visit returns false to stop. Returns 1, or 0 when the segment, its
 // length or its scale is empty (no marks).
+// With a window box, only the marks that can reach into it are visited.
 typedef bool (*AnnTicVisitor)(void* context, uint32_t index, POINT from, POINT to);
 int annForEachTicMark(const AnnObject* obj, const AnnMatrix* m, const AnnPointD& a, const AnnPointD& b,
-                      const AnnMeasurement& length, uint32_t flags, AnnTicVisitor visit, void* context);
+                      const AnnMeasurement& length, uint32_t flags, AnnTicVisitor visit, void* context,
+                      const RECT* within = nullptr);
 // The bounds of the tic marks (each from its smaller to its larger
 // coordinates plus 1), empty when there are none. Returns as above.
 int annTicMarksBounds(const AnnObject* obj, const AnnMatrix* m, const AnnPointD& a, const AnnPointD& b,

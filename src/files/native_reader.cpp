@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/fields.h"
+#include "core/finite.h"
 #include "core/geometry.h"
 #include "core/handles.h"
 #include "core/points.h"
@@ -474,6 +475,7 @@ int annReadObjectNative(AnnStream* s, AnnObject* obj, uint32_t flags) {
             if (id < 0) return ANN_ERR_FILE_FORMAT;
         }
         if (id == kEndObject) {
+            if (!annIsFileLineWidth(obj->lineWidth)) return ANN_ERR_FILE_FORMAT;
             completeObject(obj);
             return ANN_SUCCESS;
         }

@@ -5,6 +5,7 @@
 
 #include "core/companions.h"
 #include "core/finish.h"
+#include "core/finite.h"
 #include "core/geometry.h"
 #include "core/library.h"
 #include "core/points.h"
@@ -434,6 +435,7 @@ void annWangDecodeMark(const uint8_t* p, int is16, AnnWangMark* m) {
 
 int annWangMarkToObject(AnnObject** out, const AnnWangMark& mark) {
     *out = nullptr;
+    if (!annIsFileLineWidth(double(mark.lineSize))) return ANN_ERR_FILE_FORMAT;
     uint32_t type;
     switch (mark.type) {
     case ANN_WANG_IMAGE_EMBEDDED: case ANN_WANG_IMAGE_REFERENCE: case ANN_WANG_TEXT_STAMP: case ANN_WANG_FORM:

@@ -1,6 +1,7 @@
 // The XML object reader: the children of an Object element applied to its object.
 #include <cstring>
 
+#include "core/finite.h"
 #include "core/handles.h"
 #include "core/geometry.h"
 #include "core/measurement.h"
@@ -537,7 +538,7 @@ int annXmlReadObjectProps(xml_node element, AnnObject* obj) {
         if (rc != ANN_SUCCESS) return rc == ANN_ERR_NO_MEMORY || rc == ANN_ERR_DISPLAY_UNAVAILABLE ? rc : kBad;
     }
     // What the property exports refuse is refused from a file too.
-    if (obj->lineWidth < 0 || obj->font.fontSize < 0) return kBad;
+    if (!annIsFileLineWidth(obj->lineWidth) || obj->font.fontSize < 0) return kBad;
     placePoints(r);
     return ANN_SUCCESS;
 }

@@ -68,6 +68,9 @@ int annDrawPolygonPoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, ui
                          AnnDrawNotifyRecord* record, AnnObject* obj);
 int annDrawPolylinePoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
                           AnnDrawNotifyRecord* record);
+// The runs of a cut polyline, each dashed on its own.
+struct AnnCutPoints;
+int annDrawCutPolyline(HDC dc, const AnnCutPoints& pts);
 int annDrawEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj);
 int annDrawPointer(HDC dc, const AnnMatrix* m, const AnnPointD pointerPoints[2], const double arrowSize[2],
                    AnnDrawNotifyRecord* record);

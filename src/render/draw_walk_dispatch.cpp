@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 #include "core/library.h"
 #include "core/rich_edit.h"
+#include "render/cut.h"
 #include "render/draw.h"
 #include "render/draw_pictures.h"
 #include "render/snap_draw.h"
@@ -73,9 +74,9 @@ int drawHotspot(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
 int drawPolyline(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     AnnObjectDC set(dc, paint, obj, m);
     if (!obj->points || obj->pointCount == 0) return 0;
-    AnnClientPoints pts(annAllocClientPoints(m, obj->points, obj->pointCount));
-    if (!pts) return 0;
-    return annDashedPolyline(dc, pts.get(), obj->pointCount);
+    AnnCutPoints pts;
+    if (!annCutPolyline(dc, m, obj->points, obj->pointCount, &pts)) return 0;
+    return annDrawCutPolyline(dc, pts);
 }
 
 int drawPointer(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {

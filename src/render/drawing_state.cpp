@@ -2,8 +2,11 @@
 // that follow from an object's fields.
 #include "render/drawing_state.h"
 
+#include <algorithm>
+
 #include "core/geometry.h"
 #include "core/library.h"
+#include "render/cut.h"
 #include "zwkrn.h"
 
 namespace {
@@ -82,8 +85,8 @@ double annObjectPenWidthExact(const AnnObject* obj, const AnnMatrix* m) {
 int annObjectPenWidth(const AnnObject* obj, const AnnMatrix* m) { return annRound(annObjectPenWidthExact(obj, m)); }
 
 HPEN annCreatePen(const AnnPenRecord* pen) {
-    return Z_KrnCreatePen(annPenStyleOf(pen->lineStyle), pen->width > 1 ? pen->width : 0, pen->color, __LINE__,
-                          __FILE__);
+    const int width = pen->width > 1 ? std::min(pen->width, ANN_MAX_PEN_PIXELS) : 0;
+    return Z_KrnCreatePen(annPenStyleOf(pen->lineStyle), width, pen->color, __LINE__, __FILE__);
 }
 
 HBRUSH annCreateBrush(const AnnBrushRecord* brush) {
@@ -119,7 +122,7 @@ HPEN annCreateHilightPen(const AnnObject* obj, int width) {
     if (obj && obj->automation && annLockObject(obj->automation, &automation) == ANN_SUCCESS && automation &&
         automation->autoData)
         color = automation->autoData->hilightPenColor;
-    return Z_KrnCreatePen(PS_SOLID, width, color, __LINE__, __FILE__);
+    return Z_KrnCreatePen(PS_SOLID, std::min(width, ANN_MAX_PEN_PIXELS), color, __LINE__, __FILE__);
 }
 
 // --- DC set-up -----------------------------------------------------------------------------

@@ -80,7 +80,10 @@ int annDrawTicMarks(HDC dc, AnnObject* obj, const AnnMatrix* m, const AnnPointD 
     if (bounds) *bounds = RECT{0, 0, 0, 0};
     const int scaled = annRound(annScaleLength(obj, m, obj->lineWidth));
     TicDraw t{dc, hit, p, scaled > 3 ? scaled : 3, bounds, false};
-    return annForEachTicMark(obj, m, points[0], points[1], length, flags, visitTic, &t);
+    // Drawn, only the marks the clip box can show.
+    RECT box;
+    const bool clipped = dc && !hit && !bounds && GetClipBox(dc, &box) != ERROR;
+    return annForEachTicMark(obj, m, points[0], points[1], length, flags, visitTic, &t, clipped ? &box : nullptr);
 }
 
 int annDrawInvertedText(HDC dc, int x, int y, const wchar_t* text, int length, HFONT font, SIZE size) {
@@ -282,7 +285,20 @@ int annDrawPolyRuler(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD
         }
     }
 
+    // A segment whose line, gauge bars and tic marks cannot reach the clip box is passed over.
+    RECT box;
+    const int kind = GetClipBox(dc, &box);
+    const bool clipped = kind == SIMPLEREGION || kind == COMPLEXREGION;
+    const double reach = std::fabs(annScaleLength(obj, m, std::max(obj->gaugeLength, obj->ticMarkLength))) +
+                         std::fabs(annScaleLength(obj, m, obj->lineWidth)) + 4;
     for (uint32_t i = 0; i < segments; ++i) {
+        if (clipped) {
+            AnnPointD ends[2] = {points[i], points[i + 1]};
+            annTransformPoints(m, ends, 2);
+            const double l = std::fmin(ends[0].x, ends[1].x) - reach, r = std::fmax(ends[0].x, ends[1].x) + reach;
+            const double t = std::fmin(ends[0].y, ends[1].y) - reach, b = std::fmax(ends[0].y, ends[1].y) + reach;
+            if (r < box.left || l > box.right || b < box.top || t > box.bottom) continue;
+        }
         AnnMeasurement local;
         AnnMeasurement* e = entry(start + i);
         if (!e) {

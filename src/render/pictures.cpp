@@ -1,10 +1,14 @@
 // Metafile playing and conversion, and the painting of an object's bitmap.
 #include "render/pictures.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/companions.h"
 #include "core/gdi.h"
 #include "core/library.h"
 #include "render/dashes.h"
+#include "render/cut.h"
 #include "zwkrn.h"
 
 namespace {
@@ -46,36 +50,56 @@ int playAsWindowsMetafile(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing,
     return rc;
 }
 
+// Near white: the background of a picture played off-screen, left out when
+// it is laid over the target.
+constexpr COLORREF kKey = RGB(255, 254, 255);
+// The largest side a picture is played at; a larger one is played at this
+// size and magnified.
+constexpr double kPlayedSide = 4096;
+
+uint32_t pixelOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+// A picture stretched far beyond what the DC can show (GDI would trace it at
+// its whole size): played at most kPlayedSide pixels a side, the part behind
+// the clip box magnified by nearest neighbour onto the target. 1, or the
+// display library's result.
+int playMagnified(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing, const RECT& r, const RECT& seen) {
+    const double rw = double(r.right) - r.left, rh = double(r.bottom) - r.top;
+    const double sx = std::min(1.0, kPlayedSide / rw), sy = std::min(1.0, kPlayedSide / rh);
+    // The part of the reduced picture behind the seen rectangle, in whole pixels.
+    const double left = r.left, top = r.top;
+    const int x0 = int(std::floor((seen.left - left) * sx)), y0 = int(std::floor((seen.top - top) * sy));
+    const int x1 = int(std::ceil((seen.right - left) * sx)), y1 = int(std::ceil((seen.bottom - top) * sy));
+    const int pw = std::max(1, x1 - x0), ph = std::max(1, y1 - y0);
+    AnnOffscreenPicture reduced(pw, ph, kKey);
+    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
+    AnnOffscreenPicture shown(sw, sh, kKey);
+    if (!reduced.dc() || !shown.dc()) return 0;
+    const RECT at{-x0, -y0, LONG(std::lround(rw * sx)) - x0, LONG(std::lround(rh * sy)) - y0};
+    const int rc = dis->playDrawing(reduced.dc(), zw(drawing), &at);
+    GdiFlush();
+    for (int y = 0; y < sh; ++y) {
+        const int v = std::clamp(int(std::floor((seen.top + y + 0.5 - top) * sy)) - y0, 0, ph - 1);
+        const uint32_t* from = reduced.bits() + size_t(v) * pw;
+        uint32_t* to = shown.bits() + size_t(y) * sw;
+        for (int x = 0; x < sw; ++x)
+            to[x] = from[std::clamp(int(std::floor((seen.left + x + 0.5 - left) * sx)) - x0, 0, pw - 1)];
+    }
+    GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, shown.dc(), 0, 0, sw, sh, kKey);
+    return rc;
+}
+
 // Recorded for a Windows metafile, a picture is played into a bitmap of the
 // rectangle's size whose background is a key colour, and laid down without it.
 int playAsBitmap(HDC dc, const AnnDisplayApi* dis, AnnDrawing* drawing, const RECT* r) {
-    constexpr COLORREF kKey = RGB(255, 254, 255);
     const int w = r->right - r->left, h = r->bottom - r->top;
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return 0;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    HDC mem = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
-    if (!mem) return 0;
-    void* bits = nullptr;
-    AnnGdiOwner<HBITMAP> dib(Z_KrnCreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__));
-    int rc = 0;
-    if (dib && bits) {
-        {
-            AnnSelectGuard selected(mem, dib.get());
-            AnnGdiOwner<HBRUSH> key(Z_KrnCreateSolidBrush(kKey, __LINE__, __FILE__));
-            const RECT all{0, 0, w, h};
-            FillRect(mem, &all, key.get());
-            rc = dis->playDrawing(mem, zw(drawing), &all);
-            GdiFlush();
-        }
-        annLayKeyedPicture(dc, r->left, r->top, w, h, static_cast<const uint32_t*>(bits), kKey);
-    }
-    dib.reset();
-    Z_KrnDeleteDC(mem);
+    AnnOffscreenPicture picture(w, h, kKey);
+    if (!picture.dc()) return 0;
+    const RECT all{0, 0, w, h};
+    const int rc = dis->playDrawing(picture.dc(), zw(drawing), &all);
+    GdiFlush();
+    annLayKeyedPicture(dc, r->left, r->top, w, h, picture.bits(), kKey);
     return rc;
 }
 
@@ -87,7 +111,7 @@ void annLayKeyedPicture(HDC dc, int x, int y, int w, int h, const uint32_t* px, 
     auto* mask = static_cast<uint8_t*>(KRN_ALLOCZ(row, uint32_t(h)));
     auto* image = static_cast<uint8_t*>(KRN_ALLOCZ(row, uint32_t(h)));
     if (mask && image) {
-        const uint32_t key = uint32_t(GetRValue(keyColor)) << 16 | uint32_t(GetGValue(keyColor)) << 8 | GetBValue(keyColor);
+        const uint32_t key = pixelOf(keyColor);
         for (int r = 0; r < h; ++r) {
             uint8_t* mp = mask + size_t(row) * size_t(h - 1 - r);
             uint8_t* ip = image + size_t(row) * size_t(h - 1 - r);
@@ -116,6 +140,40 @@ void annLayKeyedPicture(HDC dc, int x, int y, int w, int h, const uint32_t* px, 
     if (image) KRN_FREE(image);
 }
 
+AnnOffscreenPicture::AnnOffscreenPicture(int w, int h, COLORREF fill) {
+    if (w <= 0 || h <= 0) return;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
+    if (!dc_) return;
+    void* bits = nullptr;
+    bitmap_ = Z_KrnCreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__);
+    if (!bitmap_ || !bits) return;
+    old_ = SelectObject(dc_, bitmap_);
+    bits_ = static_cast<uint32_t*>(bits);
+    std::fill(bits_, bits_ + size_t(w) * size_t(h), pixelOf(fill));
+}
+
+HBITMAP AnnOffscreenPicture::takeBitmap() {
+    if (!old_) return nullptr;
+    SelectObject(dc_, old_);
+    old_ = nullptr;
+    bits_ = nullptr;
+    HBITMAP b = bitmap_;
+    bitmap_ = nullptr;
+    return b;
+}
+
+AnnOffscreenPicture::~AnnOffscreenPicture() {
+    if (old_) SelectObject(dc_, old_);
+    if (bitmap_) Z_KrnDeleteObject(bitmap_);
+    if (dc_) Z_KrnDeleteDC(dc_);
+}
+
 bool annCheckWmfBits(const uint8_t* bytes, uint32_t size) {
     if (!bytes || size < 18) return false;
     const uint16_t type = word(bytes), headerWords = word(bytes + 2);
@@ -139,6 +197,14 @@ int annDrawMetafile(HDC dc, AnnDrawing* drawing, const RECT* r) {
     if (!dis) return ANN_ERR_DISPLAY_UNAVAILABLE;
     AnnSavedDC saved(dc);
     if (drawing && drawing->metafile && r && annWmfRecording()) return playAsBitmap(dc, dis, drawing, r);
+    AnnReach reach;
+    RECT box, seen;
+    if (drawing && r && r->right > r->left && r->bottom > r->top && annReachOf(dc, &reach) &&
+        !(reach.contains(r->left, r->top) && reach.contains(r->right, r->bottom)) &&
+        GetClipBox(dc, &box) != ERROR) {
+        if (!IntersectRect(&seen, r, &box)) return 1;  // nothing of it shows
+        return playMagnified(dc, dis, drawing, *r, seen);
+    }
     if (drawing && drawing->enhanced && drawing->metafile && annIsWindows9x())
         return playAsWindowsMetafile(dc, dis, drawing, r);
     return dis->playDrawing(dc, zw(drawing), r);

@@ -18,3 +18,23 @@ bool annCheckWmfBits(const uint8_t* bytes, uint32_t size);
 // (white where the key is, black elsewhere), then the picture with black for
 // the key ORed over it, both 24-bit bottom-up DIBs.
 void annLayKeyedPicture(HDC dc, int x, int y, int w, int h, const uint32_t* pixels, COLORREF key);
+
+// A tracked memory DC with a top-down w x h 32-bit picture selected, every
+// pixel the fill colour; dc() is null when it could not be made.
+class AnnOffscreenPicture {
+public:
+    AnnOffscreenPicture(int w, int h, COLORREF fill);
+    ~AnnOffscreenPicture();
+    AnnOffscreenPicture(const AnnOffscreenPicture&) = delete;
+    AnnOffscreenPicture& operator=(const AnnOffscreenPicture&) = delete;
+    HDC dc() const { return old_ ? dc_ : nullptr; }
+    uint32_t* bits() const { return bits_; }  // rows of w pixels, 0x00RRGGBB
+    // The picture, now the caller's to delete (Z_KrnDeleteObject); the DC goes on its own.
+    HBITMAP takeBitmap();
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* bits_ = nullptr;
+};

@@ -4,6 +4,7 @@
 // object's rectangle without that colour, so the page shows through.
 #include <richedit.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -31,37 +32,6 @@ BITMAPINFO pictureInfo(int w, int h) {
     bmi.bmiHeader.biBitCount = 32;
     return bmi;
 }
-
-// The tracked memory DC with a w x h 32-bit picture selected.
-class OffscreenPicture {
-public:
-    OffscreenPicture(int w, int h) {
-        const BITMAPINFO bmi = pictureInfo(w, h);
-        dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
-        if (!dc_) return;
-        void* bits = nullptr;
-        bitmap_ = Z_KrnCreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0, __LINE__, __FILE__);
-        if (!bitmap_ || !bits) return;
-        old_ = SelectObject(dc_, bitmap_);
-        bits_ = static_cast<uint32_t*>(bits);
-        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) bits_[i] = kKeyPixel;
-    }
-    ~OffscreenPicture() {
-        if (old_) SelectObject(dc_, old_);
-        if (bitmap_) Z_KrnDeleteObject(bitmap_);
-        if (dc_) Z_KrnDeleteDC(dc_);
-    }
-    OffscreenPicture(const OffscreenPicture&) = delete;
-    OffscreenPicture& operator=(const OffscreenPicture&) = delete;
-    HDC dc() const { return old_ ? dc_ : nullptr; }
-    const uint32_t* bits() const { return bits_; }
-
-private:
-    HDC dc_ = nullptr;
-    uint32_t* bits_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-};
 
 // A printer's driver may paint the key colour of a transparent blit (the
 // PostScript one does): there the picture is laid on through a clip region
@@ -110,14 +80,84 @@ double zoomOf(const AnnMatrix* m) {
     return std::fabs(m11) * 100.0 / dpi;
 }
 
+// A picture of the whole box is kept up to this size; a larger box keeps
+// the part last seen.
+constexpr double kKeptPixels = 2.0 * 1024 * 1024;
+// The bytes of RTF the control reads for drawing: it lays out a paragraph in
+// time that grows with the square of its length, so a longer text is drawn
+// from its start (what a box shows of it).
+constexpr uint32_t kDrawnBytes = 8192;
+
+uint64_t mix(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// What a picture shows: the content, the box's size, the zoom and the part
+// of the box it holds.
+uint64_t pictureKey(const AnnObject* obj, int w, int h, int num, const RECT& part) {
+    uint64_t k = mix(1469598103934665603ull, obj->rtfData, obj->rtfLength);
+    const int32_t values[7] = {w, h, num, part.left, part.top, part.right, part.bottom};
+    return mix(k, values, sizeof values);
+}
+
+// The RTF into the control, a long one cut after kDrawnBytes with its open
+// groups closed; false when the control refuses it.
+bool streamInStart(HWND wnd, const AnnObject* obj) {
+    if (obj->rtfLength <= kDrawnBytes) return annRichEditStreamIn(wnd, ANN_SF_RTF, obj->rtfData, obj->rtfLength) == 1;
+    uint8_t start[kDrawnBytes + 64];
+    uint32_t depth = 0, n = 0;
+    for (; n < kDrawnBytes; ++n) {
+        const uint8_t c = obj->rtfData[n];
+        start[n] = c;
+        if (c == '\\' && n + 1 < kDrawnBytes) {
+            ++n;  // an escaped brace counts for nothing
+            start[n] = obj->rtfData[n];
+        } else if (c == '{') ++depth;
+        else if (c == '}' && depth > 0) --depth;
+    }
+    while (depth > 0 && n < sizeof start) start[n++] = '}', --depth;
+    return annRichEditStreamIn(wnd, ANN_SF_RTF, start, n) == 1;
+}
+
+// The part (box coordinates) of the content laid out in a w x h box at the
+// zoom, as a new tracked picture whose background is the key colour; null
+// when it cannot be made.
+HBITMAP renderPicture(const AnnObject* obj, int w, int h, int num, const RECT& part) {
+    HWND wnd = annRichEditHidden();
+    if (!wnd) return nullptr;
+    // The control takes its size and zoom before the text, so that the text
+    // is laid out once, as it comes in.
+    RECT window, client;
+    GetWindowRect(wnd, &window);
+    GetClientRect(wnd, &client);
+    const int frameW = (window.right - window.left) - client.right, frameH = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(wnd, nullptr, 0, 0, w + frameW, h + frameH, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    SendMessageW(wnd, EM_SETZOOM, WPARAM(num), LPARAM(1000));
+    HBITMAP result = nullptr;
+    if (streamInStart(wnd, obj)) {
+        SendMessageW(wnd, EM_SETBKGNDCOLOR, 0, LPARAM(kKey));
+        AnnOffscreenPicture picture(part.right - part.left, part.bottom - part.top, kKey);
+        if (picture.dc()) {
+            SetViewportOrgEx(picture.dc(), -part.left, -part.top, nullptr);
+            SendMessageW(wnd, WM_PRINTCLIENT, WPARAM(picture.dc()), PRF_CLIENT);
+            GdiFlush();
+            result = picture.takeBitmap();
+        }
+    }
+    // Emptied first, so that the zoom going back lays nothing out again.
+    SetWindowTextW(wnd, L"");
+    SendMessageW(wnd, EM_SETZOOM, 0, 0);
+    return result;
+}
+
 void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
     const double zoom = zoomOf(m);
     // Nothing at a zero (or unusable) scale; the control zooms from 1/64 to 64.
     if (!(zoom > 0) || !std::isfinite(zoom)) return;
     const int num = annRound(zoom * 1000);
     if (num < 16 || num > 64000) return;
-    HWND wnd = annRichEditHidden();
-    if (!wnd || annRichEditStreamIn(wnd, ANN_SF_RTF, obj->rtfData, obj->rtfLength) != 1) return;
 
     RECT rc;
     annRectToClientRect(m, &obj->rect3, &rc);
@@ -127,35 +167,48 @@ void renderContent(HDC dc, AnnObject* obj, const AnnMatrix* m) {
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     if (w <= 0 || h <= 0) return;
 
-    // The control's client area becomes the box.
-    RECT window, client;
-    GetWindowRect(wnd, &window);
-    GetClientRect(wnd, &client);
-    const int frameW = (window.right - window.left) - client.right, frameH = (window.bottom - window.top) - client.bottom;
-    SetWindowPos(wnd, nullptr, 0, 0, w + frameW, h + frameH, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    SendMessageW(wnd, EM_SETZOOM, WPARAM(num), LPARAM(1000));
-    SendMessageW(wnd, EM_SETBKGNDCOLOR, 0, LPARAM(kKey));
-
-    // Only the part that can be seen is rendered off-screen (a zoomed object
-    // may be far larger than the window); the control lays out the whole box.
+    // The content is laid out for the whole box, and only what can be seen
+    // is drawn; the picture is kept for the next draws of the same content,
+    // size and zoom.
     RECT seen, clipBox;
-    if (GetClipBox(dc, &clipBox) == ERROR || !IntersectRect(&seen, &rc, &clipBox)) seen = rc;
-    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
-    OffscreenPicture picture(sw, sh);
-    if (sw > 0 && sh > 0 && picture.dc()) {
-        SetViewportOrgEx(picture.dc(), rc.left - seen.left, rc.top - seen.top, nullptr);
-        SendMessageW(wnd, WM_PRINTCLIENT, WPARAM(picture.dc()), PRF_CLIENT);
-        SetViewportOrgEx(picture.dc(), 0, 0, nullptr);
-        GdiFlush();
-        const DWORD kind = GetObjectType(dc);
-        if (kind == OBJ_ENHMETADC || kind == OBJ_METADC)
-            annLayKeyedPicture(dc, seen.left, seen.top, sw, sh, picture.bits(), kKey);
-        else if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER)
-            layOverPrinter(dc, seen.left, seen.top, sw, sh, picture.bits());
-        else
-            GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, picture.dc(), 0, 0, sw, sh, kKey);
+    if (GetClipBox(dc, &clipBox) == ERROR) clipBox = rc;
+    if (!IntersectRect(&seen, &rc, &clipBox)) return;
+    RECT part = double(w) * h <= kKeptPixels ? RECT{0, 0, w, h}
+                                             : RECT{seen.left - rc.left, seen.top - rc.top, seen.right - rc.left,
+                                                    seen.bottom - rc.top};
+    // The key is never 0, what a new object holds; a content the control
+    // refused keeps its key without a picture and is not tried again.
+    const uint64_t key = pictureKey(obj, w, h, num, part) | 1;
+    if (obj->rtfPictureKey != key) {
+        if (obj->rtfPicture) Z_KrnDeleteObject(obj->rtfPicture);
+        obj->rtfPicture = renderPicture(obj, w, h, num, part);
+        obj->rtfPictureKey = key;
     }
-    SendMessageW(wnd, EM_SETZOOM, 0, 0);
+    if (!obj->rtfPicture) return;
+    const int sw = seen.right - seen.left, sh = seen.bottom - seen.top;
+    const int sx = seen.left - rc.left - part.left, sy = seen.top - rc.top - part.top;
+    const DWORD kind = GetObjectType(dc);
+    const bool metafile = kind == OBJ_ENHMETADC || kind == OBJ_METADC;
+    if (metafile || GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER) {
+        // Metafiles and printer drivers do not keep a transparent blit's key
+        // out: the seen pixels are laid on in records they do take.
+        DIBSECTION ds;
+        if (GetObjectW(obj->rtfPicture, sizeof ds, &ds) != int(sizeof ds) || !ds.dsBm.bmBits) return;
+        auto* px = static_cast<uint32_t*>(KRN_ALLOC(uint32_t(sw) * uint32_t(sh), sizeof(uint32_t)));
+        if (!px) return;
+        const auto* bits = static_cast<const uint32_t*>(ds.dsBm.bmBits);
+        for (int y = 0; y < sh; ++y)
+            std::memcpy(px + size_t(y) * size_t(sw), bits + size_t(sy + y) * size_t(ds.dsBm.bmWidth) + size_t(sx),
+                        size_t(sw) * sizeof(uint32_t));
+        if (metafile) annLayKeyedPicture(dc, seen.left, seen.top, sw, sh, px, kKey);
+        else layOverPrinter(dc, seen.left, seen.top, sw, sh, px);
+        KRN_FREE(px);
+        return;
+    }
+    AnnMemoryDC source(nullptr);
+    if (!source) return;
+    AnnSelectGuard select(source.get(), obj->rtfPicture);
+    GdiTransparentBlt(dc, seen.left, seen.top, sw, sh, source.get(), sx, sy, sw, sh, kKey);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "core/geometry.h"
 #include "core/library.h"
+#include "render/cut.h"
 #include "render/dashes.h"
 #include "render/draw.h"
 #include "zwkrn.h"
@@ -81,6 +82,7 @@ int annDrawRect3(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRec
     if (!r) return 0;
     RECT rc;
     if (annRectToClientRect(m, r, &rc)) {
+        if (!annCutClientRect(dc, m, r, &rc)) return 1;  // wholly beyond what can show
         POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
         annSendDrawNotify(record, corners, 2);
         if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_RECT, &rc, 1);
@@ -95,20 +97,31 @@ int annDrawRect3(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRec
 int annDrawPolygonPoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
                          AnnDrawNotifyRecord* record, AnnObject* obj) {
     if (!points || count == 0) return 0;
-    AnnClientPoints pts(annAllocClientPoints(m, points, count));
-    if (!pts) return 0;
-    annSendDrawNotify(record, pts.get(), count);
-    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.get(), count);
-    return annDashedPolygon(dc, pts.get(), count);
+    AnnCutPoints pts;
+    if (!annCutPolygon(dc, m, points, count, &pts)) return 0;
+    if (pts.count == 0) return 1;  // wholly beyond what can show
+    annSendDrawNotify(record, pts.points, pts.count);
+    if (alphaFilled(obj)) annAlphaFillObject(dc, obj, ANN_ALPHA_POLYGON, pts.points, pts.count);
+    return annDashedPolygon(dc, pts.points, pts.count);
 }
 
 int annDrawPolylinePoints(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count,
                           AnnDrawNotifyRecord* record) {
     if (!points || count == 0) return 0;
-    AnnClientPoints pts(annAllocClientPoints(m, points, count));
-    if (!pts) return 0;
-    annSendDrawNotify(record, pts.get(), count);
-    return annDashedPolyline(dc, pts.get(), count);
+    AnnCutPoints pts;
+    if (!annCutPolyline(dc, m, points, count, &pts)) return 0;
+    annSendDrawNotify(record, pts.points, pts.count);
+    return annDrawCutPolyline(dc, pts);
+}
+
+int annDrawCutPolyline(HDC dc, const AnnCutPoints& pts) {
+    if (pts.count == 0) return 1;  // wholly beyond what can show
+    if (!pts.runs) return annDashedPolyline(dc, pts.points, pts.count);
+    int r = 1;
+    const POINT* p = pts.points;
+    for (uint32_t i = 0; i < pts.runCount; p += pts.runs[i++])
+        if (!annDashedPolyline(dc, p, pts.runs[i])) r = 0;
+    return r;
 }
 
 int annDrawEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnDrawNotifyRecord* record, AnnObject* obj) {

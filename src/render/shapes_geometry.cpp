@@ -13,7 +13,13 @@ namespace {
 
 inline bool near09(double a, double b) { return std::fabs(a - b) <= ANN_SIDE_TOLERANCE; }
 
-inline LONG truncSnap(double v) { return LONG(std::trunc(annSnapNearInteger(v))); }
+// Window coordinates stop far beyond any window (with room for what is
+// added to them), so that what can be seen of a farther shape stays inside.
+inline LONG truncSnap(double v) {
+    constexpr double kLimit = 1 << 30;
+    v = v < -kLimit ? -kLimit : v > kLimit ? kLimit : v;
+    return LONG(std::trunc(annSnapNearInteger(v)));
+}
 
 }  // namespace
 

@@ -116,6 +116,29 @@ int remapPerspective(int vp) {
     return vp >= 0 && vp < 8 ? table[vp] : 1;
 }
 
+// Resampled pictures larger than this are made over their visible part only.
+constexpr double kWholePicturePixels = 4.0 * 1024 * 1024;
+
+enum class Visible { All, Part, None };
+// Whether an upright picture of part's size drawn over dst (window pixels)
+// is made whole, in part (then *part is the columns and rows that reach the
+// DC's clip box, with one to spare on each side), or not at all.
+Visible visiblePart(HDC dc, const RECT& dst, RECT* part) {
+    const int pw = part->right, ph = part->bottom;
+    const int64_t dw = int64_t(dst.right) - dst.left, dh = int64_t(dst.bottom) - dst.top;
+    RECT box, seen;
+    if (double(pw) * ph <= kWholePicturePixels || dw <= 0 || dh <= 0 || GetClipBox(dc, &box) == ERROR)
+        return Visible::All;
+    if (!IntersectRect(&seen, &dst, &box)) return Visible::None;
+    auto lo = [](int64_t v, int64_t n, int64_t d) { return int(std::max<int64_t>(0, v * n / d - 1)); };
+    auto hi = [](int64_t v, int64_t n, int64_t d, int limit) {
+        return int(std::min<int64_t>(limit, (v * n + d - 1) / d + 1));
+    };
+    *part = RECT{lo(seen.left - dst.left, pw, dw), lo(seen.top - dst.top, ph, dh),
+                 hi(seen.right - dst.left, pw, dw, pw), hi(seen.bottom - dst.top, ph, dh, ph)};
+    return Visible::Part;
+}
+
 // The bitmap path, on a prepared DC: 1, 0 when a bitmap operation fails, -200.
 int drawBitmapStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     const AnnDisplayApi* display = annDisplay();
@@ -134,18 +157,43 @@ int drawBitmapStamp(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* 
     if (obj->transparent && !display->bitmapHasRegion(picture) && !obj->metafile.metafile)
         display->setBitmapRegionColor(picture, obj->transparentColor, ZWDIS_RGN_DIFFERENT);
 
-    TempBitmap tmp;
-    ZwBitmap* t = &tmp.b;
-    if (Z_KrnResizeBitmapInto(picture, t, sizeof *t, w, std::abs(hc), picture->bitsPerPixel, ZWKRN_RESIZE_NEAREST) != 1 ||
-        Z_KrnCopyBitmapInfo(picture, t, sizeof *t) != 1)
-        return 0;
-    if (annIsRect3Mirrored(obj) && Z_KrnFlipBitmap(t, sizeof *t) != 1) return 0;
-    if (f.mirrored && Z_KrnReverseBitmap(t, sizeof *t) != 1) return 0;
-
     const AnnPointD quad[4] = {f.origin, f.baseStart, f.baseEnd,
                                {f.baseEnd.x + f.origin.x - f.baseStart.x, f.baseEnd.y + f.origin.y - f.baseStart.y}};
     RECT dst;
     annPointsClientRect(nullptr, quad, 4, &dst);
+
+    const bool flip = annIsRect3Mirrored(obj) != 0;
+    RECT part{0, 0, w, std::abs(hc)};  // of the resampled picture, as it is shown
+    if (std::abs(hundredths(f.skew)) < 50 && std::abs(hundredths(f.angle)) < 50) {
+        switch (visiblePart(dc, dst, &part)) {
+        case Visible::None:
+            if (obj->showStampBorder) drawFrame(dc, m, obj);
+            return 1;
+        case Visible::Part: {
+            // The part is resampled as the whole picture has it, taken from
+            // the other side where the picture is turned over.
+            const RECT whole = part;
+            const int pw = w, ph = std::abs(hc);
+            const RECT take{f.mirrored ? pw - whole.right : whole.left, flip ? ph - whole.bottom : whole.top,
+                            f.mirrored ? pw - whole.left : whole.right, flip ? ph - whole.top : whole.bottom};
+            part = take;
+            const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+            dst = RECT{LONG(dst.left + int64_t(whole.left) * dw / pw), LONG(dst.top + int64_t(whole.top) * dh / ph),
+                       LONG(dst.left + int64_t(whole.right) * dw / pw), LONG(dst.top + int64_t(whole.bottom) * dh / ph)};
+            break;
+        }
+        case Visible::All: break;
+        }
+    }
+
+    TempBitmap tmp;
+    ZwBitmap* t = &tmp.b;
+    if (Z_KrnResizeBitmapPartInto(picture, t, sizeof *t, w, std::abs(hc), &part, picture->bitsPerPixel,
+                                  ZWKRN_RESIZE_NEAREST) != 1 ||
+        Z_KrnCopyBitmapInfo(picture, t, sizeof *t) != 1)
+        return 0;
+    if (flip && Z_KrnFlipBitmap(t, sizeof *t) != 1) return 0;
+    if (f.mirrored && Z_KrnReverseBitmap(t, sizeof *t) != 1) return 0;
 
     Corners corners{{{0, 0}, {double(t->width), 0}, {0, double(t->height)}, {double(t->width), double(t->height)}}};
     bool sheared = false;

@@ -36,6 +36,8 @@ TEST(CraftedNumbers, EachDocumentIsRefusedOrDrawsAtOnce) {
         {"crafted_hilite_nan.xml", ANN_ERR_INVALID_PARAMETER},     // a NaN corner
         {"crafted_pointer_width.xml", ANN_ERR_INVALID_PARAMETER},  // a line width of -1e308
         {"crafted_dash_far.xml", ANN_SUCCESS},                     // a dashed line to y = 1e8
+        {"crafted_line_width.xml", ANN_ERR_INVALID_PARAMETER},     // a line width of 16,777,219
+        {"crafted_line_width_bound.xml", ANN_SUCCESS},             // the widest line a file may give
     };
     for (const Case& c : cases) {
         const std::string bytes = fixture(c.file);

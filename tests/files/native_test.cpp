@@ -184,6 +184,8 @@ TEST(NativeRead, CraftedStreamsFailWithoutCrashOrLeak) {
          "ZWANNBEGIN\r\nBEGINOBJECT\r\n0\r\nENDOBJECT\r\nBLOCKBEGIN\r\nZWANNEND\r\n"},
         {"unknown keyword line", "ZWANNBEGIN\r\nBEGINOBJECT\r\n0\r\nNOSUCHTHING\r\nZWANNEND\r\n"},
         {"type out of range", "ZWANNBEGIN\r\nBEGINOBJECT\r\n30\r\nENDOBJECT\r\nZWANNEND\r\n"},
+        {"line width above 4,096",
+         "ZWANNBEGIN\r\nBEGINOBJECT\r\n0\r\nLINEWIDTH\r\n4096.5\r\nENDOBJECT\r\nZWANNEND\r\n"},
     };
     for (const Case& c : cases) {
         KrnGuard guard;

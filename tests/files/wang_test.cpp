@@ -277,6 +277,23 @@ std::string block32(const char* name, const std::string& data) {
 const std::string kHead32 = hexBytes("00000000 01000000");
 }  // namespace
 
+// A filled rectangle mark of the line size.
+std::string filledRect32(uint32_t lineSize) {
+    std::string m = mark32(ANN_WANG_FILLED_RECT);
+    std::memcpy(&m[8 + 36], &lineSize, 4);
+    return kHead32 + m;
+}
+
+TEST(WangRead, LineSizesUpTo4096Load) {
+    HANDLE h = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(filledRect32(4096), &h));
+    AnnObject* root = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annLockObject(h, &root));
+    ASSERT_NE(nullptr, root->firstChild);
+    EXPECT_EQ(4096.0, root->firstChild->lineWidth);
+    Z_AnnDestroy(h, 0);
+}
+
 TEST(WangRead, BrokenDataGivesFormatErrorsAndLeavesNothing) {
     const std::string m16 = hexBytes("00000000 00000000") + mark32(5);  // a 164-byte record in 16-bit data
     struct Case {
@@ -301,6 +318,7 @@ TEST(WangRead, BrokenDataGivesFormatErrorsAndLeavesNothing) {
          ANN_ERR_FILE_FORMAT},
         {"DIB that lies about its size", kHead32 + mark32(1) + block32("OiDIB", hexBytes("28000000 00100000 00100000 0100 1800")),
          ANN_ERR_FILE_FORMAT},
+        {"line size of 16,777,219", filledRect32(16777219), ANN_ERR_FILE_FORMAT},
     };
     for (const Case& c : cases) {
         KrnGuard guard;

@@ -127,6 +127,32 @@ TEST(KernelTurn, ResampleByNearestNeighbour) {
     EXPECT_EQ(8, out->bitsPerPixel);
 }
 
+TEST(KernelTurn, APartOfTheResampleHasTheWholeOnesPixels) {
+    KrnGuard guard;
+    forEachStored([](Bitmap& b) {
+        Bitmap whole(1, 1, 24);
+        ASSERT_EQ(1, Z_KrnResizeBitmapInto(b.get(), whole.get(), kSize, 10007, 7, 0, ZWKRN_RESIZE_NEAREST));
+        const Rows all = shown(whole);
+        for (const RECT& r : {RECT{0, 0, 10007, 7}, RECT{3330, 2, 3340, 5}, RECT{9990, 6, 10007, 7}}) {
+            Bitmap part(1, 1, 24);
+            ASSERT_EQ(1, Z_KrnResizeBitmapPartInto(b.get(), part.get(), kSize, 10007, 7, &r, 0,
+                                                   ZWKRN_RESIZE_NEAREST));
+            ASSERT_EQ(r.right - r.left, part->width);
+            ASSERT_EQ(r.bottom - r.top, part->height);
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; x += 7)
+                    ASSERT_EQ(all[size_t(y)][size_t(x)], COLORREF(part.pixel(x - r.left, y - r.top))) << x << ", " << y;
+        }
+        // A part outside the resample, or empty, is refused.
+        Bitmap out(1, 1, 24);
+        for (const RECT& r : {RECT{-1, 0, 2, 2}, RECT{0, 0, 7, 8}, RECT{2, 2, 2, 3}})
+            EXPECT_EQ(ZWKRN_ERR_PARAM, Z_KrnResizeBitmapPartInto(b.get(), out.get(), kSize, 6, 7, &r, 0,
+                                                                 ZWKRN_RESIZE_NEAREST));
+        EXPECT_EQ(ZWKRN_ERR_PARAM, Z_KrnResizeBitmapPartInto(b.get(), out.get(), kSize, 6, 7, nullptr, 0,
+                                                             ZWKRN_RESIZE_NEAREST));
+    });
+}
+
 TEST(KernelTurn, RegionsMoveWithThePixels) {
     KrnGuard guard;
     Bitmap b(3, 2, 24);

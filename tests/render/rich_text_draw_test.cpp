@@ -2,6 +2,12 @@
 // object's rectangle and nowhere else, the page showing through around the
 // glyphs, the frame rule, and views that are mirrored or collapsed.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <richedit.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
 
 #include "canvas.h"
 #include "core/fields.h"
@@ -42,6 +48,9 @@ int inkIn(const Canvas& c, const RECT& r) { return c.countOther(kPage, r) - c.co
 
 TEST_F(RichDraw, ContentInItsColoursInsideTheRectangleOnly) {
     Canvas c(200, 100, kPage);
+    // The first draw keeps the object's picture; the next one adds nothing.
+    EXPECT_EQ(1, draw(c, &rich->toClient));
+    c.clear(kPage);
     KrnGuard guard;
     const DcState before(c.dc());
     EXPECT_EQ(1, draw(c, &rich->toClient));
@@ -116,5 +125,125 @@ TEST_F(RichDraw, OnlyTheVisiblePartIsRenderedYetLaidOutWhole) {
         for (int x = 100; x < 200; ++x) differ += whole.pixel(x, y) != half.pixel(x, y);
     EXPECT_EQ(0, differ);
     EXPECT_GT(half.count(kRed), 20);
+}
+
+// Counts what the hidden control is asked to do while it is alive: each
+// rendering and the RTF bytes it reads.
+class ControlSpy {
+public:
+    ControlSpy() : wnd_(annRichEditHidden()) {
+        spy_ = this;
+        old_ = WNDPROC(SetWindowLongPtrW(wnd_, GWLP_WNDPROC, LONG_PTR(&proc)));
+    }
+    ~ControlSpy() {
+        SetWindowLongPtrW(wnd_, GWLP_WNDPROC, LONG_PTR(old_));
+        spy_ = nullptr;
+    }
+    ControlSpy(const ControlSpy&) = delete;
+    ControlSpy& operator=(const ControlSpy&) = delete;
+    int renders = 0;
+    long bytesRead = 0;
+
+private:
+    static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_PRINTCLIENT) ++spy_->renders;
+        if (msg != EM_STREAMIN) return CallWindowProcW(spy_->old_, w, msg, wp, lp);
+        // The caller's stream, read through a counting callback.
+        EDITSTREAM* es = reinterpret_cast<EDITSTREAM*>(lp);
+        const EDITSTREAM caller = *es;
+        spy_->inner_ = caller;
+        es->dwCookie = DWORD_PTR(spy_);
+        es->pfnCallback = &counted;
+        const LRESULT r = CallWindowProcW(spy_->old_, w, msg, wp, lp);
+        es->dwCookie = caller.dwCookie;
+        es->pfnCallback = caller.pfnCallback;
+        return r;
+    }
+    static DWORD CALLBACK counted(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* done) {
+        auto* s = reinterpret_cast<ControlSpy*>(cookie);
+        const DWORD rc = s->inner_.pfnCallback(s->inner_.dwCookie, buf, cb, done);
+        s->bytesRead += *done;
+        return rc;
+    }
+    static inline ControlSpy* spy_ = nullptr;
+    HWND wnd_;
+    WNDPROC old_ = nullptr;
+    EDITSTREAM inner_{};
+};
+
+TEST_F(RichDraw, DrawnFromItsPictureUntilItsLookChanges) {
+    ControlSpy spy;
+    Canvas first(200, 100, kPage), again(200, 100, kPage);
+    ASSERT_EQ(1, draw(first, &rich->toClient));
+    ASSERT_EQ(1, draw(again, &rich->toClient));
+    EXPECT_EQ(1, spy.renders);
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) differ += first.pixel(x, y) != again.pixel(x, y);
+    EXPECT_EQ(0, differ);
+    // A part of the box is drawn from the same picture.
+    const RECT right{100, 0, 200, 100};
+    ASSERT_EQ(1, annDrawRichText(again.dc(), &right, rich, &rich->toClient));
+    EXPECT_EQ(1, spy.renders);
+
+    // Each change of what shows renders anew, once.
+    const AnnMatrix zoomed{2, 0, 0, 2, 0, 0};
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const AnnMatrix* m;
+    } changes[] = {
+        {"zoom", [] {}, &zoomed},
+        {"size", [this] { rich->rect3 = rect3(20, 10, 150, 90); }, &rich->toClient},
+        {"content",
+         [this] {
+             const wchar_t* rtf = L"{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs48\\cf1 MMMM}";
+             ASSERT_EQ(ANN_SUCCESS, annSetField(rich, ANN_TYPES_RTF, ANN_FIELD_OF(rtfData), uintptr_t(rtf),
+                                                ANN_FIELD_RTF, 0, 0, ANN_MENU_NONE, nullptr, 2));
+         },
+         &rich->toClient},
+        {"border", [this] { rich->textShowBorder = 1; }, &rich->toClient},
+    };
+    int expected = 1;
+    for (const Change& c : changes) {
+        c.make();
+        Canvas k(400, 200, kPage);
+        ASSERT_EQ(1, draw(k, c.m)) << c.what;
+        ASSERT_EQ(1, draw(k, c.m)) << c.what;
+        EXPECT_EQ(++expected, spy.renders) << c.what;
+        EXPECT_GT(k.count(kRed), 20) << c.what;
+    }
+}
+
+TEST(RichDrawLife, ThePictureGoesWithTheObjectAndALongTextIsReadFromItsStart) {
+    ASSERT_NE(nullptr, annRichEditHidden());
+    Tree tree{400, 300};
+    // 40,000 characters in one paragraph: the control reads its first 8 KB.
+    std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20\\cf1 ";
+    for (int i = 0; i < 4000; ++i) rtf += "WWWWWWWWW ";
+    rtf += "}";
+    KrnGuard guard;
+    HANDLE h = tree.add(ANN_TYPE_RTF);
+    AnnObject* rich = lock(h);
+    rich->rect3 = rect3(10, 10, 390, 290);
+    rich->textShowText = 1;
+    rich->lineStyle = 5;
+    tree.recalc();
+    // The bytes as a file gives them.
+    rich->rtfData = static_cast<uint8_t*>(KRN_ALLOC(uint32_t(rtf.size()), 1));
+    ASSERT_NE(nullptr, rich->rtfData);
+    std::memcpy(rich->rtfData, rtf.data(), rtf.size());
+    rich->rtfLength = uint32_t(rtf.size());
+    Canvas c(400, 300, kPage);
+    {
+        ControlSpy spy;
+        ASSERT_EQ(1, annDrawRichText(c.dc(), nullptr, rich, &rich->toClient));
+        EXPECT_EQ(1, spy.renders);
+        EXPECT_GT(spy.bytesRead, 4096);
+        EXPECT_LE(spy.bytesRead, 8192 + 64);
+    }
+    EXPECT_GT(c.count(kRed, RECT{10, 10, 390, 60}), 100);
+    EXPECT_NE(nullptr, rich->rtfPicture);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
 }
 }  // namespace

@@ -177,8 +177,8 @@ struct Resample : Source {
     int w, h, nw, nh;
     bool at(int x, int y, int* sx, int* sy) const override {
         // Pixel centres: (x + 0.5) * w / nw, floored.
-        *sx = int((int64_t(2 * x + 1) * w) / (2 * int64_t(nw)));
-        *sy = int((int64_t(2 * y + 1) * h) / (2 * int64_t(nh)));
+        *sx = int(((2 * int64_t(x) + 1) * w) / (2 * int64_t(nw)));
+        *sy = int(((2 * int64_t(y) + 1) * h) / (2 * int64_t(nh)));
         return true;
     }
 };
@@ -245,30 +245,38 @@ int ZWKRN_API Z_KrnShearBitmap(ZwBitmap* bmp, uint32_t size, int hundredths, int
 
 int ZWKRN_API Z_KrnResizeBitmapInto(const ZwBitmap* src, ZwBitmap* dst, uint32_t size, int width, int height, int bpp,
                                     int mode) {
-    if (!validImage(src, size) || !krn::validRecord(dst, size) || dst == src || width <= 0 || height <= 0 ||
-        mode != ZWKRN_RESIZE_NEAREST || (bpp != 0 && !krn::validDepth(bpp)))
+    const RECT all{0, 0, width, height};
+    return Z_KrnResizeBitmapPartInto(src, dst, size, width, height, &all, bpp, mode);
+}
+
+int ZWKRN_API Z_KrnResizeBitmapPartInto(const ZwBitmap* src, ZwBitmap* dst, uint32_t size, int width, int height,
+                                        const RECT* part, int bpp, int mode) {
+    if (!validImage(src, size) || !krn::validRecord(dst, size) || dst == src || width <= 0 || height <= 0 || !part ||
+        part->left < 0 || part->top < 0 || part->right > width || part->bottom > height || part->left >= part->right ||
+        part->top >= part->bottom || mode != ZWKRN_RESIZE_NEAREST || (bpp != 0 && !krn::validDepth(bpp)))
         return ZWKRN_ERR_PARAM;
     Resample r;
     r.w = zwpix::displayWidth(src);
     r.h = zwpix::displayHeight(src);
     r.nw = width;
     r.nh = height;
+    const int pw = part->right - part->left, ph = part->bottom - part->top;
     // The new image is made in a record of its own, then handed to dst.
     ZwBitmap work = *src;
     work.flags &= ~uint32_t(ZWKRN_BMF_HASDATA | ZWKRN_BMF_OWNREGION);
     krn::releaseImage(&work);  // owns nothing yet: only clears the fields (no region is copied)
-    int rc = krn::allocImage(&work, width, height, src->bitsPerPixel, nullptr, 0);
+    int rc = krn::allocImage(&work, pw, ph, src->bitsPerPixel, nullptr, 0);
     if (rc != ZWKRN_OK) return rc;
     if (work.palette) std::memcpy(work.palette, src->palette, 256 * sizeof(RGBQUAD));
     work.colors = src->colors;
     work.viewPerspective = ZWKRN_VIEW_TOPDOWN;
     work.xResolution = work.yResolution = ZWKRN_DEFAULT_DPI;  // Z_KrnCopyBitmapInfo gives src's
     const int depth = src->bitsPerPixel;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < ph; ++y) {
         uint8_t* row = zwpix::storedRow(&work, y);
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < pw; ++x) {
             int sx, sy, col, srow;
-            r.at(x, y, &sx, &sy);
+            r.at(part->left + x, part->top + y, &sx, &sy);
             zwpix::toStored(src->viewPerspective, src->width, src->height, sx, sy, &col, &srow);
             zwpix::writeRaw(row, x, depth, zwpix::readRaw(zwpix::storedRow(src, srow), col, depth));
         }
