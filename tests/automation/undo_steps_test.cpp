@@ -5,13 +5,13 @@
 // changed nothing and leaves no level.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "automation/commands.h"
 #include "automation/handlers.h"
 #include "automation/undo.h"
 #include "core/walk.h"
@@ -107,7 +107,6 @@ struct Step {
 std::function<void(MouseScene&)> selecting(std::initializer_list<int> indices) {
     std::vector<int> v(indices);
     return [v](MouseScene& s) {
-        ASSERT_EQ(ANN_SUCCESS, Z_AnnSetAutoMenuEnable(s.autoHandle(), 1));
         const auto kids = s.children();
         for (int i : v) ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(MouseScene::handle(kids.at(size_t(i))), 1, 0));
     };
@@ -203,6 +202,26 @@ std::vector<Step> steps() {
                  [](MouseScene& s) {
                      Z_AnnAddUndoNode(s.autoHandle());
                      Z_AnnUngroup(MouseScene::handle(s.root()), ANN_FLAG_SELECTED, nullptr);
+                 }});
+    v.push_back({"text edit",
+                 [](MouseScene& s) {
+                     AnnObject* note = addShape(s, ANN_TYPE_NOTE, 120, 230, 220, 280);
+                     annDupString(L"old", &note->text);
+                     s.data()->currentObject = MouseScene::handle(note);
+                 },
+                 [](MouseScene& s) {
+                     ASSERT_TRUE(annBeginTextEdit(s.hwnd(), s.automation()));
+                     const HWND edit = annFindTextEdit(s.children().back());
+                     ASSERT_NE(edit, nullptr);
+                     const DWORD end = GetTickCount() + 30;  // the timer hands over focus
+                     while (GetTickCount() < end) {
+                         MouseScene::pump();
+                         Sleep(1);
+                     }
+                     for (wchar_t c : std::wstring(L"Hi")) SendMessageW(edit, WM_CHAR, c, 1);
+                     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+                     MouseScene::pump();
+                     EXPECT_FALSE(IsWindow(edit));
                  }});
     v.push_back({"properties through the exports", selecting({0, 3}), [](MouseScene& s) {
                      Z_AnnAddUndoNode(s.autoHandle());
