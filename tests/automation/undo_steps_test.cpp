@@ -239,6 +239,10 @@ TEST_P(UndoSteps, UndoGivesBackThePageBeforeTheStep) {
     const Step step = steps()[GetParam()];
     SCOPED_TRACE(step.name);
     MouseScene s;
+    // A drag holds the capture only in the active window: a window another
+    // test showed and activated must not take it.
+    SetForegroundWindow(s.hwnd());
+    SetActiveWindow(s.hwnd());
     page(s);
     if (step.setup) step.setup(s);
     MouseScene::pump();
