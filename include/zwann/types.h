@@ -212,7 +212,12 @@ enum {
     ANN_NOTIFY_MOUSE_UP = 19,
     ANN_NOTIFY_EVENT = 21,
     ANN_NOTIFY_DRAW = 27,
-    ANN_NOTIFY_CHANGES_DONE = 28
+    ANN_NOTIFY_CHANGES_DONE = 28,
+    // Posted to the container's window when the automation could not record
+    // the undo step of an edit (no memory for it; lParam the automation). The
+    // edit goes ahead; the history keeps the steps it had, so the next undo
+    // goes back past this edit as well.
+    ANN_NOTIFY_UNDO_LOST = 29
 };
 
 // Notification codes of the automation's commands and menu.

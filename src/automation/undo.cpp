@@ -178,7 +178,12 @@ int annAutoPushUndo(AnnObject* automation) {
     AnnObject* copy = nullptr;
     const int rc = annCloneObjects(container, &copy, 0);
     a->eventsEnabled = events;
-    if (rc != ANN_SUCCESS) return rc;
+    if (rc != ANN_SUCCESS) {
+        // Posted, not sent: the edit that asked for the step goes on first.
+        if (container->window)
+            PostMessageW(container->window, ANN_MSG_NOTIFY, ANN_NOTIFY_UNDO_LOST, LPARAM(annObjectHandle(automation)));
+        return rc;
+    }
     // A snapshot belongs to no automation: nothing done to it is a host event.
     copy->automation = nullptr;
 

@@ -4,7 +4,8 @@
 
 // Takes a snapshot of the container before an edit: 1, ANN_ERR_NO_UNDO
 // without history, ANN_ERR_UNDO_DISABLED while undo is switched off, or the
-// status of a failed copy. Callers go on with their edit whatever it returns.
+// status of a failed copy. Callers go on with their edit whatever it returns;
+// a failed copy is posted to the container's window as ANN_NOTIFY_UNDO_LOST.
 int annAutoPushUndo(AnnObject* automation);
 // Puts the newest snapshot back: 1, or ANN_ERR_NOTHING_TO_UNDO. While an
 // object is being drawn or dragged, or when the host vetoes the undo, it

@@ -6,6 +6,7 @@
 #include "core/fields_internal.h"
 #include "core/menu_items.h"
 #include "core/notify.h"
+#include "core/selection.h"
 #include "core/update.h"
 #include "core/walk.h"
 
@@ -108,6 +109,25 @@ int walkChain(AnnObject* first, const SetArgs& a, bool siblings) {
     return ANN_SUCCESS;
 }
 
+// The walk over obj's subtree that sets the selected flag of the selected
+// objects only, taken from the kept list: those are the objects the walk
+// would reach, in its order. An object the host released, deselected or moved
+// elsewhere while it was told is passed over. False when the list could not
+// be had; the caller then walks.
+bool walkSelected(AnnObject* obj, const SetArgs& a, int* rc) {
+    if (a.field != ANN_FIELD_OF(selected) || (a.flags & ANN_FLAG_CHILDREN) ||
+        (a.flags & (ANN_FLAG_SELECTED | ANN_FLAG_RECURSE)) != (ANN_FLAG_SELECTED | ANN_FLAG_RECURSE))
+        return false;
+    std::vector<AnnObject*> items;
+    if (!annSelectedObjects(obj, &items)) return false;
+    *rc = ANN_SUCCESS;
+    for (AnnObject* o : items) {
+        if (!annStillSelectedIn(o, obj) || !passesFilters(o, a) || !annIsTypeInList(o, a.list)) continue;
+        if ((*rc = setOne(o, a)) != ANN_SUCCESS) return true;
+    }
+    return true;
+}
+
 // Whether a change over a container's subtree is announced as one command.
 bool opensBracket(AnnObject* obj, const SetArgs& a) {
     if (obj->type != ANN_TYPE_CONTAINER) return false;
@@ -146,7 +166,9 @@ int annSetField(AnnObject* obj, AnnTypeList list, AnnFieldId field, uintptr_t va
     AnnCommandBracket bracket;
     if (!nested && opensBracket(obj, a)) bracket.open(obj, ANN_EVENT_SET_PROPERTIES);
 
-    const int rc = (flags & ANN_FLAG_CHILDREN) ? walkChain(obj->firstChild, a, true) : walkChain(obj, a, false);
+    int rc;
+    if (!walkSelected(obj, a, &rc))
+        rc = (flags & ANN_FLAG_CHILDREN) ? walkChain(obj->firstChild, a, true) : walkChain(obj, a, false);
     if (rc == ANN_SUCCESS) bracket.close();
     return rc;
 }

@@ -44,9 +44,11 @@ bool isField(AnnFieldId field, AnnFieldId named) { return field == named; }
 int storeFlag(AnnObject* o, AnnFieldId field, uint32_t value, bool* stored) {
     uint32_t* p = static_cast<uint32_t*>(annFieldAddress(o, field));
     if (isField(field, ANN_FIELD_OF(selected)) && value && (o->lockKey || !o->visible)) return ANN_SUCCESS;
+    const uint32_t wasSelected = o->selected;
     *p = value;
     if (isField(field, ANN_FIELD_OF(visible)) && !value) o->selected = 0;
-    if (isField(field, ANN_FIELD_OF(selected)) || isField(field, ANN_FIELD_OF(visible))) annSelectionChanged();
+    if (isField(field, ANN_FIELD_OF(selected)) || isField(field, ANN_FIELD_OF(visible)))
+        annSelectionFlagStored(o, wasSelected);
     *stored = true;
     return ANN_SUCCESS;
 }

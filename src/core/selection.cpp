@@ -1,6 +1,11 @@
 // Selection queries and their exports.
 #include "core/selection.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "core/walk.h"
 #include "zwann/tree.h"
 
 namespace {
@@ -48,6 +53,84 @@ void annSelectionChanged() {
 }
 
 namespace {
+// The selected objects of one subtree in walk order, kept for as long as the
+// selection epoch stays where it was stamped. A flag store on one object
+// keeps it up to date where the order is plain: a deselected object leaves
+// the list, and an object selected while nothing else is becomes the list.
+// Every other change drops it, and the next query walks the subtree again.
+struct SelectedIndex {
+    const AnnObject* root = nullptr;
+    uint32_t epoch = 0;
+    std::vector<AnnObject*> items;
+};
+SelectedIndex g_index;
+
+bool indexValid() {
+    return g_index.root && g_index.epoch == g_selectionEpoch;
+}
+
+bool isInside(const AnnObject* o, const AnnObject* root) {
+    for (; o; o = o->parent)
+        if (o == root) return true;
+    return false;
+}
+
+void gather(AnnObject* obj, bool withSiblings, std::vector<AnnObject*>& out) {
+    for (; obj; obj = obj->nextSibling) {
+        if (obj->selected) out.push_back(obj);
+        if (obj->firstChild) gather(obj->firstChild, true, out);
+        if (!withSiblings) break;
+    }
+}
+}  // namespace
+
+void annSelectionFlagStored(AnnObject* obj, uint32_t wasSelected) {
+    const bool kept = indexValid();
+    annSelectionChanged();
+    if (!kept) return;
+    const bool now = obj->selected != 0;
+    if (now != (wasSelected != 0) && isInside(obj, g_index.root)) {
+        std::vector<AnnObject*>& items = g_index.items;
+        if (!now) {
+            auto it = std::find(items.begin(), items.end(), obj);
+            if (it == items.end()) return;
+            items.erase(it);
+        } else if (items.empty()) {
+            try {
+                items.push_back(obj);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+        } else {
+            return;  // its place among the others would take a walk
+        }
+    }
+    g_index.epoch = g_selectionEpoch;
+}
+
+bool annSelectedObjects(AnnObject* root, std::vector<AnnObject*>* out) {
+    if (!root) return false;
+    try {
+        if (!indexValid() || g_index.root != root) {
+            g_index.root = nullptr;
+            g_index.items.clear();
+            gather(root, false, g_index.items);
+            g_index.root = root;
+            g_index.epoch = g_selectionEpoch;
+        }
+        *out = g_index.items;
+    } catch (const std::bad_alloc&) {
+        g_index.root = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool annStillSelectedIn(const AnnObject* obj, const AnnObject* root) {
+    return annIsLiveObject(obj) && obj->selected && isInside(obj, root);
+}
+
+namespace {
 uint32_t g_layoutEpoch = 1;
 }  // namespace
 
@@ -61,6 +144,7 @@ void annLayoutChanged() {
 
 uint32_t annSelectedCount(AnnObject* obj) {
     if (!obj) return 0;
+    if (indexValid() && g_index.root == obj) return uint32_t(g_index.items.size());
     for (const CountSlot& s : g_counts)
         if (s.obj == obj && s.epoch == g_selectionEpoch) return s.count;
     uint32_t count = 0;

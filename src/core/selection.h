@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <vector>
+
 #include "core/object.h"
 
 // Adds to *count the selected objects among the descendants of obj and,
@@ -17,6 +19,17 @@ uint32_t annSelectedCount(AnnObject* obj);
 // a record's visibility or lock (which clear it), and by every link, unlink,
 // allocation and release of a record, so that no kept count outlives a change.
 void annSelectionChanged();
+// The same for a store of one object's selected or visible flag (wasSelected
+// its selected flag before): the selected objects kept for a subtree follow
+// the change where their order is plain instead of being walked again.
+void annSelectionFlagStored(AnnObject* obj, uint32_t wasSelected);
+// Copies to *out the selected objects among root and all its descendants, in
+// walk order (each object before its children), from the list kept since the
+// last change or by walking the subtree; false when there is no memory for it.
+bool annSelectedObjects(AnnObject* root, std::vector<AnnObject*>* out);
+// Whether an object taken from that list is still live, selected and inside
+// root, for a caller whose host may have changed the tree since.
+bool annStillSelectedIn(const AnnObject* obj, const AnnObject* root);
 // The layout epoch: moved on by every selection-epoch change (links, unlinks,
 // records made and freed, visibility, locks and unlocks), every stored field
 // and every recalculation of an object's client geometry, so that a hit test

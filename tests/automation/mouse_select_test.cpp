@@ -379,4 +379,78 @@ TEST(MouseSelect, EightHandleCornerStaysOnTheDiagonal) {
     EXPECT_EQ(annAutoConstrainHandle(nullptr, &q), ANN_ERR_INVALID_PARAMETER);
 }
 
+// The release tells the host about the selected objects in walk order,
+// whatever order they were selected in, and passes over one the host
+// released while it was told about another.
+TEST(MouseSelect, ReleaseTellsTheSelectedInWalkOrder) {
+    MouseScene s;
+    AnnObject* a = addRect(s, 20, 20, 100, 80);
+    AnnObject* b = addRect(s, 150, 20, 230, 80);
+    AnnObject* c = addRect(s, 280, 20, 360, 80);
+    const HANDLE ha = MouseScene::handle(a), hb = MouseScene::handle(b), hc = MouseScene::handle(c);
+    // Without undo no snapshot is made between the clicks. c alone, then a
+    // and b added to it.
+    ASSERT_EQ(Z_AnnSetUndoDepth(s.autoHandle(), 0), ANN_SUCCESS);
+    s.down(320, 50);
+    s.up(320, 50);
+    MouseScene::hold({VK_SHIFT});
+    for (int x : {60, 190}) {
+        s.down(x, 50, MK_SHIFT);
+        s.up(x, 50, MK_SHIFT);
+    }
+    MouseScene::hold({});
+    ASSERT_TRUE(a->selected && b->selected && c->selected);
+    std::vector<HANDLE> told;
+    bool released = false;
+    s.onNotify([&](WPARAM code, LPARAM lp) {
+        if (code != ANN_NOTIFY_OBJECT_CHANGED) return;
+        told.push_back(HANDLE(lp));
+        if (HANDLE(lp) == ha && !released) {
+            released = true;
+            Z_AnnDestroy(hb, 0);
+        }
+    });
+    s.down(60, 50);
+    s.move(70, 60);
+    s.move(80, 70);
+    told.clear();
+    s.up(80, 70);
+    s.onNotify(nullptr);
+    EXPECT_TRUE(released);
+    EXPECT_EQ((std::vector<HANDLE>{ha, hc}), told);
+    uint32_t n = 0;
+    ASSERT_EQ(Z_AnnGetSelectCount(MouseScene::handle(s.root()), &n), ANN_SUCCESS);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(s.children(), (std::vector<AnnObject*>{a, c}));
+}
+
+// A press on empty space deselects every selected object in walk order; the
+// host may release one of them while it is told about another.
+TEST(MouseSelect, DeselectingEverythingSurvivesAHostThatReleasesOne) {
+    MouseScene s;
+    AnnObject* a = addRect(s, 20, 20, 100, 80);
+    AnnObject* b = addRect(s, 150, 20, 230, 80);
+    AnnObject* c = addRect(s, 280, 20, 360, 80);
+    ASSERT_EQ(Z_AnnSetUndoDepth(s.autoHandle(), 0), ANN_SUCCESS);
+    for (AnnObject* o : {c, a, b}) ASSERT_EQ(Z_AnnSetSelected(MouseScene::handle(o), 1, 0), ANN_SUCCESS);
+    uint32_t before = 0;
+    ASSERT_EQ(Z_AnnGetSelectCount(MouseScene::handle(s.root()), &before), ANN_SUCCESS);
+    ASSERT_EQ(before, 3u);
+    const HANDLE hb = MouseScene::handle(b);
+    int events = 0;
+    s.onNotify([&](WPARAM code, LPARAM) {
+        if (code == ANN_NOTIFY_EVENT && ++events == 1) Z_AnnDestroy(hb, 0);
+    });
+    s.down(150, 200);
+    s.up(150, 200);
+    s.onNotify(nullptr);
+    EXPECT_GT(events, 0);
+    EXPECT_EQ(s.children(), (std::vector<AnnObject*>{a, c}));
+    EXPECT_EQ(a->selected, 0u);
+    EXPECT_EQ(c->selected, 0u);
+    uint32_t n = 9;
+    ASSERT_EQ(Z_AnnGetSelectCount(MouseScene::handle(s.root()), &n), ANN_SUCCESS);
+    EXPECT_EQ(n, 0u);
+}
+
 }  // namespace

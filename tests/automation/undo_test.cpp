@@ -187,6 +187,28 @@ TEST_F(UndoTest, TakingASnapshotRaisesNoEvent) {
     EXPECT_TRUE(host.messages().empty());
 }
 
+TEST_F(UndoTest, AStepThatCannotBeRecordedIsPostedToTheHost) {
+    add();
+    add(ANN_TYPE_ELLIPSE);
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUndoDepth(automation, 2));
+    ASSERT_EQ(ANN_SUCCESS, annAutoPushUndo(record));
+    const int before = Z_KrnDebugCount(0);
+    host.clear();
+    Z_KrnDebugFailAt(3);  // inside the copy of the page
+    const int rc = annAutoPushUndo(record);
+    Z_KrnDebugFailAt(0);
+    EXPECT_EQ(ANN_ERR_NO_MEMORY, rc);
+    EXPECT_EQ(before, Z_KrnDebugCount(0)) << "the part copied is released";
+    EXPECT_EQ(1u, snapshots()) << "the history keeps what it had";
+    EXPECT_TRUE(host.messages().empty()) << "posted, not sent inside the edit";
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    std::vector<LPARAM> lost;
+    for (const auto& m : host.messages())
+        if (m.code == ANN_NOTIFY_UNDO_LOST) lost.push_back(m.lParam);
+    EXPECT_EQ(std::vector<LPARAM>{LPARAM(automation)}, lost);
+}
+
 TEST_F(UndoTest, UndoWithoutChangeReplacesHandlesAndEndsWithChangesDone) {
     HANDLE rect = add();
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUndoDepth(automation, 2));
