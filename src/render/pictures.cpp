@@ -140,14 +140,19 @@ void annLayKeyedPicture(HDC dc, int x, int y, int w, int h, const uint32_t* px, 
     if (image) KRN_FREE(image);
 }
 
-AnnOffscreenPicture::AnnOffscreenPicture(int w, int h, COLORREF fill) {
-    if (w <= 0 || h <= 0) return;
+BITMAPINFO annTopDownPictureInfo(int w, int h) {
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
     bmi.bmiHeader.biWidth = w;
     bmi.bmiHeader.biHeight = -h;
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
+    return bmi;
+}
+
+AnnOffscreenPicture::AnnOffscreenPicture(int w, int h, COLORREF fill) {
+    if (w <= 0 || h <= 0) return;
+    const BITMAPINFO bmi = annTopDownPictureInfo(w, h);
     dc_ = Z_KrnCreateCompatibleDC(nullptr, __LINE__, __FILE__);
     if (!dc_) return;
     void* bits = nullptr;

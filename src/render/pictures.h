@@ -19,6 +19,9 @@ bool annCheckWmfBits(const uint8_t* bytes, uint32_t size);
 // the key ORed over it, both 24-bit bottom-up DIBs.
 void annLayKeyedPicture(HDC dc, int x, int y, int w, int h, const uint32_t* pixels, COLORREF key);
 
+// The header of a top-down w x h 32-bit picture.
+BITMAPINFO annTopDownPictureInfo(int w, int h);
+
 // A tracked memory DC with a top-down w x h 32-bit picture selected, every
 // pixel the fill colour; dc() is null when it could not be made.
 class AnnOffscreenPicture {

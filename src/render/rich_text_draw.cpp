@@ -22,17 +22,6 @@ namespace {
 constexpr COLORREF kKey = RGB(255, 254, 255);
 constexpr uint32_t kKeyPixel = uint32_t(GetRValue(kKey)) << 16 | uint32_t(GetGValue(kKey)) << 8 | GetBValue(kKey);
 
-// A w x h top-down 32-bit picture.
-BITMAPINFO pictureInfo(int w, int h) {
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    return bmi;
-}
-
 // A printer's driver may paint the key colour of a transparent blit (the
 // PostScript one does): there the picture is laid on through a clip region
 // of its pixels that are not the key.
@@ -64,7 +53,7 @@ void layOverPrinter(HDC dc, int x, int y, int w, int h, const uint32_t* px) {
     LPtoDP(dc, &origin, 1);
     OffsetRgn(shape.get(), origin.x, origin.y);
     annIntersectClipRgn(dc, shape.get());
-    const BITMAPINFO bmi = pictureInfo(w, h);
+    const BITMAPINFO bmi = annTopDownPictureInfo(w, h);
     StretchDIBits(dc, x, y, w, h, 0, 0, w, h, px, &bmi, DIB_RGB_COLORS, SRCCOPY);
 }
 
