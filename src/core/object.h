@@ -412,6 +412,13 @@ bool annRegisterObject(AnnObject* obj);
 void annUnregisterObject(AnnObject* obj);
 bool annIsLiveObject(const AnnObject* obj);
 int annLiveObjectCount();
+// Gives back the block of a freed record (annFreeObject's last step). The
+// block is held back for the next 256 frees, so that its handle (its address)
+// is not given to a new object while a host or a modal loop may still hold
+// it: the handle stays stale (-13).
+void annRetireObjectBlock(AnnObject* obj);
+// Frees the blocks held back (library shut-down).
+void annFreeRetiredBlocks();
 
 // The types whose geometry is a three-corner rectangle (rect3).
 inline bool annIsRectBasedType(uint32_t type) {

@@ -191,7 +191,7 @@ void annFreeObject(AnnObject* obj) {
     // never set still releases what its defaults made.
     if (obj->autoData) freeAutomation(obj);
 
-    KRN_GFREEPTR(obj);
+    annRetireObjectBlock(obj);
 }
 
 void annDestroyTree(AnnObject* obj) {
