@@ -116,6 +116,15 @@ struct AnnRtfEditorState {
 
 // The settings and state that only the automation object (type 16) carries.
 // Kept in a block of its own so that the many plain annotations stay small.
+// The gesture (press to release) an automation's editor has in progress:
+// what it began on, so that the editor learns after each notification and
+// modal loop whether that still lives, and the undo entry its press took.
+struct AnnGesture {
+    HWND window;
+    HGLOBAL root;
+    HGLOBAL pressSnapshot;  // the newest undo entry when the press took one
+};
+
 struct AnnAutomationData {
     double dpiX, dpiY;
     HGLOBAL container;         // root container edited, not owned
@@ -173,6 +182,7 @@ struct AnnAutomationData {
     uint32_t gridOn;
     AnnSnapGrid snapGrid, snapGridWork;
     HWND attachedWindow;       // the window subclassed while attached
+    AnnGesture gesture;
 };
 
 struct AnnObject {
