@@ -1,8 +1,8 @@
 // The gesture an automation's editor has in progress, from the press to the
-// release: every mouse and key handler begins one through here and asks,
-// after each notification and each modal loop, whether what it works on
-// still lives; a gesture whose window, automation, root or object went away
-// ends at once and touches nothing of theirs afterwards.
+// release: the press begins one through here, and the design-mode mouse
+// handlers ask after each notification whether what they work on still
+// lives; a gesture whose window, automation, root or object went away ends
+// at once and touches nothing of theirs afterwards.
 #pragma once
 #include <windows.h>
 
