@@ -39,7 +39,11 @@ int sendDrag(AnnObject* obj, uint32_t id, uint32_t stage, int phase, double valu
 }  // namespace
 
 bool annDragBefore(AnnObject* obj, uint32_t id, uint32_t stage, double value) {
-    return sendDrag(obj, id, stage, ANN_NOTIFY_PHASE_BEFORE, value) != ANN_NOTIFY_VETOED;
+    const bool registered = annIsLiveObject(obj);
+    const int sent = sendDrag(obj, id, stage, ANN_NOTIFY_PHASE_BEFORE, value);
+    // An object the host destroyed when it was asked takes no step.
+    if (registered && !annIsLiveObject(obj)) return false;
+    return sent != ANN_NOTIFY_VETOED;
 }
 
 void annDragAfter(AnnObject* obj, uint32_t id, uint32_t stage, double value) {

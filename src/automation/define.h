@@ -24,7 +24,8 @@ inline bool annIsAppliedDecryptor(const AnnObject* obj) {
 }
 
 // Drag events: the before record (phase 0) of one step; true when the host
-// let it go ahead (also when nothing could be sent).
+// let it go ahead (also when nothing could be sent), false when it vetoed
+// the step or destroyed the object.
 bool annDragBefore(AnnObject* obj, uint32_t id, uint32_t stage, double value = 0.0);
 // The after record (phase 1) of the same step.
 void annDragAfter(AnnObject* obj, uint32_t id, uint32_t stage, double value = 0.0);

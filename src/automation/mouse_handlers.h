@@ -36,7 +36,3 @@ int annAutoConstrainHandle(AnnObject* automation, POINT* point);
 // The object and its descendants selected or deselected by the walk flags,
 // the multi-selection frame rebuilt.
 int annAutoSelect(AnnObject* obj, uint32_t selected, uint32_t flags);
-// A select-tool press remembers the undo snapshot it took; its release hands
-// the snapshot back when the tree came out as it was.
-void annAutoNotePressSnapshot(AnnObject* automation);
-void annAutoSettlePressSnapshot(AnnObject* automation);

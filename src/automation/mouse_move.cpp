@@ -2,10 +2,10 @@
 // automation's window, the start of a rotate-handle drag and the handle
 // constraint of eight-handle resizing.
 #include <cmath>
-#include <vector>
 
 #include "automation/commands.h"
 #include "automation/define.h"
+#include "automation/gesture.h"
 #include "automation/handlers.h"
 #include "automation/mouse_handlers.h"
 #include "automation/mouse_services.h"
@@ -52,10 +52,13 @@ bool lookUp(HWND window, UINT message, int x, int y, UINT keys, Mouse* m) {
     return true;
 }
 
-bool stillAttached(const Mouse& m) {
-    AnnObject* container;
-    return annAutoFromWindow(m.window) == m.automation &&
-           annLockObject(m.a->container, &container) == ANN_SUCCESS && container == m.container;
+// After the host heard something: true while the automation, its root and
+// the object (when given) live; otherwise the gesture is ended and the caller
+// touches nothing more.
+bool stillAttached(const Mouse& m, HANDLE object = nullptr) {
+    if (annGestureLives(m.window, m.automation, m.container, object)) return true;
+    annGestureAbort(m.window, m.automation);
+    return false;
 }
 
 void setCursorOf(AnnAutomationData* a, int id) {
@@ -90,11 +93,13 @@ int32_t endSelectOperation(Mouse& m) {
     POINT pt = m.point();
     annAutoConstrainHandle(m.automation, &pt);
     if (haveObject) annDefineEnd(obj, &pt);
-    letGo(a);
     if (!stillAttached(m)) return mode;
+    letGo(a);
     if (a->currentObject != annObjectHandle(m.container)) {
         announceSelected(m.container);
+        if (!stillAttached(m)) return mode;
         annSendNotify(m.window, ANN_NOTIFY_CONTAINER_CHANGED, LPARAM(annObjectHandle(m.container)));
+        if (!stillAttached(m)) return mode;
     }
     if (mode == ANN_MODE_SELECT_RECT)
         PostMessageW(m.window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(annObjectHandle(m.container)));
@@ -109,14 +114,17 @@ int32_t endSelectOperation(Mouse& m) {
                 annHandleListChange(obj, 1, list, &grip, ANN_HANDLE_POSITION, 1);
             }
         }
+        if (!stillAttached(m)) return mode;
         annDrawRotateFeedback(obj, line, 1);
         a->rotateDragHandleId = 0;
     }
     if (a->currentObject == annObjectHandle(m.container) &&
         (mode == ANN_MODE_MOVE_SELECTED || mode == ANN_MODE_ROTATE_SELECTED || mode == ANN_MODE_RESIZE_SELECTED ||
-         mode == ANN_MODE_ROTATE_CENTRE))
+         mode == ANN_MODE_ROTATE_CENTRE)) {
         announceSelected(m.container);
-    annAutoSettlePressSnapshot(m.automation);
+        if (!stillAttached(m)) return mode;
+    }
+    annGestureSettlePressSnapshot(m.automation);
     return mode;
 }
 
@@ -130,49 +138,7 @@ bool endsAsCreation(const Mouse& m, uint32_t tool, const AnnObject* obj) {
            (toolDraws(tool, obj) || obj->defineMode == ANN_MODE_CREATE);
 }
 
-// --- the press snapshot of the select tool --------------------------------------------
-
-struct PressSnapshot {
-    AnnObject* automation;
-    HGLOBAL snapshot;
-};
-PressSnapshot g_pressSnapshot{};
-
-void preOrder(AnnObject* first, std::vector<AnnObject*>& out) {
-    for (AnnObject* o = first; o; o = o->nextSibling) {
-        out.push_back(o);
-        preOrder(o->firstChild, out);
-    }
-}
-
-bool sameTree(AnnObject* live, AnnObject* copy) {
-    std::vector<AnnObject*> a, b;
-    preOrder(live->firstChild, a);
-    preOrder(copy->firstChild, b);
-    if (a.size() != b.size() || annCompareObjects(live, copy)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i]->objectId != b[i]->objectId || annCompareObjects(a[i], b[i])) return false;
-    return true;
-}
-
 }  // namespace
-
-void annAutoNotePressSnapshot(AnnObject* automation) {
-    AnnAutomationData* a = automation ? automation->autoData : nullptr;
-    g_pressSnapshot = PressSnapshot{automation, a && a->undoArray ? a->undoArray[0] : nullptr};
-}
-
-void annAutoSettlePressSnapshot(AnnObject* automation) {
-    const PressSnapshot kept = g_pressSnapshot;
-    g_pressSnapshot = PressSnapshot{};
-    AnnAutomationData* a = automation ? automation->autoData : nullptr;
-    if (!a || kept.automation != automation || !kept.snapshot || !a->undoArray || a->undoArray[0] != kept.snapshot)
-        return;
-    AnnObject *container, *copy;
-    if (annLockObject(a->container, &container) != ANN_SUCCESS || annLockObject(kept.snapshot, &copy) != ANN_SUCCESS)
-        return;
-    if (sameTree(container, copy)) annAutoDropUndo(automation);
-}
 
 int annAutoBeginRotateDrag(HWND window, AnnObject* automation, AnnMousePoint* mp, uint32_t code,
                            const AnnHitTestInfo* info, uint32_t count) {
@@ -295,8 +261,10 @@ void annAutoOnMouseMove(HWND window, int x, int y, UINT keys) {
     }
     if (!obj) return;
     POINT pt = m.point();
+    const HANDLE current = a->currentObject;
     if (tool == ANN_TOOL_SELECT) {
         if (a->rotateDragHandleId) annAutoRotateDrag(m.automation, &pt);
+        if (!stillAttached(m, current)) return;
         annAutoConstrainHandle(m.automation, &pt);
     }
     switch (tool) {
@@ -309,6 +277,7 @@ void annAutoOnMouseMove(HWND window, int x, int y, UINT keys) {
         if (obj->defineMode != ANN_MODE_IDLE) annDefineAppend(obj, &pt);
         break;
     }
+    if (!stillAttached(m, current)) return;
     a->rubberBand = 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "automation/commands.h"
 #include "automation/define.h"
+#include "automation/gesture.h"
 #include "automation/handlers.h"
 #include "automation/mouse_handlers.h"
 #include "automation/mouse_services.h"
@@ -58,10 +59,6 @@ constexpr int kSampleText = 166, kSampleRtf = 384, kNewName = 240;
 
 bool isStampTool(uint32_t tool) { return tool >= ANN_TOOL_STAMP_FIRST && tool <= ANN_TOOL_STAMP_LAST; }
 
-// The automation still attached to the window after the host was told
-// something (the host may detach or destroy it from its handler).
-bool stillAttached(HWND window, AnnObject* automation) { return annAutoFromWindow(window) == automation; }
-
 struct Press {
     HWND window;
     AnnObject* automation;
@@ -75,6 +72,14 @@ struct Press {
         if (host) CallWindowProcW(host, window, message, mp.keys, MAKELPARAM(mp.x, mp.y));
     }
     POINT point() const { return POINT{mp.x, mp.y}; }
+    // After the host heard something: true while the automation, its root
+    // and the object (when given) live; otherwise the gesture is ended and
+    // the caller touches nothing more.
+    bool lives(HANDLE object = nullptr) const {
+        if (annGestureLives(window, automation, container, object)) return true;
+        annGestureAbort(window, automation);
+        return false;
+    }
 };
 
 void postSelectionChanged(HWND window, AnnObject* container) {
@@ -215,11 +220,13 @@ void createPress(Press& p) {
         if (!obj->metafile.metafile) Z_AnnSetMetafile(h, nullptr, kHotspotPicture, 0);
     }
     annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+    if (!p.lives(h)) return;
     annSendNotify(p.window, ANN_NOTIFY_CREATE_BEGIN, LPARAM(h));
     UpdateWindow(p.window);
-    if (!stillAttached(p.window, p.automation) || annLockObject(h, &obj) != ANN_SUCCESS) return;
+    if (!p.lives(h) || annLockObject(h, &obj) != ANN_SUCCESS) return;
     POINT pt = p.point();
     annDefine(obj, &pt, ANN_DEFINE_BEGIN_CREATE);
+    if (!p.lives(h)) return;
     p.a->autoFlags |= ANN_AUTO_DEFINING;
     SetCapture(p.window);
     annAutoClipCursor(p.window, p.a->container, nullptr, nullptr);
@@ -238,14 +245,17 @@ void beginCapture(Press& p, const RECT* limit) {
 
 void selectRect(Press& p, AnnObject* hit) {
     annAutoPushUndo(p.automation);
-    annAutoNotePressSnapshot(p.automation);
+    annGestureNotePressSnapshot(p.automation);
     if (!(p.mp.keys & MK_SHIFT)) {
         const uint32_t selected = annSelectedCount(p.container);
         annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        if (!p.lives()) return;
         if (selected) annNotifyChanged(p.container);
+        if (!p.lives()) return;
     }
     POINT pt = p.point();
     if (hit == p.container) annDefineBeginSelectRect(p.container, &pt);
+    if (!p.lives()) return;
     SetCapture(p.window);
     annAutoClipCursor(p.window, p.a->container, nullptr, nullptr);
     p.a->autoFlags |= ANN_AUTO_DEFINING;
@@ -265,8 +275,9 @@ bool isPointMoveType(uint32_t type) {
 
 // The press on a resize handle of the object or of the frame.
 void handlePress(Press& p, AnnObject* obj, const AnnHitTestInfo& info, const POINT& press, uint32_t count) {
+    const HANDLE handle = annObjectHandle(obj);
     annAutoPushUndo(p.automation);
-    annAutoNotePressSnapshot(p.automation);
+    annGestureNotePressSnapshot(p.automation);
     POINT pt = p.point();
     // The cursor sits on the handle, as the point now does.
     POINT cursor;
@@ -292,6 +303,7 @@ void handlePress(Press& p, AnnObject* obj, const AnnHitTestInfo& info, const POI
             annGetObjectClientRect(obj, &obj->toClient, &limit, nullptr, 1);
         rc = annDefine(obj, &pt, ANN_DEFINE_BEGIN_RESIZE);
     }
+    if (!p.lives(handle)) return;
     if (rc != ANN_SUCCESS) {
         p.passOn();
         return;
@@ -312,7 +324,10 @@ void objectPress(Press& p, AnnObject* obj, uint32_t count) {
     } else {
         annCalcSelectedClientRect(obj, &limit, 0);
     }
-    if (annDefine(obj, &pt, count > 1 ? ANN_DEFINE_BEGIN_MOVE_SELECTED : ANN_DEFINE_BEGIN_MOVE) != ANN_SUCCESS) {
+    const HANDLE handle = annObjectHandle(obj);
+    const int rc = annDefine(obj, &pt, count > 1 ? ANN_DEFINE_BEGIN_MOVE_SELECTED : ANN_DEFINE_BEGIN_MOVE);
+    if (!p.lives(handle)) return;
+    if (rc != ANN_SUCCESS) {
         p.passOn();
         return;
     }
@@ -344,11 +359,14 @@ void selectPress(Press& p) {
         const bool snapshot = annAutoPushUndo(p.automation) == ANN_SUCCESS;
         if (p.mp.keys & MK_SHIFT) {
             annAutoSelect(obj, wasSelected ? 0 : 1, 0);
+            if (!p.lives(hit)) return;
             postSelectionChanged(p.window, p.container);
             refreshCursor(p.window);
         } else if (!wasSelected) {
             annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+            if (!p.lives(hit)) return;
             annAutoSelect(obj, 1, 0);
+            if (!p.lives(hit)) return;
             postSelectionChanged(p.window, p.container);
             refreshCursor(p.window);
         } else if (!p.mp.doubleClick) {
@@ -371,11 +389,11 @@ void selectPress(Press& p) {
             p.passOn();
             return;
         }
-        if (snapshot) annAutoNotePressSnapshot(p.automation);
-        if (!stillAttached(p.window, p.automation) || annLockObject(hit, &obj) != ANN_SUCCESS) return;
+        if (!p.lives(hit)) return;
+        if (snapshot) annGestureNotePressSnapshot(p.automation);
     }
     UpdateWindow(p.window);
-    if (!stillAttached(p.window, p.automation) || annLockObject(hit, &obj) != ANN_SUCCESS) return;
+    if (!p.lives(hit) || annLockObject(hit, &obj) != ANN_SUCCESS) return;
     const uint32_t count = annSelectedCount(p.container);
     switch (code) {
     case ANN_HIT_USER_HANDLE:
@@ -384,8 +402,9 @@ void selectPress(Press& p) {
     case ANN_HIT_ROTATE_HANDLE:
     case ANN_HIT_MULTI_ROTATE:
         annAutoPushUndo(p.automation);
-        annAutoNotePressSnapshot(p.automation);
+        annGestureNotePressSnapshot(p.automation);
         annAutoBeginRotateDrag(p.window, p.automation, &p.mp, code, &info, count);
+        if (!p.lives(hit)) return;
         beginCapture(p, nullptr);
         break;
     case ANN_HIT_HANDLE:
@@ -394,6 +413,7 @@ void selectPress(Press& p) {
         break;
     case ANN_HIT_NAME:
         annDefineBeginNameMove(obj, &pt);
+        if (!p.lives(hit)) return;
         beginCapture(p, nullptr);
         break;
     case ANN_HIT_OBJECT:
@@ -509,10 +529,20 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
     if (annLockObject(a->currentObject, &obj) != ANN_SUCCESS) return;
     const HANDLE h = a->currentObject;
     const uint32_t tool = a->tool;
+    AnnObject* root = nullptr;
+    annFindObject(a->container, &root);
+    // After the host heard something: false when the gesture ended because
+    // the automation, its root or the window went away.
+    auto lives = [&] {
+        if (annGestureLives(window, automation, root)) return true;
+        annGestureAbort(window, automation);
+        return false;
+    };
     POINT pt = *point;
     annDefineEnd(obj, &pt);
+    if (!lives()) return;
     if (annLockObject(h, &obj) != ANN_SUCCESS) {
-        a->currentObject = nullptr;
+        annGestureAbort(window, automation);
         return;
     }
     if (h == a->container) {
@@ -530,7 +560,9 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
         if ((last.x == first.x && last.y == first.y) || (last.x == before.x && last.y == before.y)) --obj->pointCount;
     }
     annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(visible), 1, ANN_FIELD_FLAG, 0, 0, ANN_MENU_NONE, nullptr, 0);
-    annAutoSelect(obj, 1, 0);
+    if (!lives()) return;
+    if (annLockObject(h, &obj) == ANN_SUCCESS) annAutoSelect(obj, 1, 0);
+    if (!lives()) return;
     ReleaseCapture();
     ClipCursor(nullptr);
     a->autoFlags &= ~uint32_t(ANN_AUTO_DEFINING);
@@ -551,6 +583,7 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
     } else if (!isStampTool(tool)) {
         Z_AnnSetText(h, annEffectiveAutoText(automation, kSampleText), 0);
     }
+    if (!lives()) return;
     if (annLockObject(h, &obj) == ANN_SUCCESS) {
         AnnNameOptions name;
         annInitNameOptions(&name);
@@ -560,19 +593,23 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
         name.offset = automation->nameOffset;
         name.restrictToContainer = automation->nameAutoAdjust;
         annApplyNameOptions(obj, &name, 0);
+        if (!lives()) return;
     }
     annSendNotify(window, ANN_NOTIFY_CREATE_END, LPARAM(h));
+    if (!lives()) return;
     if (annLockObject(h, &obj) == ANN_SUCCESS) annNotifyObjects(obj, 0, 0);
-    AnnObject* container;
-    if (annLockObject(a->container, &container) == ANN_SUCCESS)
-        annSendNotify(window, ANN_NOTIFY_CONTAINER_CHANGED, LPARAM(a->container));
+    if (!lives()) return;
+    annSendNotify(window, ANN_NOTIFY_CONTAINER_CHANGED, LPARAM(a->container));
+    if (!lives()) return;
     if (annLockObject(h, &obj) != ANN_SUCCESS) {
         a->currentObject = nullptr;
         return;
     }
     if (annGetAutomationHoldFlag(obj)) {
         annRemoveObject(obj, 0);
+        if (!lives()) return;
         if (annLockObject(h, &obj) == ANN_SUCCESS) annDestroyObjects(obj, ANN_FLAG_SILENT, 0, ANN_MENU_NONE);
+        if (!lives()) return;
         a->currentObject = nullptr;
         return;
     }
@@ -618,12 +655,12 @@ void annAutoOnLButtonDown(HWND window, int dblclk, int x, int y, UINT keys) {
         ClipCursor(hadClip ? &saved : nullptr);
     }
     if (a->tool == ANN_TOOL_PROTRACTOR) annAutoConstrainPoint(automation, &p.mp);
+    annGestureBegin(window, automation, container);
     annNotifyMousePoint(window, ANN_NOTIFY_MOUSE_DOWN, &p.mp, p.mp.x, p.mp.y);
-    if (!stillAttached(window, automation) || annLockObject(a->container, &container) != ANN_SUCCESS) {
+    if (!p.lives()) {
         p.passOn();
         return;
     }
-    p.container = container;
     annSnapToGrid(automation, &p.mp, 1);
     if (a->autoFlags & ANN_AUTO_DEFINING) {
         continuePress(p);

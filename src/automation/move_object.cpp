@@ -375,7 +375,7 @@ int annDefineTrackMove(AnnObject* obj, const POINT* point) {
     const uint32_t id = moveEvent(obj);
     if (!annDragBefore(obj, id, ANN_STAGE_TRACK)) {
         // The feedback stays where it was drawn: the matrix follows it.
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 1);
@@ -396,7 +396,7 @@ int annDefineEndMove(AnnObject* obj, const POINT* point) {
         return ANN_SUCCESS;
     }
     if (!annDragBefore(obj, ANN_EVENT_MOVE, ANN_STAGE_END)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0);
@@ -435,7 +435,7 @@ int annDefineTrackRotate(AnnObject* obj, const POINT* point, const AnnRectD* fra
     if (angleOut) *angleOut = angle;
     if (annDefineCollect(obj, 0)) return ANN_SUCCESS;
     if (!annDragBefore(obj, ANN_EVENT_ROTATE, ANN_STAGE_TRACK, angle)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 1);
@@ -459,7 +459,7 @@ int annDefineEndRotate(AnnObject* obj, const POINT* point, const AnnRectD* frame
         return ANN_SUCCESS;
     }
     if (!annDragBefore(obj, ANN_EVENT_ROTATE, ANN_STAGE_END, angle)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0);
@@ -504,7 +504,7 @@ int annDefineTrackResize(AnnObject* obj, const POINT* point, const AnnRectD* fra
     annDefineKeepInside(obj, &p, frame);
     if (annDefineCollect(obj, 0)) return ANN_SUCCESS;
     if (!annDragBefore(obj, ANN_EVENT_RESIZE, ANN_STAGE_TRACK)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     const uint32_t flags = ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT;
@@ -527,7 +527,7 @@ int annDefineEndResize(AnnObject* obj, const POINT* point, const AnnRectD* frame
         return ANN_SUCCESS;
     }
     if (!annDragBefore(obj, ANN_EVENT_RESIZE, ANN_STAGE_END)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);

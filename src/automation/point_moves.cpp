@@ -103,7 +103,7 @@ int annDefineEndPointMove(AnnObject* obj, const POINT* point) {
     annDefineKeepInside(obj, &p, nullptr);
     computePointMatrix(obj, &p);
     if (!annDragBefore(obj, ANN_EVENT_POINT_MOVE, ANN_STAGE_END)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0);
@@ -292,7 +292,7 @@ int annDefineTrackNameMove(AnnObject* obj, const POINT* point) {
     const AnnMatrix old = obj->defineMatrix;
     annDefineComputeMove(obj, point);
     if (!annDragBefore(obj, ANN_EVENT_NAME_MOVE, ANN_STAGE_TRACK)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawNameFeedback(&old, obj);
@@ -306,7 +306,7 @@ int annDefineEndNameMove(AnnObject* obj, const POINT* point) {
     const AnnMatrix old = obj->defineMatrix;
     annDefineComputeMove(obj, point);
     if (!annDragBefore(obj, ANN_EVENT_NAME_MOVE, ANN_STAGE_END)) {
-        obj->defineMatrix = old;
+        if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
     annDrawNameFeedback(&old, obj);

@@ -3,6 +3,7 @@
 #include "automation/define.h"
 #include "automation/commands.h"
 #include "automation/point_moves.h"
+#include "automation/settings.h"
 #include "automation/subclass.h"
 #include "core/services.h"
 
@@ -19,4 +20,5 @@ void annInstallAutomationServices() {
     s.endTextEdit = annCancelTextEditOf;
     s.attachAutomation = annAutoAttachWindow;
     s.releaseAutomation = annAutoReleaseWindow;
+    s.unbindAutomation = annAutoUnbind;
 }

@@ -3,6 +3,9 @@
 // back colours, feedback pen and cursor clipping.
 #include "automation/settings.h"
 
+#include "automation/gesture.h"
+#include "automation/subclass.h"
+
 #include "core/dialog_font.h"
 #include "core/fields.h"
 #include "core/host_flags.h"
@@ -77,6 +80,36 @@ int annSetAutoBackColor(AnnObject* automation, uint32_t type, COLORREF color) {
     return setAuto(automation, backColorField(type), color, ANN_FIELD_VALUE, 0);
 }
 
+int annSetAutoContainer(AnnObject* a, HANDLE container) {
+    if (a->activeState == 1) return ANN_ERR_INVALID_PARAMETER;
+    const HGLOBAL self = annObjectHandle(a);
+    const HGLOBAL old = a->autoData->container;
+    int rc = setAuto(a, ANN_AUTO_FIELD_OF(container), uintptr_t(container), ANN_FIELD_HANDLE, 0);
+    if (rc != ANN_SUCCESS) return rc;
+    // The tree bound before no longer asks this automation about its events
+    // and menus, and keeps no reference that would dangle once it is freed.
+    AnnObject* before;
+    if (old && old != container && annLockObject(old, &before) == ANN_SUCCESS && before->automation == self)
+        before->automation = nullptr;
+    AnnObject* target;
+    if (annLockObject(container, &target) != ANN_SUCCESS) return ANN_SUCCESS;
+    return annSetField(target, ANN_TYPES_ALL, ANN_FIELD_OF(automation), uintptr_t(self), ANN_FIELD_HANDLE, 0, 0,
+                       ANN_MENU_NONE, nullptr, 0);
+}
+
+void annAutoUnbind(AnnObject* automation) {
+    annGestureAbort(nullptr, automation);
+    // Given back its window as the host's deactivation would; under another
+    // subclass the window keeps reaching the host through ours.
+    if (automation->activeState && annAutoAttachWindow(automation, 0) != ANN_SUCCESS)
+        annAutoReleaseWindow(automation);
+    // The host may have destroyed it when it heard of the deactivation.
+    if (annIsLiveObject(automation)) {
+        automation->activeState = 0;
+        annSetAutoContainer(automation, nullptr);
+    }
+}
+
 extern "C" {
 int ZWANN_API Z_AnnSetTool(HANDLE h, uint32_t tool) {
     if (!isTool(tool)) return ANN_ERR_INVALID_PARAMETER;
@@ -95,21 +128,8 @@ int ZWANN_API Z_AnnGetTool(HANDLE h, uint32_t* tool) {
 
 int ZWANN_API Z_AnnSetAutoContainer(HANDLE h, HANDLE container) {
     AnnObject* a;
-    if (lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS || a->activeState == 1)
-        return ANN_ERR_INVALID_PARAMETER;
-    const HGLOBAL self = annObjectHandle(a);
-    const HGLOBAL old = a->autoData->container;
-    int rc = setAuto(a, ANN_AUTO_FIELD_OF(container), uintptr_t(container), ANN_FIELD_HANDLE, 0);
-    if (rc != ANN_SUCCESS) return rc;
-    // The tree bound before no longer asks this automation about its events
-    // and menus, and keeps no reference that would dangle once it is freed.
-    AnnObject* before;
-    if (old && old != container && annLockObject(old, &before) == ANN_SUCCESS && before->automation == self)
-        before->automation = nullptr;
-    AnnObject* target;
-    if (annLockObject(container, &target) != ANN_SUCCESS) return ANN_SUCCESS;
-    return annSetField(target, ANN_TYPES_ALL, ANN_FIELD_OF(automation), uintptr_t(self), ANN_FIELD_HANDLE, 0, 0,
-                       ANN_MENU_NONE, nullptr, 0);
+    if (lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annSetAutoContainer(a, container);
 }
 
 int ZWANN_API Z_AnnGetAutoContainer(HANDLE h, HANDLE* container) {

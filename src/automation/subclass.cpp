@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "automation/gesture.h"
 #include "automation/handlers.h"
 #include "core/audio.h"
 #include "core/library.h"
@@ -43,6 +44,10 @@ void notifyOwnWindow(AnnObject* automation, uint32_t code) {
 }
 
 void markDetached(AnnObject* automation) {
+    // A gesture in progress ends with the window's link (also while the
+    // automation is being freed, when it no longer counts as live).
+    if (automation->autoData->autoFlags & ANN_AUTO_DEFINING)
+        annGestureAbort(automation->autoData->attachedWindow, automation);
     automation->activeState = 0;
     automation->autoData->attachedWindow = nullptr;
 }

@@ -119,6 +119,7 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
     a->rtfEditor.searchRestart = 1;
     a->oldWndProc = nullptr;
     a->attachedWindow = nullptr;
+    a->gesture = AnnGesture{};
     a->textEditOldProc = nullptr;
     a->calibrateRuler = nullptr;
     a->rubberBand = 1;

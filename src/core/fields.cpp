@@ -66,7 +66,11 @@ int setOne(AnnObject* o, const SetArgs& a) {
 
     // The host is asked first; a coupled field follows only a change that goes ahead.
     const Coupling coupling = couplingFor(o, a);
+    const bool registered = annIsLiveObject(o);
     const int before = annNotifyFieldChange(o, a.field, a.value, ANN_NOTIFY_PHASE_BEFORE, 1);
+    // The host may destroy the object, or its tree, when it is asked: the
+    // walk ends there, touching nothing more.
+    if (registered && !annIsLiveObject(o)) return ANN_ERR_INVALID_PARAMETER;
     if (before == ANN_NOTIFY_VETOED) return ANN_SUCCESS;
     if (coupling.field) *coupling.field = coupling.value;
 
@@ -84,11 +88,13 @@ int setOne(AnnObject* o, const SetArgs& a) {
                                        a.flags | ANN_FLAG_NOCONTAINER | ANN_FLAG_CHILDREN | ANN_FLAG_KEEP_MATRIX,
                                        1, a.menuItem, a.userList, a.size);
         if (spread != ANN_SUCCESS) return spread;
+        if (registered && !annIsLiveObject(o)) return ANN_ERR_INVALID_PARAMETER;
     }
 
     if (repaints) annUpdateObject(o, repaintMode(a.flags, isSelected));
     if (before == ANN_NOTIFY_SENT) annNotifyFieldChange(o, a.field, a.value, ANN_NOTIFY_PHASE_AFTER, 1);
-    return ANN_SUCCESS;
+    // Nor does it go on from an object the after event took away.
+    return registered && !annIsLiveObject(o) ? ANN_ERR_INVALID_PARAMETER : ANN_SUCCESS;
 }
 
 int walkChain(AnnObject* first, const SetArgs& a, bool siblings) {
@@ -164,7 +170,10 @@ int annSetField(AnnObject* obj, AnnTypeList list, AnnFieldId field, uintptr_t va
     // leaves the bracket without its after event, and the bracket then clears
     // the command's in-progress bit it set.
     AnnCommandBracket bracket;
-    if (!nested && opensBracket(obj, a)) bracket.open(obj, ANN_EVENT_SET_PROPERTIES);
+    const bool registered = annIsLiveObject(obj);
+    if (!nested && opensBracket(obj, a) && (!registered || annIsLiveObject(obj)))
+        bracket.open(obj, ANN_EVENT_SET_PROPERTIES);
+    if (registered && !annIsLiveObject(obj)) return ANN_ERR_INVALID_PARAMETER;
 
     int rc;
     if (!walkSelected(obj, a, &rc))

@@ -174,4 +174,5 @@ void annStopCore() {
         g_mediaKit = false;
     }
     annFreeTextTable();
+    annFreeRetiredBlocks();
 }

@@ -116,6 +116,15 @@ struct AnnRtfEditorState {
 
 // The settings and state that only the automation object (type 16) carries.
 // Kept in a block of its own so that the many plain annotations stay small.
+// The gesture (press to release) an automation's editor has in progress:
+// what it began on, so that the editor learns after each notification and
+// modal loop whether that still lives, and the undo entry its press took.
+struct AnnGesture {
+    HWND window;
+    HGLOBAL root;
+    HGLOBAL pressSnapshot;  // the newest undo entry when the press took one
+};
+
 struct AnnAutomationData {
     double dpiX, dpiY;
     HGLOBAL container;         // root container edited, not owned
@@ -173,6 +182,7 @@ struct AnnAutomationData {
     uint32_t gridOn;
     AnnSnapGrid snapGrid, snapGridWork;
     HWND attachedWindow;       // the window subclassed while attached
+    AnnGesture gesture;
 };
 
 struct AnnObject {
@@ -416,6 +426,13 @@ bool annRegisterObject(AnnObject* obj);
 void annUnregisterObject(AnnObject* obj);
 bool annIsLiveObject(const AnnObject* obj);
 int annLiveObjectCount();
+// Gives back the block of a freed record (annFreeObject's last step). The
+// block is held back for the next 256 frees, so that its handle (its address)
+// is not given to a new object while a host or a modal loop may still hold
+// it: the handle stays stale (-13).
+void annRetireObjectBlock(AnnObject* obj);
+// Frees the blocks held back (library shut-down).
+void annFreeRetiredBlocks();
 
 // The types whose geometry is a three-corner rectangle (rect3).
 inline bool annIsRectBasedType(uint32_t type) {

@@ -1,5 +1,6 @@
 // The registry of live object handles and the handle-to-record lookup.
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <new>
 
@@ -63,6 +64,41 @@ bool annIsLiveObject(const AnnObject* obj) {
 
 int annLiveObjectCount() {
     return int(live().size());
+}
+
+namespace {
+// A ring of the blocks held back, oldest first at `next` once it is full.
+// Blocks keep their size: shrunk ones would leave the heap a free remnant
+// too small for a record at every one, and each allocation would walk them.
+constexpr size_t kHeldBack = 256;
+struct RetiredBlocks {
+    HGLOBAL blocks[kHeldBack];
+    size_t next;
+};
+RetiredBlocks g_retired{};
+// What a retired record reads as: pointers through it fault, counts and
+// types are out of range.
+constexpr int kPoison = 0xFE;
+}  // namespace
+
+void annRetireObjectBlock(AnnObject* obj) {
+    if (!obj) return;
+    // No longer a resource of ours as far as the tracker goes: the block only
+    // keeps its address taken.
+    Z_KrnUntrack(ZWKRN_KIND_GLOBAL, obj);
+    std::memset(static_cast<void*>(obj), kPoison, sizeof(AnnObject));
+    HGLOBAL& slot = g_retired.blocks[g_retired.next];
+    if (slot) GlobalFree(slot);
+    slot = annObjectHandle(obj);
+    g_retired.next = (g_retired.next + 1) % kHeldBack;
+}
+
+void annFreeRetiredBlocks() {
+    for (HGLOBAL& b : g_retired.blocks) {
+        if (b) GlobalFree(b);
+        b = nullptr;
+    }
+    g_retired.next = 0;
 }
 
 bool annDupString(const wchar_t* src, wchar_t** out) {

@@ -55,6 +55,15 @@ void detachWindow(AnnObject* automation) {
     automation->activeState = 0;
 }
 
+// The automation whose root container this is.
+AnnObject* boundAutomation(AnnObject* container) {
+    AnnObject* a;
+    if (container->type != ANN_TYPE_CONTAINER || annFindObject(container->automation, &a) != ANN_SUCCESS ||
+        a->type != ANN_TYPE_AUTOMATION || !a->autoData || a->autoData->container != annObjectHandle(container))
+        return nullptr;
+    return a;
+}
+
 void freeAutomation(AnnObject* obj) {
     AnnAutomationData* a = obj->autoData;
     if (!a) return;
@@ -117,6 +126,9 @@ void annFreeObject(AnnObject* obj) {
     annServices().endTextEdit(obj);
     annSelectionChanged();
     annUnregisterObject(obj);
+    // An automation bound to this container never edits another tree
+    // through a handle that a later object could be given.
+    if (AnnObject* a = boundAutomation(obj)) annServices().unbindAutomation(a);
 
     freeBlock(obj->points);
     obj->pointCount = 0;
@@ -190,7 +202,7 @@ void annFreeObject(AnnObject* obj) {
     // never set still releases what its defaults made.
     if (obj->autoData) freeAutomation(obj);
 
-    KRN_GFREEPTR(obj);
+    annRetireObjectBlock(obj);
 }
 
 void annDestroyTree(AnnObject* obj) {

@@ -14,6 +14,7 @@ void noTextEdit(AnnObject*) {}
 void noMediaWarning(HWND, const AnnObject*) {}
 void noRelease(AnnObject*) {}
 void noRichEditWarning(HWND, AnnObject*) {}
+void forgetContainer(AnnObject* automation) { automation->autoData->container = nullptr; }
 
 constexpr AnnServices kDefaults = {
     .createMediaPlayer = noPlayer,
@@ -26,6 +27,7 @@ constexpr AnnServices kDefaults = {
     .beginCornerMove = noCornerMove,
     .endTextEdit = noTextEdit,
     .releaseAutomation = noRelease,
+    .unbindAutomation = forgetContainer,
     .warnNoRichEdit = noRichEditWarning,
 };
 AnnServices g_services = kDefaults;

@@ -40,6 +40,10 @@ struct AnnServices {
     // The automation is being freed: an attached one lets go of its window
     // (the window keeps working for the host whatever subclass lies above).
     void (*releaseAutomation)(AnnObject* automation);
+    // The root container the automation is bound to is being freed: the
+    // automation ends what it was doing in it, gives back its window and is
+    // left unbound, as the host's unbinding would leave it.
+    void (*unbindAutomation)(AnnObject* automation);
     // The warning box of the rich-text tool when no rich-edit control can be
     // had (the video tool warns with showMediaNotInstalled).
     void (*warnNoRichEdit)(HWND owner, AnnObject* automation);

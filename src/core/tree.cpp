@@ -258,7 +258,12 @@ int annInsertObject(AnnObject* container, AnnObject* obj, uint32_t flags, int me
     if (obj->parent == container) return ANN_SUCCESS;
     flags = annEffectiveWalkFlags(flags, menuItem);
     const uintptr_t target = uintptr_t(annObjectHandle(container));
+    // The host may destroy either when it hears of the insertion: nothing
+    // more is done then.
+    const bool registered = annIsLiveObject(container) && annIsLiveObject(obj);
+    auto gone = [&] { return registered && !(annIsLiveObject(container) && annIsLiveObject(obj)); };
     if (annNotifyCommand(obj, ANN_EVENT_INSERT, target, 0) == ANN_NOTIFY_VETOED) return ANN_SUCCESS;
+    if (gone()) return ANN_ERR_INVALID_PARAMETER;
 
     const bool takeChildren = flags & (ANN_FLAG_NOCONTAINER | ANN_FLAG_CHILDREN);
     const bool filtered = flags & (ANN_FLAG_SELECTED | ANN_FLAG_RECURSE | ANN_FLAG_MENU_ENABLED | ANN_FLAG_USER_LIST);
@@ -283,7 +288,9 @@ int annInsertObject(AnnObject* container, AnnObject* obj, uint32_t flags, int me
     } else {
         const uint32_t setFlags = (flags & (ANN_FLAG_SELECTED | ANN_FLAG_MENU_ENABLED)) | ANN_FLAG_RECURSE;
         setField(obj, ANN_FIELD_OF(window), uintptr_t(container->window), ANN_FIELD_HANDLE, setFlags, menuItem);
+        if (gone()) return ANN_ERR_INVALID_PARAMETER;
         setField(obj, ANN_FIELD_OF(userMode), container->userMode, ANN_FIELD_ENUM, setFlags, menuItem);
+        if (gone()) return ANN_ERR_INVALID_PARAMETER;
     }
 
     if (obj->type == ANN_TYPE_CONTAINER) annMultiSelCopy(container, obj);

@@ -6,9 +6,12 @@
 
 void annNotifyWindow(AnnObject* obj, uint32_t code, int withSiblings) {
     for (; obj; obj = obj->nextSibling) {
+        // The host may destroy what it hears of: the walk ends there.
+        const bool registered = annIsLiveObject(obj);
         annNotifyObject(obj, code);
+        if (registered && !annIsLiveObject(obj)) return;
         if (obj->firstChild) annNotifyWindow(obj->firstChild, code, 1);
-        if (!withSiblings) break;
+        if ((registered && !annIsLiveObject(obj)) || !withSiblings) return;
     }
 }
 
@@ -49,12 +52,19 @@ int annNotifyObjects(AnnObject* obj, uint32_t flags, int withSiblings) {
     }
     const uint32_t filters = flags & (ANN_FLAG_SELECTED | ANN_FLAG_NOCONTAINER);
     for (; obj; obj = obj->nextSibling) {
+        // The host may destroy what it hears of: the walk ends there.
+        const bool registered = annIsLiveObject(obj);
+        auto gone = [&] { return registered && !annIsLiveObject(obj); };
         if (obj->window && annPassesWalkFilters(obj, filters, ANN_MENU_NONE, nullptr))
             annNotifyObject(obj, ANN_NOTIFY_OBJECT_CHANGED);
+        if (gone()) return ANN_ERR_INVALID_PARAMETER;
         if (top && !children && obj == start &&
             !((flags & ANN_FLAG_SELECTED) && !obj->selected && obj->type != ANN_TYPE_CONTAINER))
             annNotifyObject(obj, ANN_NOTIFY_CHANGES_DONE);
-        if ((flags & ANN_FLAG_RECURSE) && obj->firstChild) annNotifyObjects(obj->firstChild, flags, 1);
+        if (gone()) return ANN_ERR_INVALID_PARAMETER;
+        if ((flags & ANN_FLAG_RECURSE) && obj->firstChild &&
+            (annNotifyObjects(obj->firstChild, flags, 1) != ANN_SUCCESS || gone()))
+            return ANN_ERR_INVALID_PARAMETER;
         if (!withSiblings) break;
     }
     return ANN_SUCCESS;

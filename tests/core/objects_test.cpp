@@ -1,6 +1,7 @@
 // Creation, defaults, copy and release of object records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "core/object.h"
 #include "core/tree.h"
 #include "zwkrn.h"
+#include "zwann/geometry.h"
 #include "zwann/measure.h"
 #include "zwann/objects.h"
+#include "zwann/properties.h"
 
 namespace {
 AnnObject* rec(HANDLE h) {
@@ -433,6 +436,33 @@ TEST(Handles, BadStaleAndForeignHandlesAreRefused) {
         EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnCreateItem(bad, ANN_TYPE_LINE, 1, &out));
     }
     GlobalFree(foreign);
+}
+
+// A host that keeps a destroyed object's handle (or a modal loop that took
+// it before the host destroyed the object) must never find a new object
+// behind it: record blocks, plain, copied and freed with their tree, are not
+// given out again while others are made and destroyed.
+TEST(Handles, FreedHandlesStayStaleAcrossCreateDestroyCycles) {
+    std::vector<HANDLE> stale;
+    auto isStale = [&](HANDLE h) { return std::find(stale.begin(), stale.end(), h) != stale.end(); };
+    for (int round = 0; round < 40; ++round) {
+        HANDLE rect = create(round % 2 ? ANN_TYPE_RECTANGLE : ANN_TYPE_AUTOMATION);
+        HANDLE tree = create(ANN_TYPE_CONTAINER), child = nullptr, copy = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(tree, ANN_TYPE_NOTE, 1, &child));
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(rect, &copy));
+        for (HANDLE h : {rect, tree, child, copy}) EXPECT_FALSE(isStale(h)) << "round " << round;
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(rect, 0));
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(copy, 0));
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(tree, 0));  // the note goes with it
+        stale.insert(stale.end(), {rect, tree, child, copy});
+    }
+    for (HANDLE h : stale) {
+        uint32_t type = 0;
+        AnnRectD r{0, 0, 10, 10};
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetType(h, &type));
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetRect(h, &r));
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnDestroy(h, 0));
+    }
 }
 
 TEST(Tree, InsertingAContainerIntoItsOwnSubtreeIsRefused) {

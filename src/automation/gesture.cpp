@@ -1,0 +1,85 @@
+// The editor's gesture in progress: what it began on, whether that still
+// lives, its end when it does not, and the undo entry its press took.
+#include "automation/gesture.h"
+
+#include <vector>
+
+#include "automation/subclass.h"
+#include "automation/undo.h"
+#include "zwann/define.h"
+
+namespace {
+void preOrder(AnnObject* first, std::vector<AnnObject*>& out) {
+    for (AnnObject* o = first; o; o = o->nextSibling) {
+        out.push_back(o);
+        preOrder(o->firstChild, out);
+    }
+}
+
+bool sameTree(AnnObject* live, AnnObject* copy) {
+    std::vector<AnnObject*> a, b;
+    preOrder(live->firstChild, a);
+    preOrder(copy->firstChild, b);
+    if (a.size() != b.size() || annCompareObjects(live, copy)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i]->objectId != b[i]->objectId || annCompareObjects(a[i], b[i])) return false;
+    return true;
+}
+}  // namespace
+
+void annGestureBegin(HWND window, AnnObject* automation, AnnObject* root) {
+    automation->autoData->gesture = AnnGesture{window, annObjectHandle(root), nullptr};
+}
+
+bool annGestureLives(HWND window, AnnObject* automation, AnnObject* root, HANDLE object) {
+    if (!annIsLiveObject(automation) || annAutoFromWindow(window) != automation) return false;
+    AnnObject* bound;
+    if (annFindObject(automation->autoData->container, &bound) != ANN_SUCCESS || bound != root) return false;
+    AnnObject* obj;
+    return !object || annFindObject(object, &obj) == ANN_SUCCESS;
+}
+
+void annGestureAbort(HWND window, AnnObject* automation) {
+    const bool live = annIsLiveObject(automation) && automation->autoData;
+    AnnAutomationData* a = live ? automation->autoData : nullptr;
+    if (a && a->gesture.window) window = a->gesture.window;
+    if (a && !window) window = a->attachedWindow;
+    const bool defining = !a || (a->autoFlags & ANN_AUTO_DEFINING);
+    if (defining) {
+        if (window && GetCapture() == window) ReleaseCapture();
+        ClipCursor(nullptr);
+        // Feedback drawn by XOR cannot be drawn away without the object: the
+        // window paints afresh.
+        if (window && IsWindow(window)) InvalidateRect(window, nullptr, TRUE);
+    }
+    if (!a) return;
+    if (defining) {
+        a->autoFlags &= ~uint32_t(ANN_AUTO_DEFINING | ANN_AUTO_INSERTING);
+        AnnObject* obj;
+        if (annFindObject(a->currentObject, &obj) == ANN_SUCCESS) obj->defineMode = ANN_MODE_IDLE;
+        if (annFindObject(a->gesture.root, &obj) == ANN_SUCCESS) obj->defineMode = ANN_MODE_IDLE;
+        a->currentObject = nullptr;
+        a->rotateDragHandleId = 0;
+        a->holdFlag = 0;
+        a->rubberBand = 0;
+    }
+    annGestureSettlePressSnapshot(automation);
+    a->gesture = AnnGesture{};
+}
+
+void annGestureNotePressSnapshot(AnnObject* automation) {
+    AnnAutomationData* a = automation->autoData;
+    a->gesture.pressSnapshot = a->undoArray ? a->undoArray[0] : nullptr;
+}
+
+void annGestureSettlePressSnapshot(AnnObject* automation) {
+    AnnAutomationData* a = automation->autoData;
+    const HGLOBAL kept = a->gesture.pressSnapshot;
+    a->gesture.pressSnapshot = nullptr;
+    if (!kept || !a->undoArray || a->undoArray[0] != kept) return;
+    AnnObject *container, *copy;
+    if (annFindObject(kept, &copy) != ANN_SUCCESS) return;
+    // A tree that went away took the edit with it: its entry goes too.
+    if (annFindObject(a->container, &container) != ANN_SUCCESS || sameTree(container, copy))
+        annAutoDropUndo(automation);
+}
