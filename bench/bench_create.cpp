@@ -14,17 +14,35 @@ namespace zwb {
 
 namespace {
 
+// A freed block given back the way the library gives back a record: held
+// for the next 256 frees before it returns to the heap, so that its address
+// (a record's handle) is not handed out again at once. The floor keeps its
+// own ring, so that its heap is in the state the library's is in.
+void retire(void* p, bool tracked) {
+    constexpr size_t kHeld = 256;
+    struct Held {
+        void* p;
+        bool tracked;
+    };
+    static Held ring[kHeld];
+    static size_t next = 0;
+    Held& slot = ring[next];
+    if (slot.p) {
+        if (slot.tracked) KRN_GFREEPTR(slot.p);
+        else GlobalFree(GlobalHandle(slot.p));
+    }
+    slot = Held{p, tracked};
+    next = (next + 1) % kHeld;
+}
+
 // What the library does for each object at the least: a zero-filled fixed
 // block (records are fixed blocks, their own handles), and given back. What
 // was made is freed also when an allocation fails.
 double bareBlocks(int count, bool tracked) {
     std::vector<void*> blocks(size_t(count) + 1, nullptr);
     auto release = [&]() {
-        for (void* p : blocks) {
-            if (!p) continue;
-            if (tracked) KRN_GFREEPTR(p);
-            else GlobalFree(GlobalHandle(p));
-        }
+        for (void* p : blocks)
+            if (p) retire(p, tracked);
     };
     Section whole;
     for (void*& p : blocks) {
@@ -104,7 +122,8 @@ void benchCreate(const Context& c) {
             return t;
         },
         &lib, &floor);
-    printFigure(c.objects, "create + destroy", lib, "zero-filled fixed global blocks of the record's size", floor);
+    printFigure(c.objects, "create + destroy", lib,
+                "zero-filled fixed global blocks of the record's size, freed 256 frees late", floor);
     if (!why.empty()) printPhaseNote(c.objects, "create + destroy failed", ("(" + why + ")").c_str());
     if (!c.profile) return;
 
