@@ -381,7 +381,7 @@ double arcLength(const double b[8], int depth = 0) {
 // Pieces wider than this are halved before they are walked, whatever the
 // clip box: a walk then never covers more than this much of a curve that
 // reaches far beyond the view.
-constexpr double kWalkSpan = 2048;
+constexpr double kWalkSpan = 1024;
 
 // The pattern position `distance` pixels after `start`.
 void placePattern(AnnDashPen* pen, uint32_t index, int32_t left, double distance) {
@@ -425,8 +425,9 @@ void clippedBezier(AnnDashPen* pen, double b[8], const RECT& box, double margin,
     }
     double lh[8], rh[8];
     annBezierSplit(b, lh, rh);
+    const double half = arcLength(lh);  // measured before the walk uses lh up
     clippedBezier(pen, lh, box, margin, depth + 1, index, left, distance, false);
-    clippedBezier(pen, rh, box, margin, depth + 1, index, left, distance + arcLength(lh), last);
+    clippedBezier(pen, rh, box, margin, depth + 1, index, left, distance + half, last);
 }
 }  // namespace
 
