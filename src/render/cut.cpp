@@ -109,12 +109,15 @@ bool annSurfaceBox(HDC dc, RECT* out) {
     RECT clip;
     if (GetClipBox(dc, &clip) == ERROR) return false;
     *out = clip;
-    int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
+    int w, h;
     BITMAP bm{};
     HGDIOBJ bitmap = GetObjectType(dc) == OBJ_MEMDC ? GetCurrentObject(dc, OBJ_BITMAP) : nullptr;
     if (bitmap && GetObjectW(bitmap, sizeof bm, &bm)) {
         w = bm.bmWidth;
         h = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+    } else {
+        w = GetDeviceCaps(dc, HORZRES);
+        h = GetDeviceCaps(dc, VERTRES);
     }
     POINT c[4] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
     if (w <= 0 || h <= 0 || !DPtoLP(dc, c, 4)) return true;
