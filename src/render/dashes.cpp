@@ -383,7 +383,7 @@ double arcLength(const double b[8], int depth = 0) {
 // reaches far beyond the view.
 constexpr double kWalkSpan = 1024;
 
-// The pattern position `distance` pixels after `start`.
+// The pattern position `distance` pixels after (index, left).
 void placePattern(AnnDashPen* pen, uint32_t index, int32_t left, double distance) {
     pen->index = index;
     pen->left = left;
