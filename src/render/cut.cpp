@@ -105,9 +105,36 @@ AnnCutPoints::~AnnCutPoints() {
     if (runs) KRN_FREE(runs);
 }
 
+bool annSurfaceBox(HDC dc, RECT* out) {
+    RECT clip;
+    if (GetClipBox(dc, &clip) == ERROR) return false;
+    *out = clip;
+    int w, h;
+    BITMAP bm{};
+    HGDIOBJ bitmap = GetObjectType(dc) == OBJ_MEMDC ? GetCurrentObject(dc, OBJ_BITMAP) : nullptr;
+    if (bitmap && GetObjectW(bitmap, sizeof bm, &bm)) {
+        w = bm.bmWidth;
+        h = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+    } else {
+        w = GetDeviceCaps(dc, HORZRES);
+        h = GetDeviceCaps(dc, VERTRES);
+    }
+    POINT c[4] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+    if (w <= 0 || h <= 0 || !DPtoLP(dc, c, 4)) return true;
+    RECT surface{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const POINT& p : c) {
+        surface.left = std::min(surface.left, p.x);
+        surface.top = std::min(surface.top, p.y);
+        surface.right = std::max(surface.right, p.x);
+        surface.bottom = std::max(surface.bottom, p.y);
+    }
+    UnionRect(out, &surface, &clip);
+    return true;
+}
+
 bool annReachOf(HDC dc, AnnReach* out) {
     RECT box;
-    if (GetClipBox(dc, &box) == ERROR) return false;
+    if (!annSurfaceBox(dc, &box)) return false;
     const double size = std::max(double(box.right - box.left), double(box.bottom - box.top));
     const double pad = 16 * size + 1024 + selectedPenWidth(dc);
     *out = AnnReach{box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};

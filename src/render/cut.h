@@ -1,8 +1,8 @@
 // Geometry cut to what a DC can show. A file may hold any finite number, and
 // GDI walks a shape's whole extent (fills and wide pens trace every scan
-// line), so a shape that reaches far beyond the clip box is cut to the box's
-// reach before GDI sees it. The reach lies so far outside the box (16 times
-// its size, 1024 pixels and the pen's width beyond it) that what is cut away
+// line), so a shape that reaches far beyond what the DC can show is cut to
+// the reach of its surface before GDI sees it. The reach lies so far outside
+// (16 times its size, 1024 pixels and the pen's width beyond it) that what is cut away
 // can never show; shapes that stay within it are handed on exactly as they
 // are, so ordinary drawings keep every pixel.
 #pragma once
@@ -15,7 +15,13 @@
 // whole width on every side of a shape and shows nothing more in any view.
 constexpr int ANN_MAX_PEN_PIXELS = 32767;
 
-// The reach of the DC's clip box for its selected pen; false when the box
+// What the DC can ever show, in its logical coordinates: its surface (the
+// bitmap of a memory DC, else the device's page or screen) joined with the
+// clip box. It does not depend on the clip a repaint sets, so every repaint
+// cuts a shape where the full draw cuts it and draws the same pixels; false
+// when the clip box cannot be read.
+bool annSurfaceBox(HDC dc, RECT* out);
+// The reach of the DC's surface box for its selected pen; false when the box
 // cannot be read (then nothing is cut).
 struct AnnReach {
     double left, top, right, bottom;

@@ -2,6 +2,7 @@
 #include "render/dashes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/gdi.h"
@@ -312,9 +313,10 @@ void annDashLineTo(AnnDashPen* pen, int x, int y) {
 }
 
 namespace {
-// Steps the pattern along one cubic piece from its start (b[0], b[1]), drawing
-// the dashes as Bezier pieces.
-void walkBezier(AnnDashPen* pen, double b[8]) {
+// Steps the pattern along one cubic piece from its start (b[0], b[1]),
+// drawing the dashes as Bezier pieces when `draw` is set; without it only the
+// pattern and the pen's point move on, exactly as the drawing walk moves them.
+void walkBezier(AnnDashPen* pen, double b[8], bool draw) {
     for (;;) {
         double target = double(uint32_t(pen->left));
         double k = 0;
@@ -344,8 +346,10 @@ void walkBezier(AnnDashPen* pen, double b[8]) {
                                {roundHalfUp(mx), roundHalfUp(my)}};
         pen->x = part[2].x;
         pen->y = part[2].y;
-        if (!(pen->index & 1)) bezierTo(pen->dc, POINT{roundHalfUp(p0x), roundHalfUp(p0y)}, part);
-        else MoveToEx(pen->dc, part[2].x, part[2].y, nullptr);
+        if (draw) {
+            if (!(pen->index & 1)) bezierTo(pen->dc, POINT{roundHalfUp(p0x), roundHalfUp(p0y)}, part);
+            else MoveToEx(pen->dc, part[2].x, part[2].y, nullptr);
+        }
 
         if (pen->left != 0) return;
         advanceEntry(pen);
@@ -354,7 +358,7 @@ void walkBezier(AnnDashPen* pen, double b[8]) {
         if (t >= 1) {
             // The segment ended exactly with the entry: the next entry starts
             // at the next segment.
-            if (!(pen->index & 1)) MoveToEx(pen->dc, pen->x, pen->y, nullptr);
+            if (draw && !(pen->index & 1)) MoveToEx(pen->dc, pen->x, pen->y, nullptr);
             return;
         }
     }
@@ -366,12 +370,38 @@ double bezierLength(const double b[8]) {
     return (chord + polygon) / 2;
 }
 
-// A piece whose control points all lie outside the widened clip box on one
-// side cannot be seen (the curve stays within their hull): the pattern moves
-// on by its length and nothing is drawn. A piece that reaches far beyond the
-// box is halved until its parts are either unseen or near the box, so a huge
-// curve costs what its visible part costs.
-void clippedBezier(AnnDashPen* pen, double b[8], const RECT& box, double margin, int depth) {
+// The length of a piece, measured over its eighths.
+double arcLength(const double b[8], int depth = 0) {
+    if (depth == 3) return bezierLength(b);
+    double l[8], r[8];
+    annBezierSplit(b, l, r);
+    return arcLength(l, depth + 1) + arcLength(r, depth + 1);
+}
+
+// Pieces wider than this are halved before they are walked, whatever the
+// clip box: a walk then never covers more than this much of a curve that
+// reaches far beyond the view.
+constexpr double kWalkSpan = 1024;
+
+// The pattern position `distance` pixels after (index, left).
+void placePattern(AnnDashPen* pen, uint32_t index, int32_t left, double distance) {
+    pen->index = index;
+    pen->left = left;
+    const double k = std::trunc(distance + 0.5);
+    if (k > 0) advancePattern(pen, uint64_t(std::min(k, 1e18)));
+}
+
+// Walks one piece as the halving tree of the piece alone: a piece no wider
+// than kWalkSpan is walked whole; a wider one is halved, and each half starts
+// where the pattern stands after the measured length of what precedes it
+// from (index, left), the pattern's position at the start of the outermost
+// piece at `distance` 0. So every walked piece starts with the same pattern
+// whatever the clip box, and a piece wholly outside the widened clip box
+// (the curve stays within its control points) is passed over without being
+// walked; only the very last one is walked, unseen, so that the pattern
+// leaves the piece as a full walk leaves it.
+void clippedBezier(AnnDashPen* pen, double b[8], const RECT& box, double margin, int depth, uint32_t index,
+                   int32_t left, double distance, bool last) {
     double l = b[0], r = b[0], t = b[1], bt = b[1];
     for (int i = 2; i < 8; i += 2) {
         l = std::min(l, b[i]);
@@ -379,24 +409,25 @@ void clippedBezier(AnnDashPen* pen, double b[8], const RECT& box, double margin,
         t = std::min(t, b[i + 1]);
         bt = std::max(bt, b[i + 1]);
     }
-    const double bl = box.left - margin, br = box.right + margin, btop = box.top - margin, bb = box.bottom + margin;
-    if (r < bl || l > br || bt < btop || t > bb) {
-        const double length = std::trunc(bezierLength(b) + 0.5);
-        if (length > 0) advancePattern(pen, uint64_t(std::min(length, 1e18)));
-        pen->x = roundHalfUp(b[6]);
-        pen->y = roundHalfUp(b[7]);
-        MoveToEx(pen->dc, pen->x, pen->y, nullptr);
+    const bool unseen = r < box.left - margin || l > box.right + margin || bt < box.top - margin ||
+                        t > box.bottom + margin;
+    if (unseen && !last) return;
+    if (depth >= kMaxWalkDepth || std::max(r - l, bt - t) <= kWalkSpan) {
+        if (depth > 0) {
+            placePattern(pen, index, left, distance);
+            pen->x = roundHalfUp(b[0]);
+            pen->y = roundHalfUp(b[1]);
+            MoveToEx(pen->dc, pen->x, pen->y, nullptr);
+        }
+        walkBezier(pen, b, !unseen);
+        if (unseen) MoveToEx(pen->dc, pen->x, pen->y, nullptr);
         return;
     }
-    const double span = std::max(r - l, bt - t), view = std::max(br - bl, bb - btop);
-    if (depth >= kMaxWalkDepth || span <= 4 * view) {
-        walkBezier(pen, b);
-        return;
-    }
-    double left[8], right[8];
-    annBezierSplit(b, left, right);
-    clippedBezier(pen, left, box, margin, depth + 1);
-    clippedBezier(pen, right, box, margin, depth + 1);
+    double lh[8], rh[8];
+    annBezierSplit(b, lh, rh);
+    const double half = arcLength(lh);  // measured before the walk uses lh up
+    clippedBezier(pen, lh, box, margin, depth + 1, index, left, distance, false);
+    clippedBezier(pen, rh, box, margin, depth + 1, index, left, distance + half, last);
 }
 }  // namespace
 
@@ -410,13 +441,10 @@ void annDashBezierTo(AnnDashPen* pen, const POINT three[3]) {
     double b[8] = {double(pen->x), double(pen->y), double(three[0].x), double(three[0].y),
                    double(three[1].x), double(three[1].y), double(three[2].x), double(three[2].y)};
     RECT box;
-    if (GetClipBox(pen->dc, &box) == ERROR) {
-        walkBezier(pen, b);
-        return;
-    }
+    if (GetClipBox(pen->dc, &box) == ERROR) box = RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
     PenInfo info;
     const double margin = 4.0 + (readSelectedPen(pen->dc, &info) ? double(info.pen.elpWidth) : 0.0);
-    clippedBezier(pen, b, box, margin, 0);
+    clippedBezier(pen, b, box, margin, 0, pen->index, pen->left, 0, true);
 }
 
 void annBezierSplit(const double b[8], double l[8], double r[8]) {

@@ -40,7 +40,7 @@ TurnedEllipse turnedEllipse(const AnnMatrix* m, const AnnRect3* r) {
 // they can be seen.
 bool hugeEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r) {
     RECT box;
-    if (GetClipBox(dc, &box) == ERROR) return false;
+    if (!annSurfaceBox(dc, &box)) return false;
     const TurnedEllipse e = turnedEllipse(m, r);
     const double chord = std::hypot(e.b.x - e.a.x, e.b.y - e.a.y);
     const double view = std::hypot(double(box.right - box.left), double(box.bottom - box.top));
