@@ -150,7 +150,7 @@ int ZWKRN_API Z_KrnFdFromOsHandle(HANDLE h, int* fd) {
 int ZWKRN_API Z_KrnFdBeginReplace(LPCWSTR target, ZwKrnReplace* r) {
     if (!r) return -1;
     r->fd = -1;
-    r->targetExisted = 0;
+    r->targetAttributes = INVALID_FILE_ATTRIBUTES;
     r->target[0] = r->temp[0] = 0;
     if (!target || !*target) return -1;
     wchar_t* name = nullptr;
@@ -171,21 +171,51 @@ int ZWKRN_API Z_KrnFdBeginReplace(LPCWSTR target, ZwKrnReplace* r) {
         r->temp[0] = 0;
         return -1;
     }
-    r->targetExisted = GetFileAttributesW(r->target) != INVALID_FILE_ATTRIBUTES;
+    r->targetAttributes = GetFileAttributesW(r->target);
     return 1;
 }
+
+namespace {
+// ReplaceFileW first moves the old file out of the way, which a program that
+// holds the file without letting others delete it prevents; it is not tried
+// then (the rename fails the same way), since a failed ReplaceFileW may leave
+// a file of its own beside the target.
+bool targetMayGo(const wchar_t* target) {
+    HANDLE h = CreateFileW(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+bool replace(const ZwKrnReplace* r) {
+    const DWORD old = r->targetAttributes;
+    if (old == INVALID_FILE_ATTRIBUTES)
+        return MoveFileExW(r->temp, r->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!targetMayGo(r->target)) return false;
+    if (!ReplaceFileW(r->target, r->temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) &&
+        !MoveFileExW(r->temp, r->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    // Where the replacement did not keep them, the old file's attributes come back.
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    const DWORD now = GetFileAttributesW(r->target);
+    if (now != INVALID_FILE_ATTRIBUTES && (now & kept) != (old & kept))
+        SetFileAttributesW(r->target, (old & kept) ? (old & kept) : FILE_ATTRIBUTE_NORMAL);
+    return true;
+}
+}  // namespace
 
 int ZWKRN_API Z_KrnFdEndReplace(ZwKrnReplace* r, int commit) {
     if (!r || !r->temp[0]) return 0;
     bool ok = r->fd < 0 || Z_KrnFdClose(r->fd) == 0;
     r->fd = -1;
     if (commit) {
-        ok = ok && (ReplaceFileW(r->target, r->temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-                    MoveFileExW(r->temp, r->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        ok = ok && replace(r);
         // A replacement that failed after taking the old file away leaves
         // the new one as the only copy: it stays.
-        if (!ok && !(r->targetExisted && GetFileAttributesW(r->target) == INVALID_FILE_ATTRIBUTES))
-            DeleteFileW(r->temp);
+        const bool onlyCopy = r->targetAttributes != INVALID_FILE_ATTRIBUTES &&
+                              GetFileAttributesW(r->target) == INVALID_FILE_ATTRIBUTES;
+        if (!ok && !onlyCopy) DeleteFileW(r->temp);
     } else {
         DeleteFileW(r->temp);
         ok = true;

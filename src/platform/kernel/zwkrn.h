@@ -105,14 +105,14 @@ ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnSetClipboardData(UINT format, HANDLE data);
 // Saves that replace a file whole. Begin makes a new, empty file in the
 // target's folder and opens a descriptor on it (read and write); End closes
 // the descriptor and, with commit, puts the new file in the target's place:
-// over an existing target with ReplaceFileW, which keeps the target's
-// attributes, else (no target, or ReplaceFileW refused) by renaming it over
-// the target. Without commit, or when the replacement fails, the new file is
+// over an existing target with ReplaceFileW, else (no target, or ReplaceFileW
+// refused) by renaming it over the target; an existing target's attributes
+// (read-only, hidden, system, archive) stay. Without commit, or when the replacement fails, the new file is
 // deleted and the target stays as it was, so that a write that fails half-way
 // (a full disk) never costs the old file.
 typedef struct ZwKrnReplace {
     int fd;                       // the new file's descriptor, -1 once closed
-    int targetExisted;
+    DWORD targetAttributes;       // INVALID_FILE_ATTRIBUTES: there was no target
     wchar_t target[MAX_PATH];     // the target's full name
     wchar_t temp[MAX_PATH];       // the new file's full name
 } ZwKrnReplace;
