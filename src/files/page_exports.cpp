@@ -33,7 +33,8 @@ extern "C" int ZWANN_API Z_AnnDeletePage(const wchar_t* fileName, int32_t page) 
     const int rc = annBeginReplacing(fileName, ANN_REPLACE_COPY, &r);
     if (rc != ANN_SUCCESS) return rc;
     const intptr_t h = Z_KrnFdToOsHandle(r.fd);
-    return annEndReplacing(&r, h == -1 ? ANN_ERR_FILE_OPEN : Z_AnnDeletePageOffset(reinterpret_cast<HANDLE>(h), 0, page));
+    return annEndReplacing(&r, h == -1 ? ANN_ERR_FILE_OPEN
+                                       : Z_AnnDeletePageOffset(reinterpret_cast<HANDLE>(h), 0, page));
 }
 
 extern "C" int ZWANN_API Z_AnnDeletePageA(const char* fileName, int32_t page) {
