@@ -12,8 +12,8 @@
 #include "core/object.h"
 #include "files/xml_document.h"
 #include "files_fixture.h"
-#include "temp_folder.h"
 #include "krn_guard.h"
+#include "temp_folder.h"
 #include "zwann.h"
 #include "zwkrn.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
 #include "krn_guard.h"
+#include "temp_folder.h"
 #include "zwkrn.h"
 
 namespace {

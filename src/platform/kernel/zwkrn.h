@@ -107,9 +107,9 @@ ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnSetClipboardData(UINT format, HANDLE data);
 // the descriptor and, with commit, puts the new file in the target's place:
 // over an existing target with ReplaceFileW, else (no target, or ReplaceFileW
 // refused) by renaming it over the target; an existing target's attributes
-// (read-only, hidden, system, archive) stay. Without commit, or when the replacement fails, the new file is
-// deleted and the target stays as it was, so that a write that fails half-way
-// (a full disk) never costs the old file.
+// (read-only, hidden, system, archive) stay. Without commit, or when the
+// replacement fails, the new file is deleted and the target stays as it was,
+// so that a write that fails half-way (a full disk) never costs the old file.
 typedef struct ZwKrnReplace {
     int fd;                       // the new file's descriptor, -1 once closed
     DWORD targetAttributes;       // INVALID_FILE_ATTRIBUTES: there was no target
