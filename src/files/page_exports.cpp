@@ -28,17 +28,13 @@ extern "C" int ZWANN_API Z_AnnDeletePageOffset(HANDLE file, int32_t offset, int3
 
 extern "C" int ZWANN_API Z_AnnDeletePage(const wchar_t* fileName, int32_t page) {
     if (!fileName) return ANN_ERR_INVALID_PARAMETER;
-    const int fd = Z_KrnFdOpen(fileName, ZWKRN_O_RDWR, ZWKRN_S_WRITE);
-    if (fd < 0) return ANN_ERR_FILE_OPEN;
-    const intptr_t h = Z_KrnFdToOsHandle(fd);
-    int rc;
-    if (h == -1) {
-        rc = ANN_ERR_FILE_OPEN;
-    } else {
-        rc = Z_AnnDeletePageOffset(reinterpret_cast<HANDLE>(h), 0, page);
-    }
-    Z_KrnFdClose(fd);
-    return rc;
+    // The page goes from a copy of the file, which replaces it when whole.
+    ZwKrnReplace r;
+    const int rc = annBeginReplacing(fileName, ANN_REPLACE_COPY, &r);
+    if (rc != ANN_SUCCESS) return rc;
+    const intptr_t h = Z_KrnFdToOsHandle(r.fd);
+    return annEndReplacing(&r, h == -1 ? ANN_ERR_FILE_OPEN
+                                       : Z_AnnDeletePageOffset(reinterpret_cast<HANDLE>(h), 0, page));
 }
 
 extern "C" int ZWANN_API Z_AnnDeletePageA(const char* fileName, int32_t page) {

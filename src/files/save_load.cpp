@@ -208,6 +208,29 @@ int annSaveMemoryCore(HANDLE object, uint32_t format, uint32_t selectedOnly, HGL
     return rc;
 }
 
+// --- replacing a named file ----------------------------------------------------------
+
+int annBeginReplacing(const wchar_t* fileName, uint32_t flags, ZwKrnReplace* r) {
+    const int old = Z_KrnFdOpen(fileName, ZWKRN_O_RDWR, ZWKRN_S_WRITE);
+    if (old < 0 && (!(flags & ANN_REPLACE_CREATE) || GetFileAttributesW(fileName) != INVALID_FILE_ATTRIBUTES))
+        return ANN_ERR_FILE_OPEN;
+    int rc = Z_KrnFdBeginReplace(fileName, r) == 1 ? ANN_SUCCESS : ANN_ERR_FILE_OPEN;
+    if (rc == ANN_SUCCESS && old >= 0 && (flags & ANN_REPLACE_COPY)) {
+        uint8_t buf[16384];
+        for (int got; rc == ANN_SUCCESS && (got = Z_KrnFdRead(old, buf, int(sizeof buf))) != 0;) {
+            if (got < 0 || Z_KrnFdWrite(r->fd, buf, got) != got) rc = ANN_ERR_FILE_WRITE;
+        }
+        if (rc != ANN_SUCCESS) Z_KrnFdEndReplace(r, 0);
+    }
+    if (old >= 0) Z_KrnFdClose(old);
+    return rc;
+}
+
+int annEndReplacing(ZwKrnReplace* r, int rc) {
+    const int replaced = Z_KrnFdEndReplace(r, rc == ANN_SUCCESS);
+    return rc == ANN_SUCCESS && replaced != 1 ? ANN_ERR_FILE_WRITE : rc;
+}
+
 // --- save exports ------------------------------------------------------------------
 
 namespace {
@@ -225,12 +248,6 @@ int fileFormatStatus(uint32_t format) {
     default:
         return ANN_ERR_INVALID_PARAMETER;
     }
-}
-
-int openForSave(const wchar_t* fileName) {
-    // Read and write, created when missing, not truncated: a page edit reads
-    // what the file holds, and every writer cuts the file where it ends.
-    return Z_KrnFdOpen(fileName, int(ZWKRN_O_RDWR) | int(ZWKRN_O_CREATE), int(ZWKRN_S_READ) | int(ZWKRN_S_WRITE));
 }
 
 int64_t descriptorPosition(int fd) {
@@ -273,13 +290,15 @@ extern "C" int ZWANN_API Z_AnnSave(const wchar_t* fileName, HANDLE object, uint3
     if (annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     int rc = fileFormatStatus(format);
     if (rc != ANN_SUCCESS) return rc;
-    const int fd = openForSave(fileName);
-    if (fd < 0) return ANN_ERR_FILE_OPEN;
-    rc = Z_AnnSaveOffset(reinterpret_cast<HANDLE>(Z_KrnFdToOsHandle(fd)), 0, nullptr, object, format, selectedOnly,
+    // A page edit reads the document the file holds; a new document does not.
+    const bool pageEdit = format == ANN_FMT_XML && options && (options->flags & (ANN_PAGE_REPLACE | ANN_PAGE_INSERT));
+    ZwKrnReplace r;
+    rc = annBeginReplacing(fileName, pageEdit ? ANN_REPLACE_CREATE | ANN_REPLACE_COPY : ANN_REPLACE_CREATE, &r);
+    if (rc != ANN_SUCCESS) return rc;
+    rc = Z_AnnSaveOffset(reinterpret_cast<HANDLE>(Z_KrnFdToOsHandle(r.fd)), 0, nullptr, object, format, selectedOnly,
                          options);
-    Z_KrnFdClose(fd);
-    if (rc == ANN_SUCCESS && format == ANN_FMT_EMF) rc = annRewriteEmfHeader(fileName, obj);
-    return rc;
+    if (rc == ANN_SUCCESS && format == ANN_FMT_EMF) rc = annRewriteEmfHeader(r.temp, obj);
+    return annEndReplacing(&r, rc);
 }
 
 extern "C" int ZWANN_API Z_AnnSaveMemory(HANDLE object, uint32_t format, uint32_t selectedOnly, HGLOBAL* memory,
@@ -323,9 +342,8 @@ extern "C" int ZWANN_API Z_AnnSaveMulti(const wchar_t* fileName, const HANDLE* o
                                         uint32_t format, uint32_t selectedOnly, const AnnSaveOptions* options) {
     if (!fileName) return ANN_ERR_INVALID_PARAMETER;
     if (badOptions(options)) return ANN_ERR_STRUCT_SIZE;
-    const int fd = openForSave(fileName);
-    if (fd < 0) return ANN_ERR_FILE_OPEN;
-    const int rc = Z_AnnSaveMultiOffset(fd, 0, nullptr, objects, count, format, selectedOnly, options);
-    Z_KrnFdClose(fd);
-    return rc;
+    ZwKrnReplace r;
+    const int rc = annBeginReplacing(fileName, ANN_REPLACE_CREATE, &r);
+    if (rc != ANN_SUCCESS) return rc;
+    return annEndReplacing(&r, Z_AnnSaveMultiOffset(r.fd, 0, nullptr, objects, count, format, selectedOnly, options));
 }

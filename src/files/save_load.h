@@ -6,6 +6,7 @@
 #include "zwann/values.h"
 #include "core/object.h"
 #include "files/stream.h"
+#include "zwkrn.h"
 
 // The calling thread's numeric locale is "C" while the scope lives; the
 // previous one (and the thread's locale mode) come back at its end.
@@ -38,3 +39,18 @@ int annSaveXmlStream(AnnStream* s, const AnnObject* obj, uint32_t selectedOnly, 
 // Writes several trees as the pages of one new XML document.
 int annSaveMultiCore(AnnStream* s, AnnObject* const* objects, int32_t count, uint32_t selectedOnly,
                      const AnnSaveOptions* options);
+
+// A save to a named file goes to a new file beside it, which takes its place
+// only when the save succeeded: a failure at any point (a full disk) leaves
+// the old file as it was. Begin first opens the old file, when there is one,
+// for reading and writing as a save in place would, so that a file that may
+// not be written is refused (-14) before any work; a missing file is -14
+// unless ANN_REPLACE_CREATE. ANN_REPLACE_COPY: the new file starts as a copy
+// of the old one, for the edits that read what the file holds (-5 when the
+// copy fails). On success r->fd is the new file's descriptor and r->temp its
+// name.
+enum : uint32_t { ANN_REPLACE_CREATE = 1, ANN_REPLACE_COPY = 2 };
+int annBeginReplacing(const wchar_t* fileName, uint32_t flags, ZwKrnReplace* r);
+// Ends what a successful Begin started: with rc 1 the new file takes the old
+// one's place (-5 when it cannot), else it is deleted. rc, or -5.
+int annEndReplacing(ZwKrnReplace* r, int rc);

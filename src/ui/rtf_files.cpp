@@ -95,28 +95,15 @@ bool annRtfEditWriteFile(HWND control, const wchar_t* path) {
     // The content goes into a new file beside the old one, which it replaces
     // only once it is whole: a full disk or a failed write leaves the old
     // file as it was.
-    wchar_t full[MAX_PATH], temp[MAX_PATH];
-    wchar_t* name = nullptr;
-    const DWORD n = GetFullPathNameW(path, MAX_PATH, full, &name);
-    if (n == 0 || n >= MAX_PATH || !name) return false;
-    const wchar_t kept = *name;
-    *name = 0;
-    const bool made = GetTempFileNameW(full, L"zw", 0, temp) != 0;
-    *name = kept;
-    if (!made) return false;
-    FileCookie c{Z_KrnFdOpen(temp, ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE), false};
-    bool ok = c.fd >= 0;
-    if (ok) {
-        EDITSTREAM es = {};
-        es.dwCookie = DWORD_PTR(&c);
-        es.pfnCallback = fileWriteCb;
-        SendMessageW(control, EM_STREAMOUT, SF_RTF, LPARAM(&es));
-        ok = !c.failed && es.dwError == 0;
-        ok = Z_KrnFdClose(c.fd) == 0 && ok;
-    }
-    ok = ok && MoveFileExW(temp, full, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileW(temp);
-    return ok;
+    ZwKrnReplace r;
+    if (Z_KrnFdBeginReplace(path, &r) != 1) return false;
+    FileCookie c{r.fd, false};
+    EDITSTREAM es = {};
+    es.dwCookie = DWORD_PTR(&c);
+    es.pfnCallback = fileWriteCb;
+    SendMessageW(control, EM_STREAMOUT, SF_RTF, LPARAM(&es));
+    const bool whole = !c.failed && es.dwError == 0;
+    return Z_KrnFdEndReplace(&r, whole) == 1 && whole;
 }
 
 void annRtfEditOpenFile(HWND frame) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "krn_guard.h"
+#include "temp_folder.h"
 #include "zwkrn.h"
 
 namespace {
@@ -164,3 +165,69 @@ TEST(KernelFd, OpenHonoursTheFailureInjection) {
     EXPECT_EQ(-1, f.sizeOnDisk());  // nothing was created
 }
 }  // namespace
+
+// A whole-file replacement: the new file takes the old one's place only on a
+// commit that succeeds, keeps the old one's attributes, and nothing else is
+// left in the folder.
+TEST(KernelFd, ReplaceAFileWhole) {
+    KrnGuard guard;
+    TempFolder dir;
+    const std::wstring path = dir.file(L"a.bin");
+    dir.put(L"a.bin", "old");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    ZwKrnReplace r;
+    ASSERT_EQ(1, Z_KrnFdBeginReplace(path.c_str(), &r));
+    EXPECT_EQ(3, Z_KrnFdWrite(r.fd, "new", 3));
+    EXPECT_EQ(2u, dir.names().size());
+    EXPECT_EQ(1, Z_KrnFdEndReplace(&r, 0));  // discarded
+    EXPECT_EQ("old", dir.get(L"a.bin"));
+    EXPECT_EQ(1u, dir.names().size());
+
+    ASSERT_EQ(1, Z_KrnFdBeginReplace(path.c_str(), &r));
+    EXPECT_EQ(5, Z_KrnFdWrite(r.fd, "newer", 5));
+    EXPECT_EQ(1, Z_KrnFdEndReplace(&r, 1));
+    EXPECT_EQ("newer", dir.get(L"a.bin"));
+    EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(1u, dir.names().size());
+    EXPECT_EQ(0, Z_KrnFdEndReplace(&r, 1));  // ended already
+
+    // A file held by a program that lets nobody delete it cannot be replaced.
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_EQ(1, Z_KrnFdBeginReplace(path.c_str(), &r));
+    EXPECT_EQ(4, Z_KrnFdWrite(r.fd, "lost", 4));
+    EXPECT_EQ(0, Z_KrnFdEndReplace(&r, 1));
+    CloseHandle(held);
+    EXPECT_EQ("newer", dir.get(L"a.bin"));
+    EXPECT_EQ(1u, dir.names().size());
+
+    // A new name; names that cannot be replaced.
+    ASSERT_EQ(1, Z_KrnFdBeginReplace(dir.file(L"b.bin").c_str(), &r));
+    EXPECT_EQ(1, Z_KrnFdWrite(r.fd, "b", 1));
+    EXPECT_EQ(1, Z_KrnFdEndReplace(&r, 1));
+    EXPECT_EQ("b", dir.get(L"b.bin"));
+    for (const wchar_t* bad : {L"", L"C:\\no\\such\\folder\\c.bin"}) {
+        EXPECT_EQ(-1, Z_KrnFdBeginReplace(bad, &r));
+        EXPECT_EQ(-1, r.fd);
+        EXPECT_EQ(0, Z_KrnFdEndReplace(&r, 1));
+    }
+    EXPECT_EQ(-1, Z_KrnFdBeginReplace(dir.file(L"").c_str(), &r));  // a folder's name
+    EXPECT_EQ(-1, Z_KrnFdBeginReplace(nullptr, &r));
+    EXPECT_EQ(2u, dir.names().size());
+}
+
+TEST(KernelFd, AFullDiskFailsEveryWriteFromTheChosenOne) {
+    TempFile f;
+    const int fd = Z_KrnFdOpen(f.path(), ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE);
+    ASSERT_GE(fd, 0);
+    Z_KrnDebugDiskFullAt(2);
+    EXPECT_EQ(2, Z_KrnFdWrite(fd, "ab", 2));
+    SetLastError(0);
+    EXPECT_EQ(-1, Z_KrnFdWrite(fd, "cd", 2));
+    EXPECT_EQ(DWORD(ERROR_DISK_FULL), GetLastError());
+    EXPECT_EQ(-1, Z_KrnFdWrite(fd, "ef", 2));
+    Z_KrnDebugDiskFullAt(0);
+    EXPECT_EQ(2, Z_KrnFdWrite(fd, "gh", 2));
+    Z_KrnFdClose(fd);
+    EXPECT_EQ(4, f.sizeOnDisk());
+}

@@ -289,17 +289,17 @@ int ZWFIL_API Z_FilSaveFile(LPCWSTR path, const ZwBitmap* bmp, uint32_t bmpSize,
     if (!o.ok) return ZWFIL_ERR_NO_MEMORY;
     std::memcpy(o.p + 4, &ifd, 4);
 
-    const int fd = Z_KrnFdOpen(path, ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE);
-    if (fd < 0) return ZWFIL_ERR_FILE_OPEN;
+    // Written beside the old file, which it replaces only once whole.
+    ZwKrnReplace r;
+    if (Z_KrnFdBeginReplace(path, &r) != 1) return ZWFIL_ERR_FILE_OPEN;
     uint32_t done = 0;
     while (done < o.n) {
         const uint32_t want = o.n - done < 32767 ? o.n - done : 32767;
-        const int put = Z_KrnFdWrite(fd, o.p + done, int(want));
+        const int put = Z_KrnFdWrite(r.fd, o.p + done, int(want));
         if (put <= 0) break;
         done += uint32_t(put);
     }
-    Z_KrnFdClose(fd);
-    if (done != o.n) return ZWFIL_ERR_FILE_OPEN;
+    if (Z_KrnFdEndReplace(&r, done == o.n) != 1 || done != o.n) return ZWFIL_ERR_FILE_OPEN;
     Z_FilClearTags();
     return ZWFIL_OK;
 }

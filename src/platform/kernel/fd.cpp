@@ -2,6 +2,8 @@
 // _open family: binary, with the _O_ flag values.
 #include "tracker.h"
 
+#include <cstring>
+
 namespace {
 enum : int {
     O_ACCESS = 0x0003,  // 0 read, 1 write, 2 read and write
@@ -20,6 +22,8 @@ struct Slot {
     bool append;
 };
 Slot g_slots[kMaxFds];
+int g_diskFullAt = 0;  // the write from which every write fails, 0 none
+int g_writes = 0;      // writes since the full disk was armed
 
 Slot* slotOf(int fd) {
     if (fd < kFirstFd || fd >= kFirstFd + kMaxFds) return nullptr;
@@ -87,6 +91,10 @@ int ZWKRN_API Z_KrnFdWrite(int fd, const void* buffer, int count) {
         return SetEndOfFile(s->handle) ? 0 : -1;
     }
     if (count == 0) return 0;
+    if (g_diskFullAt > 0 && ++g_writes >= g_diskFullAt) {
+        SetLastError(ERROR_DISK_FULL);
+        return -1;
+    }
     if (s->append) {
         LARGE_INTEGER zero{};
         if (!SetFilePointerEx(s->handle, zero, nullptr, FILE_END)) return -1;
@@ -137,5 +145,87 @@ int ZWKRN_API Z_KrnFdFromOsHandle(HANDLE h, int* fd) {
     }
     *fd = n;
     return 1;
+}
+
+int ZWKRN_API Z_KrnFdBeginReplace(LPCWSTR target, ZwKrnReplace* r) {
+    if (!r) return -1;
+    r->fd = -1;
+    r->targetAttributes = INVALID_FILE_ATTRIBUTES;
+    r->target[0] = r->temp[0] = 0;
+    if (!target || !*target) return -1;
+    wchar_t* name = nullptr;
+    const DWORD n = GetFullPathNameW(target, MAX_PATH, r->target, &name);
+    if (n == 0 || n >= MAX_PATH || !name || !*name) return -1;
+    // GetTempFileNameW makes the file, with a name that no other file has.
+    wchar_t folder[MAX_PATH];
+    const size_t folderLength = size_t(name - r->target);
+    std::memcpy(folder, r->target, folderLength * sizeof(wchar_t));
+    folder[folderLength] = 0;
+    if (!GetTempFileNameW(folder, L"zw", 0, r->temp)) {
+        r->temp[0] = 0;
+        return -1;
+    }
+    r->fd = Z_KrnFdOpen(r->temp, ZWKRN_O_CREATE_RDWR, ZWKRN_S_READ | ZWKRN_S_WRITE);
+    if (r->fd < 0) {
+        DeleteFileW(r->temp);
+        r->temp[0] = 0;
+        return -1;
+    }
+    r->targetAttributes = GetFileAttributesW(r->target);
+    return 1;
+}
+
+namespace {
+// ReplaceFileW first moves the old file out of the way, which a program that
+// holds the file without letting others delete it prevents; it is not tried
+// then (the rename fails the same way), since a failed ReplaceFileW may leave
+// a file of its own beside the target.
+bool targetMayGo(const wchar_t* target) {
+    HANDLE h = CreateFileW(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+bool replace(const ZwKrnReplace* r) {
+    const DWORD old = r->targetAttributes;
+    if (old == INVALID_FILE_ATTRIBUTES)
+        return MoveFileExW(r->temp, r->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!targetMayGo(r->target)) return false;
+    if (!ReplaceFileW(r->target, r->temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) &&
+        !MoveFileExW(r->temp, r->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    // Where the replacement did not keep them, the old file's attributes come back.
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    const DWORD now = GetFileAttributesW(r->target);
+    if (now != INVALID_FILE_ATTRIBUTES && (now & kept) != (old & kept))
+        SetFileAttributesW(r->target, (old & kept) ? (old & kept) : FILE_ATTRIBUTE_NORMAL);
+    return true;
+}
+}  // namespace
+
+int ZWKRN_API Z_KrnFdEndReplace(ZwKrnReplace* r, int commit) {
+    if (!r || !r->temp[0]) return 0;
+    bool ok = r->fd < 0 || Z_KrnFdClose(r->fd) == 0;
+    r->fd = -1;
+    if (commit) {
+        ok = ok && replace(r);
+        // A replacement that failed after taking the old file away leaves
+        // the new one as the only copy: it stays.
+        const bool onlyCopy = r->targetAttributes != INVALID_FILE_ATTRIBUTES &&
+                              GetFileAttributesW(r->target) == INVALID_FILE_ATTRIBUTES;
+        if (!ok && !onlyCopy) DeleteFileW(r->temp);
+    } else {
+        DeleteFileW(r->temp);
+        ok = true;
+    }
+    r->temp[0] = 0;
+    return ok ? 1 : 0;
+}
+
+void ZWKRN_API Z_KrnDebugDiskFullAt(int k) {
+    g_diskFullAt = k > 0 ? k : 0;
+    g_writes = 0;
 }
 }

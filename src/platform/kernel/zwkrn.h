@@ -102,6 +102,27 @@ ZWKRN_IMPORT BOOL ZWKRN_API Z_KrnCloseHandle(HANDLE h);
 ZWKRN_IMPORT HANDLE ZWKRN_API Z_KrnSetClipboardData(UINT format, HANDLE data);
 
 
+// Saves that replace a file whole. Begin makes a new, empty file in the
+// target's folder and opens a descriptor on it (read and write); End closes
+// the descriptor and, with commit, puts the new file in the target's place:
+// over an existing target with ReplaceFileW, else (no target, or ReplaceFileW
+// refused) by renaming it over the target; an existing target's attributes
+// (read-only, hidden, system, archive) stay. Without commit, or when the
+// replacement fails, the new file is deleted and the target stays as it was,
+// so that a write that fails half-way (a full disk) never costs the old file.
+typedef struct ZwKrnReplace {
+    int fd;                       // the new file's descriptor, -1 once closed
+    DWORD targetAttributes;       // INVALID_FILE_ATTRIBUTES: there was no target
+    wchar_t target[MAX_PATH];     // the target's full name
+    wchar_t temp[MAX_PATH];       // the new file's full name
+} ZwKrnReplace;
+// 1 with the record filled in; -1 (fd -1) for a bad or too long name, a
+// missing folder or when no file can be made there.
+ZWKRN_IMPORT int ZWKRN_API Z_KrnFdBeginReplace(LPCWSTR target, ZwKrnReplace* r);
+// 1 when the target now holds the new content (commit) or the new file was
+// discarded (no commit); 0 when a commit failed (the target unchanged).
+ZWKRN_IMPORT int ZWKRN_API Z_KrnFdEndReplace(ZwKrnReplace* r, int commit);
+
 // Strings. A new tracked wide copy in the current ANSI code page; null for a
 // null string, and for a non-null string only when memory runs out.
 ZWKRN_IMPORT wchar_t* ZWKRN_API Z_KrnAnsiToWide(const char* text, int line, const char* file);
@@ -125,6 +146,10 @@ ZWKRN_IMPORT int ZWKRN_API Z_KrnDebugCalls(void);
 // containers): 1 when the allocation may go ahead, 0 when the failure
 // injection makes it fail. Counts as one creating call.
 ZWKRN_IMPORT int ZWKRN_API Z_KrnAllowAlloc(void);
+// A full disk: from the k-th descriptor write from now on (Z_KrnFdWrite with
+// bytes), every write fails with ERROR_DISK_FULL and writes nothing; 0
+// switches it off.
+ZWKRN_IMPORT void ZWKRN_API Z_KrnDebugDiskFullAt(int k);
 
 #ifdef __cplusplus
 }
