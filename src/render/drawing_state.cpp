@@ -3,7 +3,6 @@
 #include "render/drawing_state.h"
 
 #include <algorithm>
-#include <new>
 
 #include "core/geometry.h"
 #include "core/library.h"
@@ -30,101 +29,6 @@ AnnDrawLook lookOf(const AnnObject* obj, const AnnMatrix* penMatrix, COLORREF fo
 }
 
 }  // namespace
-
-struct AnnKeptObject {
-    uint32_t key[3];  // what it is made from
-    HGDIOBJ handle;   // null: the slot is free
-    int uses;         // drawers that have it selected now
-};
-
-namespace {
-
-// The pens and brushes of the current draw scope: a few slots each, found
-// by a hash of what the object is made from.
-constexpr size_t kKeptSlots = 64;
-constexpr size_t kKeptProbes = 4;
-
-struct DrawCache {
-    AnnKeptObject pens[kKeptSlots];
-    AnnKeptObject brushes[kKeptSlots];
-};
-
-thread_local DrawCache* tDrawCache = nullptr;
-
-// The kept object made from the key, made with `make` when no slot holds it.
-// With no slot free it is made for the caller alone (*kept null: the caller
-// deletes it); null when it cannot be made.
-template <class Make>
-HGDIOBJ keptObject(AnnKeptObject* slots, const uint32_t (&key)[3], AnnKeptObject** kept, Make make) {
-    *kept = nullptr;
-    uint32_t h = 2166136261u;
-    for (uint32_t k : key) h = (h ^ k) * 16777619u;
-    AnnKeptObject* reuse = nullptr;
-    for (size_t i = 0; i < kKeptProbes; ++i) {
-        AnnKeptObject* s = &slots[(h + i) % kKeptSlots];
-        if (s->handle && std::equal(key, key + 3, s->key)) {
-            ++s->uses;
-            *kept = s;
-            return s->handle;
-        }
-        if (!reuse && (!s->handle || s->uses == 0)) reuse = s;
-    }
-    if (!reuse) return make();
-    // Nothing has the slot's object selected: it makes room for this look.
-    if (reuse->handle) Z_KrnDeleteObject(reuse->handle);
-    reuse->handle = make();
-    if (!reuse->handle) return nullptr;
-    std::copy(key, key + 3, reuse->key);
-    reuse->uses = 1;
-    *kept = reuse;
-    return reuse->handle;
-}
-
-HPEN beginPen(const AnnPenRecord* pen, AnnKeptObject** kept) {
-    *kept = nullptr;
-    if (!tDrawCache) return annCreatePen(pen);
-    // The style, width and colour annCreatePen makes the pen of.
-    const int width = pen->width > 1 ? std::min(pen->width, ANN_MAX_PEN_PIXELS) : 0;
-    const uint32_t key[3] = {uint32_t(annPenStyleOf(pen->lineStyle)), uint32_t(width), pen->color};
-    return static_cast<HPEN>(keptObject(tDrawCache->pens, key, kept, [pen] { return HGDIOBJ(annCreatePen(pen)); }));
-}
-
-HBRUSH beginBrush(const AnnBrushRecord* brush, AnnKeptObject** kept) {
-    *kept = nullptr;
-    if (!tDrawCache) return annCreateBrush(brush);
-    // The same three kinds annCreateBrush tells apart, with what each is made from.
-    uint32_t key[3] = {0, 0, 0};
-    if (brush->fillPattern != ANN_FILLPATTERN_NONE)
-        key[0] = 1, key[1] = uint32_t(annHatchStyleOf(brush->fillPattern)), key[2] = brush->hatchColor;
-    else if (brush->fillMode == ANN_FILLMODE_TRANSLUCENT || brush->fillMode == ANN_FILLMODE_OPAQUE)
-        key[0] = 2, key[2] = brush->backColor;
-    return static_cast<HBRUSH>(
-        keptObject(tDrawCache->brushes, key, kept, [brush] { return HGDIOBJ(annCreateBrush(brush)); }));
-}
-
-void endKept(HGDIOBJ owned, AnnKeptObject* kept) {
-    if (kept) --kept->uses;
-    else if (owned) Z_KrnDeleteObject(owned);
-}
-
-}  // namespace
-
-AnnDrawCacheScope::AnnDrawCacheScope() {
-    if (tDrawCache) return;
-    tDrawCache = new (std::nothrow) DrawCache{};
-    owner_ = tDrawCache != nullptr;
-}
-
-AnnDrawCacheScope::~AnnDrawCacheScope() {
-    if (!owner_) return;
-    // Every drawer of the scope has ended and put back the DC's own pen and
-    // brush, so none of these is selected anywhere.
-    for (AnnKeptObject* set : {tDrawCache->pens, tDrawCache->brushes})
-        for (size_t i = 0; i < kKeptSlots; ++i)
-            if (set[i].handle) Z_KrnDeleteObject(set[i].handle);
-    delete tDrawCache;
-    tDrawCache = nullptr;
-}
 
 // --- mapping ---------------------------------------------------------------------------
 
@@ -240,8 +144,8 @@ void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawS
     *state = AnnDrawState{};
     SaveDC(dc);
     if (paint) IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
-    state->pen = beginPen(&look->pen, &state->penKept);
-    state->brush = beginBrush(&look->brush, &state->brushKept);
+    state->pen = annCreatePen(&look->pen);
+    state->brush = annCreateBrush(&look->brush);
     SetBrushOrgEx(dc, look->brushOrigin.x, look->brushOrigin.y, nullptr);
     // A pen or brush that could not be made is not selected: GDI keeps the DC's.
     if (state->pen) state->oldPen = SelectObject(dc, state->pen);
@@ -266,8 +170,8 @@ void annBeginPointDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawSta
 void annEndObjectDC(HDC dc, AnnDrawState* state) {
     if (state->oldPen) SelectObject(dc, state->oldPen);
     if (state->oldBrush) SelectObject(dc, state->oldBrush);
-    endKept(state->pen, state->penKept);
-    endKept(state->brush, state->brushKept);
+    if (state->pen) Z_KrnDeleteObject(state->pen);
+    if (state->brush) Z_KrnDeleteObject(state->brush);
     RestoreDC(dc, -1);
     *state = AnnDrawState{};
 }

@@ -79,35 +79,12 @@ HPEN annCreateHilightPen(const AnnObject* obj, int width);
 
 // --- DC set-up ----------------------------------------------------------------------
 
-// A pen or brush kept for the objects of one draw (see AnnDrawCacheScope).
-struct AnnKeptObject;
-
 // What annBeginObjectDC hands to annEndObjectDC.
 struct AnnDrawState {
-    HPEN pen;                  // owned (deleted at the end) unless penKept
-    HBRUSH brush;              // owned (deleted at the end) unless brushKept
-    HGDIOBJ oldPen;            // selected before
-    HGDIOBJ oldBrush;          // selected before
-    AnnKeptObject* penKept;    // the draw's kept pen, released at the end
-    AnnKeptObject* brushKept;  // the draw's kept brush, released at the end
-};
-
-// For its life on the calling thread, the pens and brushes annBeginDrawDC
-// selects are kept and handed again to objects of the same look, instead of
-// being made and deleted for every object. The outermost scope deletes them
-// when it ends (a scope inside it, as a draw called from a notification,
-// shares them), so a draw leaves no GDI object behind. A kept object is
-// replaced by another look only while no drawer has it selected; one the
-// cache has no room for is made and deleted as outside a scope.
-class AnnDrawCacheScope {
-public:
-    AnnDrawCacheScope();
-    ~AnnDrawCacheScope();
-    AnnDrawCacheScope(const AnnDrawCacheScope&) = delete;
-    AnnDrawCacheScope& operator=(const AnnDrawCacheScope&) = delete;
-
-private:
-    bool owner_ = false;
+    HPEN pen;          // created, owned: deleted at the end
+    HBRUSH brush;      // created, owned: deleted at the end
+    HGDIOBJ oldPen;    // selected before
+    HGDIOBJ oldBrush;  // selected before
 };
 
 // Everything annBeginObjectDC sets up, as values.

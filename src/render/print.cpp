@@ -97,7 +97,6 @@ int annPaintTree(HDC dc, const RECT* dest, AnnObject* obj, const AnnMatrix* m, c
         m = &own;
     }
     const RECT clip = normalised(target);
-    AnnDrawCacheScope kept;
     return paintList(dc, &clip, obj, m, filter);
 }
 

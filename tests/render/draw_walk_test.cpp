@@ -3,8 +3,6 @@
 // are left as they were.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "canvas.h"
 #include "core/companions.h"
 #include "core/multiselect.h"
@@ -276,53 +274,4 @@ TEST_F(DrawWalk, SnapGridOfTheContainer) {
     EXPECT_EQ(canvas.count(kRed), 0);
     tree.rootObj()->automation = nullptr;
     Z_AnnDestroy(automation, 0);
-}
-
-// Objects of one draw that share a look share its pen and brush; looks that
-// differ in a single field keep their own. Each object drawn with the others
-// gives the pixels it gives drawn alone.
-TEST_F(DrawWalk, LooksSharedAndNearlySharedDrawAsAlone) {
-    struct Look {
-        uint32_t lineStyle, lineWidth, fillPattern, fillMode;
-        COLORREF fore, back;
-    };
-    const Look base{0, 3, 0, 2, kBlue, kRed};
-    const Look looks[] = {
-        base,
-        {0, 1, 0, 2, kBlue, kRed},   // the width
-        base,
-        {1, 3, 0, 2, kBlue, kRed},   // dashed
-        {0, 3, 0, 2, kGreen, kRed},  // the pen colour
-        {0, 3, 0, 2, kBlue, kBlue},  // a solid brush
-        {0, 3, 3, 2, kBlue, kRed},   // a hatch in its colour
-        {0, 3, 0, 0, kBlue, kRed},   // hollow
-        {0, 3, 0, 2, kBlue, kGreen}, // the fill colour
-        base,
-    };
-    std::vector<HANDLE> objects;
-    double x = 4;
-    for (const Look& l : looks) {
-        HANDLE h = tree.addBox(ANN_TYPE_RECTANGLE, x, 5, x + 14, 60, l.back, l.fore);
-        AnnObject* o = lock(h);
-        o->lineStyle = l.lineStyle;
-        o->lineWidth = l.lineWidth;
-        o->fillPattern = l.fillPattern;
-        o->fillMode = l.fillMode;
-        objects.push_back(h);
-        x += 19;
-    }
-    tree.recalc();
-    ASSERT_EQ(Z_AnnDraw(canvas.dc(), nullptr, tree.root()), ANN_SUCCESS);
-
-    Canvas alone{200, 100};
-    for (HANDLE shown : objects) {
-        for (HANDLE h : objects) lock(h)->visible = h == shown;
-        ASSERT_EQ(Z_AnnDraw(alone.dc(), nullptr, tree.root()), ANN_SUCCESS);
-    }
-    int differ = 0;
-    for (int py = 0; py < 100; ++py)
-        for (int px = 0; px < 200; ++px) differ += canvas.pixel(px, py) != alone.pixel(px, py);
-    EXPECT_EQ(differ, 0);
-    // The hatch is not given the solid brush of its colour: its gaps show.
-    EXPECT_GT(canvas.count(kRed, RECT{4 + 6 * 19 + 3, 8, 18 + 6 * 19 - 3, 57}), 0);
 }
