@@ -316,8 +316,8 @@ void benchDraw(const Context& c) {
     printPhase(c.objects, fig, "plain GDI (the floor)", floor.seconds, lib.seconds);
 
     // The same page in four line and four fill colours, as pages often are
-    // (objects of one look share their pen and brush), with GDI's dashes on
-    // both sides.
+    // (many objects of one look, where pens and brushes could be shared),
+    // with GDI's dashes on both sides.
     {
         OptionScope plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
         Repainted few(*c.tree);
