@@ -204,6 +204,37 @@ double drawObjectsOnly(HDC dc, const Tree& tree) {
     return s.stop();
 }
 
+// For its life, every object of the tree has one of four line colours and
+// one of four fill colours; the colours go back at the end.
+class Repainted {
+public:
+    explicit Repainted(const Tree& tree) {
+        static const COLORREF kFore[4] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(0, 120, 0), RGB(0, 0, 0)};
+        static const COLORREF kBack[4] = {RGB(255, 255, 0), RGB(200, 230, 255), RGB(255, 200, 200), RGB(230, 230, 230)};
+        std::vector<HANDLE> all{tree.root()};
+        all.insert(all.end(), tree.items().begin(), tree.items().end());
+        for (size_t i = 0; i < all.size(); ++i) {
+            AnnObject* o = nullptr;
+            if (annLockObject(all[i], &o) != ANN_SUCCESS || !o) continue;
+            saved_.push_back({o, o->foreColor, o->backColor});
+            o->foreColor = kFore[i % 4];
+            o->backColor = kBack[(i / 4) % 4];
+        }
+    }
+    ~Repainted() {
+        for (const Saved& s : saved_) s.object->foreColor = s.fore, s.object->backColor = s.back;
+    }
+    Repainted(const Repainted&) = delete;
+    Repainted& operator=(const Repainted&) = delete;
+
+private:
+    struct Saved {
+        AnnObject* object;
+        COLORREF fore, back;
+    };
+    std::vector<Saved> saved_;
+};
+
 }  // namespace
 
 void benchDraw(const Context& c) {
@@ -234,21 +265,39 @@ void benchDraw(const Context& c) {
         &lib, &floor);
     printFigure(c.objects, "Z_AnnDraw on a 2000x2000 DIB", lib, "plain GDI: the same shapes, pens and brushes",
                 floor);
+    const size_t ownDiff = canvas.differences(plain);
+    // The same work on both sides: the library's outlines stroked by GDI's
+    // dashed pens, as the floor strokes them.
+    const uint32_t options = currentOptions();
+    const bool ownDashes = (options & ANN_OPT_OWN_DASHES) != 0;
+    Measure libGdi, floorGdi;
+    size_t gdiDiff = 0;
+    if (ownDashes) {
+        OptionScope plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
+        measurePair(
+            c.repeat, library(canvas),
+            [&] {
+                plain.clear();
+                return drawPlain(plain.dc(), shapes, Extra::None);
+            },
+            &libGdi, &floorGdi);
+        gdiDiff = canvas.differences(plain);
+        printFigure(c.objects, "Z_AnnDraw, own dashes off (GDI's dashes)", libGdi,
+                    "plain GDI: the same shapes, pens and brushes", floorGdi);
+    }
     if (!c.profile) return;
 
     const char* fig = "Z_AnnDraw";
     {
-        const size_t diff = canvas.differences(plain);
-        std::string text = "(pixels that differ from the plain drawing: " + std::to_string(diff) + " of " +
-                           std::to_string(size_t(kPage) * kPage) + ")";
+        std::string text = "(pixels that differ from the plain drawing: " + std::to_string(ownDiff) + " of " +
+                           std::to_string(size_t(kPage) * kPage);
+        if (ownDashes) text += "; with GDI's dashes " + std::to_string(gdiDiff);
+        text += ")";
         printPhaseNote(c.objects, fig, text.c_str());
     }
-    const uint32_t options = currentOptions();
-    if (options & ANN_OPT_OWN_DASHES) {
-        OptionScope plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
-        const double t = median(c.repeat, library(canvas));
-        printPhase(c.objects, fig, "Z_AnnDraw with the library's own dashes off (GDI outlines)", t, lib.seconds);
-    }
+    if (ownDashes)
+        printPhase(c.objects, fig, "Z_AnnDraw with the library's own dashes off (GDI outlines)", libGdi.seconds,
+                   lib.seconds);
     const double only = median(c.repeat, [&] {
         canvas.clear();
         return drawObjectsOnly(canvas.dc(), *c.tree);
@@ -265,6 +314,25 @@ void benchDraw(const Context& c) {
     });
     printPhase(c.objects, fig, "  + SaveDC, clip, DC set-up and RestoreDC per object", state, lib.seconds);
     printPhase(c.objects, fig, "plain GDI (the floor)", floor.seconds, lib.seconds);
+
+    // The same page in four line and four fill colours, as pages often are
+    // (many objects of one look, where pens and brushes could be shared),
+    // with GDI's dashes on both sides.
+    {
+        OptionScope plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
+        Repainted few(*c.tree);
+        const std::vector<Drawn> fewShapes = c.tree->readBack();
+        Measure fewLib, fewFloor;
+        measurePair(
+            c.repeat, library(canvas),
+            [&] {
+                plain.clear();
+                return drawPlain(plain.dc(), fewShapes, Extra::None);
+            },
+            &fewLib, &fewFloor);
+        printPhase(c.objects, fig, "Z_AnnDraw, GDI's dashes, of the page in 4 + 4 colours", fewLib.seconds, lib.seconds);
+        printPhase(c.objects, fig, "plain GDI of the page in 4 + 4 colours", fewFloor.seconds, lib.seconds);
+    }
 }
 
 }  // namespace zwb
