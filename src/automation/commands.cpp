@@ -2,6 +2,7 @@
 // exists, and the host's own items passed back to it as notifications.
 #include "zwann/types.h"
 #include "automation/commands.h"
+#include "automation/gesture.h"
 #include "automation/handlers.h"
 #include "automation/subclass.h"
 #include "automation/ui_commands.h"
@@ -60,9 +61,10 @@ void propertyDialog(HWND window, AnnObject* automation, UINT id) {
     UINT templateId = dialog->templateId;
     // The text dialog has a form of its own with the text options.
     if (id == ANN_CMD_TEXT && (annGetOptions() & ANN_OPT_TEXT_OPTIONS)) templateId = 29001;
+    const AnnModalLoop loop(window, automation);
     const INT_PTR r = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(templateId), window,
                                       dialog->proc, LPARAM(automation));
-    if (r == 1 && annIsLiveObject(automation)) annCommandNotifyChanged(window, automation);
+    if (r == 1 && loop.lives()) annCommandNotifyChanged(window, automation);
 }
 
 void reorder(HWND window, AnnObject* automation, bool front) {

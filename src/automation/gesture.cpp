@@ -83,3 +83,47 @@ void annGestureSettlePressSnapshot(AnnObject* automation) {
     if (annFindObject(a->container, &container) != ANN_SUCCESS || sameTree(container, copy))
         annAutoDropUndo(automation);
 }
+
+AnnModalLoop::AnnModalLoop(HWND window, AnnObject* automation) : scope_{window, nullptr, nullptr, nullptr, false} {
+    if (!automation) return;
+    scope_.automation = automation;
+    if (!annIsLiveObject(automation) || !automation->autoData) return;
+    AnnAutomationData* a = automation->autoData;
+    AnnObject* obj;
+    scope_.root = a->container;
+    if (annFindObject(a->currentObject, &obj) == ANN_SUCCESS) scope_.object = a->currentObject;
+    scope_.attached = window && annAutoFromWindow(window) == automation;
+    if (!a->modal) {
+        a->modal = &scope_;
+        outermost_ = true;
+    }
+}
+
+AnnModalLoop::~AnnModalLoop() {
+    AnnObject* automation = scope_.automation;
+    if (outermost_ && annIsLiveObject(automation) && automation->autoData && automation->autoData->modal == &scope_)
+        automation->autoData->modal = nullptr;
+}
+
+bool AnnModalLoop::lives() const { return annModalLives(scope_); }
+
+bool annModalLives(const AnnModalScope& s) {
+    if (s.window && !IsWindow(s.window)) return false;
+    AnnObject* automation = s.automation;
+    if (!automation) return true;
+    if (!annIsLiveObject(automation) || !automation->autoData || automation->autoData->container != s.root)
+        return false;
+    AnnObject* root = nullptr;
+    if (s.root && annFindObject(s.root, &root) != ANN_SUCCESS) return false;
+    if (s.attached && root) return annGestureLives(s.window, automation, root, s.object);
+    if (s.attached && annAutoFromWindow(s.window) != automation) return false;
+    AnnObject* obj;
+    return !s.object || annFindObject(s.object, &obj) == ANN_SUCCESS;
+}
+
+bool annModalOpenLives(const AnnObject* automation) {
+    if (!annIsLiveObject(automation) || automation->type != ANN_TYPE_AUTOMATION || !automation->autoData)
+        return false;
+    const AnnModalScope* open = automation->autoData->modal;
+    return !open || annModalLives(*open);
+}

@@ -24,3 +24,31 @@ void annGestureAbort(HWND window, AnnObject* automation);
 // the snapshot back when the tree came out as it was.
 void annGestureNotePressSnapshot(AnnObject* automation);
 void annGestureSettlePressSnapshot(AnnObject* automation);
+
+// What a modal loop (a dialog, a chooser, a menu) run for an automation was
+// opened for: the owner window, the root the automation is bound to and the
+// object it edits, noted as the loop opens. While it is the outermost loop
+// open on the automation, the dialog procedures ask annModalOpenLives before
+// they read the automation; after the loop returns, lives() says whether
+// anything may be written. The automation may be null: then only the window
+// is asked after.
+class AnnModalLoop {
+public:
+    AnnModalLoop(HWND window, AnnObject* automation);
+    ~AnnModalLoop();
+    AnnModalLoop(const AnnModalLoop&) = delete;
+    AnnModalLoop& operator=(const AnnModalLoop&) = delete;
+    bool lives() const;
+
+private:
+    AnnModalScope scope_;
+    bool outermost_ = false;
+};
+// True while the window (when one was noted) is a window, the automation is
+// live and bound to the same live root, still attached to the window when it
+// was, and the object (when one was noted) still live.
+bool annModalLives(const AnnModalScope& scope);
+// For a dialog procedure while a loop runs: the automation is a live
+// automation and what the outermost loop open on it was opened for still
+// lives.
+bool annModalOpenLives(const AnnObject* automation);

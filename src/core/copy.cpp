@@ -120,6 +120,7 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
     a->oldWndProc = nullptr;
     a->attachedWindow = nullptr;
     a->gesture = AnnGesture{};
+    a->modal = nullptr;
     a->textEditOldProc = nullptr;
     a->calibrateRuler = nullptr;
     a->rubberBand = 1;

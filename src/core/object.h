@@ -125,6 +125,17 @@ struct AnnGesture {
     HGLOBAL pressSnapshot;  // the newest undo entry when the press took one
 };
 
+// What a modal loop of the editor (a dialog, chooser or menu) was opened for,
+// noted as it opens: automation/gesture.h asks after the loop, and the
+// dialog's own procedure while it runs, whether that still lives.
+struct AnnModalScope {
+    HWND window;
+    AnnObject* automation;
+    HGLOBAL root;      // the container the automation was bound to
+    HGLOBAL object;    // the object it was editing
+    bool attached;     // the automation was attached to the window
+};
+
 struct AnnAutomationData {
     double dpiX, dpiY;
     HGLOBAL container;         // root container edited, not owned
@@ -183,6 +194,7 @@ struct AnnAutomationData {
     AnnSnapGrid snapGrid, snapGridWork;
     HWND attachedWindow;       // the window subclassed while attached
     AnnGesture gesture;
+    const AnnModalScope* modal;  // the outermost modal loop open on it, or null
 };
 
 struct AnnObject {

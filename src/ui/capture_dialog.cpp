@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <initializer_list>
 
+#include "automation/gesture.h"
 #include "automation/ui_commands.h"
 #include "automation/undo.h"
 #include "core/fields.h"
@@ -24,8 +25,10 @@
 #include "zwmedia.h"
 
 namespace {
+// Null once the host destroyed the automation while the dialog runs.
 AnnObject* automationOf(HWND dialog) {
-    return reinterpret_cast<AnnObject*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* a = reinterpret_cast<AnnObject*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    return annIsLiveObject(a) && a->autoData ? a : nullptr;
 }
 AnnCaptureSettings* settingsOf(HWND dialog) {
     AnnObject* a = automationOf(dialog);
@@ -346,7 +349,8 @@ void browse(HWND d, AnnObject* a, AnnCaptureSettings* s) {
     ofn.lpstrTitle = annEffectiveAutoText(a, 334);
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN |
                 (s->overwritePrompt ? OFN_OVERWRITEPROMPT : 0);
-    if (!GetSaveFileNameW(&ofn)) return;
+    const AnnModalLoop loop(d, a);
+    if (!GetSaveFileNameW(&ofn) || !loop.lives()) return;
     wcsncpy(s->fileName, file, 259);
     s->fileName[259] = 0;
     SetDlgItemTextW(d, IDC_CD_FILE, s->fileName);
@@ -358,7 +362,11 @@ void browse(HWND d, AnnObject* a, AnnCaptureSettings* s) {
 void onCommand(HWND d, int id, int code) {
     AnnObject* a = automationOf(d);
     AnnCaptureSettings* s = settingsOf(d);
-    if (!s) return;
+    if (!s) {
+        // The settings went with their automation: the dialog closes.
+        if (id == IDOK || id == IDCANCEL) EndDialog(d, 2);
+        return;
+    }
     IZwMediaCapture* c = controlOf(s);
     const bool list = id == IDC_CD_VIDEO_DEVICE || id == IDC_CD_AUDIO_DEVICE || id == IDC_CD_SIZE ||
                       id == IDC_CD_VCOMP || id == IDC_CD_ACOMP;
@@ -591,7 +599,8 @@ INT_PTR CALLBACK annCaptureDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG: return onInit(d, reinterpret_cast<AnnObject*>(lParam));
     case WM_COMMAND: onCommand(d, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_CLOSE:
-        if (AnnObject* a = automationOf(d); a && a->autoData && a->autoData->capture) endDialog(d, a, IDCANCEL);
+        if (AnnObject* a = automationOf(d); a && a->autoData->capture) endDialog(d, a, IDCANCEL);
+        else EndDialog(d, 2);
         return TRUE;
     default: return FALSE;
     }
@@ -670,11 +679,14 @@ void annCaptureCommand(HWND window, AnnObject* a, UINT) {
         }
         *b = AnnCaptureSettings{};
     }
+    const AnnModalLoop loop(window, a);
     const INT_PTR r = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(IDD_VIDEO_CAPTURE), window,
                                       annCaptureDlgProc, LPARAM(a));
+    // The settings live as long as their automation.
+    if (!annIsLiveObject(a)) return;
     s->dialog = nullptr;
     int done = 0;
-    if (r == 1) {
+    if (r == 1 && loop.lives()) {
         // The video object now names the captured file.
         AnnObject* current = nullptr;
         if (a->autoData->currentObject && annLockObject(a->autoData->currentObject, &current) == ANN_SUCCESS) {
@@ -682,8 +694,9 @@ void annCaptureCommand(HWND window, AnnObject* a, UINT) {
             done = annSetText(current, s->fileName, 0);
         }
     }
+    if (!annIsLiveObject(a)) return;
     if (IZwMediaCapture* c = controlOf(s)) c->SetPreview(VARIANT_FALSE);
-    if (done == 1 && annIsLiveObject(a)) annCommandNotifyChanged(window, a);
+    if (done == 1 && loop.lives()) annCommandNotifyChanged(window, a);
 }
 
 // The context menu's "Capture..." command.

@@ -2,8 +2,10 @@
 
 #include <commdlg.h>
 
+#include <cstring>
 #include <cwchar>
 
+#include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/library.h"
 #include "core/fields.h"
@@ -43,9 +45,17 @@ int annChooseColorTo(HWND owner, AnnObject* automation, COLORREF* color) {
     cc.hwndOwner = owner;
     cc.hInstance = reinterpret_cast<HWND>(annModuleInstance());
     cc.rgbResult = *color;
-    cc.lpCustColors = automation->autoData->customColors;
+    // The dialog writes the custom colours back as it closes: into a copy,
+    // since the automation may be gone by then.
+    COLORREF custom[16];
+    memcpy(custom, automation->autoData->customColors, sizeof custom);
+    cc.lpCustColors = custom;
     cc.Flags = CC_RGBINIT;
-    if (!ChooseColorW(&cc)) return 0;
+    const AnnModalLoop loop(owner, automation);
+    const BOOL chosen = ChooseColorW(&cc);
+    if (!loop.lives()) return 0;
+    memcpy(automation->autoData->customColors, custom, sizeof custom);
+    if (!chosen) return 0;
     *color = cc.rgbResult;
     return 1;
 }
@@ -158,7 +168,8 @@ int annChooseFontCmd(HWND owner, AnnObject* automation, wchar_t** face) {
     cf.lpfnHook = annChooseFontInitHook;
     cf.hInstance = annModuleInstance();
     cf.nFontType = SCREEN_FONTTYPE;
-    if (!g_chooseFont(&cf)) return 0;
+    const AnnModalLoop loop(owner, automation);
+    if (!g_chooseFont(&cf) || !loop.lives()) return 0;
     annAutoPushUndo(automation);
     const double size = double(cf.iPointSize) * dpiY / 720.0;
     const uint32_t bold = lf.lfWeight > 550, italic = lf.lfItalic != 0, strike = lf.lfStrikeOut != 0,

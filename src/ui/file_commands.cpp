@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/companions.h"
 #include "core/fields.h"
@@ -66,9 +67,10 @@ int annRunOpenDialog(HWND owner, AnnObject* automation, int titleEntry, int filt
     ofn.nMaxFile = capacity;
     ofn.lpstrTitle = titleEntry ? annPageText(automation, titleEntry) : nullptr;
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    const AnnModalLoop loop(owner, automation);
     const BOOL ok = g_openFile(&ofn);
     if (filter) KRN_FREE(filter);
-    return ok && path[0] ? 1 : 0;
+    return ok && path[0] && loop.lives() ? 1 : 0;
 }
 
 int annLoadDrawingFile(const wchar_t* path, AnnDrawing* drawing) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/features.h"
 #include "core/library.h"
@@ -234,7 +235,7 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
 
 void chooseColor(HWND dialog, AnnObject* automation, COLORREF* color, int swatch) {
     const COLORREF chosen = annChooseColor(dialog, automation, *color);
-    if (chosen == *color) return;
+    if (!annModalOpenLives(automation) || chosen == *color) return;
     *color = chosen;
     annPageChanged(dialog, automation);
     InvalidateRect(GetDlgItem(dialog, swatch), nullptr, FALSE);
@@ -335,7 +336,8 @@ int annChooseNameFont(HWND owner, AnnObject* automation, AnnFont* font) {
     cf.lpfnHook = annFontHookProc;
     cf.hInstance = annModuleInstance();
     cf.nFontType = SCREEN_FONTTYPE;
-    if (!annRunChooseFont(&cf)) return 0;
+    const AnnModalLoop loop(owner, automation);
+    if (!annRunChooseFont(&cf) || !loop.lives()) return 0;
     font->bold = lf.lfWeight > 550 ? 1 : 0;
     font->italic = lf.lfItalic ? 1 : 0;
     font->strikeOut = lf.lfStrikeOut ? 1 : 0;

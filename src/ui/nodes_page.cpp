@@ -1,5 +1,6 @@
 #include "ui/nodes_page.h"
 
+#include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/features.h"
 #include "core/library.h"
@@ -201,7 +202,7 @@ INT_PTR CALLBACK annPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
         AnnPasswordDlgParams* params = passwordParams(dialog);
         switch (LOWORD(wParam)) {
         case IDOK:
-            if (params && annIsPageAutomation(params->automation)) passwordOk(dialog, params);
+            if (params && annModalOpenLives(params->automation)) passwordOk(dialog, params);
             else EndDialog(dialog, 2);
             return TRUE;
         case IDCANCEL:
@@ -218,7 +219,8 @@ INT_PTR CALLBACK annPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 int annRunPasswordDialog(HWND window, AnnObject* automation, uint32_t lock) {
     if (!annIsPageAutomation(automation)) return 0;
     AnnPasswordDlgParams params{lock ? 1u : 0u, automation, window};
+    const AnnModalLoop loop(window, automation);
     const INT_PTR rc = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(IDD_PASSWORD), window,
                                        annPasswordDlgProc, LPARAM(&params));
-    return rc == 1 ? 1 : 0;
+    return rc == 1 && loop.lives() ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/library.h"
 #include "core/text_table.h"
@@ -242,10 +243,11 @@ int annTransparentColorCmd(HWND owner, AnnObject* automation) {
             free(lp);
         }
         params->automation = automation;
+        const AnnModalLoop loop(owner, automation);
         const INT_PTR rc = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(IDD_CHOOSE_COLOR), owner,
                                            annChooseColorDlgProc, LPARAM(params.get()));
         if (params->paletteHandle) DeleteObject(params->paletteHandle);
-        if (rc != 1) return 0;
+        if (rc != 1 || !loop.lives()) return 0;
         color = PALETTEINDEX(params->index);
     } else if (!annChooseColorTo(owner, automation, &color)) {
         return 0;

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/features.h"
 #include "object_page_ids.h"
@@ -108,8 +109,9 @@ void loadPicture(HWND dialog, AnnObject* automation) {
 }
 
 void chooseColor(HWND dialog, AnnObject* automation, int which, int swatch) {
+    const COLORREF chosen = annChooseColor(dialog, automation, automation->autoData->pointPageColors[which]);
+    if (!annModalOpenLives(automation)) return;
     COLORREF& c = automation->autoData->pointPageColors[which];
-    const COLORREF chosen = annChooseColor(dialog, automation, c);
     if (chosen == c) return;
     c = chosen;
     annPageChanged(dialog, automation);

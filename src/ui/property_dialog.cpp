@@ -10,6 +10,7 @@
 #include "core/notify.h"
 #include "core/text_table.h"
 #include "core/walk.h"
+#include "automation/gesture.h"
 #include "property_ids.h"
 #include "ui/dialog_numbers.h"
 #include "zwkrn.h"
@@ -18,6 +19,13 @@ namespace {
 
 AnnTabDlgParams* paramsOf(HWND dialog) {
     return reinterpret_cast<AnnTabDlgParams*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+// The dialog's parameters while what it was opened for still lives; null
+// once the host destroyed or rebound it from inside the dialog's loop.
+AnnTabDlgParams* liveParamsOf(HWND dialog) {
+    AnnTabDlgParams* params = paramsOf(dialog);
+    return params && annModalOpenLives(params->automation) ? params : nullptr;
 }
 
 bool isTabbed(const AnnObject* automation) {
@@ -120,6 +128,7 @@ void tabDialogOk(HWND dialog, AnnTabDlgParams* params) {
     for (uint32_t i = 0; i < a->tabPageCount; ++i) {
         HWND page = a->tabPages[i].pageWindow;
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_PROP_APPLY, 0), 0);
+        if (!annModalOpenLives(params->automation)) break;
         if (a->dialogError == 1) continue;
         HWND tab = GetDlgItem(dialog, IDC_TAB_CONTROL);
         if (SendMessageW(tab, TCM_GETCURSEL, 0, 0) != LRESULT(i)) {
@@ -160,14 +169,18 @@ INT_PTR CALLBACK annTabDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case WM_NOTIFY: {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        AnnTabDlgParams* params = paramsOf(dialog);
+        AnnTabDlgParams* params = liveParamsOf(dialog);
         if (params && hdr && hdr->idFrom == IDC_TAB_CONTROL && hdr->code == UINT(TCN_SELCHANGE))
             annTabDlgShowPage(dialog, params);
         return FALSE;
     }
     case WM_COMMAND: {
-        AnnTabDlgParams* params = paramsOf(dialog);
-        if (!params) return FALSE;
+        AnnTabDlgParams* params = liveParamsOf(dialog);
+        if (!params) {
+            // What the dialog edits is gone: it closes, writing nothing.
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 2);
+            return FALSE;
+        }
         switch (LOWORD(wParam)) {
         case IDOK: tabDialogOk(dialog, params); return TRUE;
         case IDCANCEL: EndDialog(dialog, 2); return TRUE;
@@ -176,14 +189,14 @@ INT_PTR CALLBACK annTabDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             // Only an Apply that the page accepted is announced as done.
             a->dialogError = 1;
             if (params->currentPage) SendMessageW(params->currentPage, WM_COMMAND, wParam, lParam);
-            if (a->dialogError == 1) annNotifyChanged(params->automation);
+            if (annModalOpenLives(params->automation) && a->dialogError == 1) annNotifyChanged(params->automation);
             return TRUE;
         }
         default: return FALSE;
         }
     }
     case ANN_MSG_TAB_REFRESH: {
-        AnnTabDlgParams* params = paramsOf(dialog);
+        AnnTabDlgParams* params = liveParamsOf(dialog);
         if (!params || !isTabbed(params->automation)) return TRUE;
         AnnAutomationData* a = params->automation->autoData;
         for (uint32_t i = 0; i < a->tabPageCount; ++i) {
@@ -196,8 +209,17 @@ INT_PTR CALLBACK annTabDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     }
     case WM_DESTROY: {
+        // The pages go with the dialog; an automation that still lives
+        // forgets them.
         AnnTabDlgParams* params = paramsOf(dialog);
-        if (!params || !params->automation->autoData) return FALSE;
+        if (!params) return FALSE;
+        if (!annIsLiveObject(params->automation) || !params->automation->autoData) {
+            for (HWND page = FindWindowExW(dialog, nullptr, WC_DIALOG, nullptr), next; page; page = next) {
+                next = FindWindowExW(dialog, page, WC_DIALOG, nullptr);
+                Z_KrnDestroyWindow(page);
+            }
+            return FALSE;
+        }
         AnnAutomationData* a = params->automation->autoData;
         for (uint32_t i = 0; i < a->tabPageCount; ++i) {
             if (a->tabPages[i].pageWindow) Z_KrnDestroyWindow(a->tabPages[i].pageWindow);
@@ -215,9 +237,10 @@ int annShowTabDialog(AnnObject* automation, HWND owner, UINT command) {
     if (!a->tabPageCount || !a->tabPages) return ANN_ERR_INVALID_PARAMETER;
     InitCommonControls();
     AnnTabDlgParams params{automation, command, nullptr};
+    const AnnModalLoop loop(owner, automation);
     const INT_PTR rc = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(IDD_TAB_DIALOG), owner, annTabDlgProc,
                                        LPARAM(&params));
-    if (rc != 1) return ANN_ERR_CANCELLED;
+    if (rc != 1 || !loop.lives()) return ANN_ERR_CANCELLED;
     if (annEditsDefaults(automation)) {
         AnnObject* container;
         if (annLockObject(a->container, &container) == ANN_SUCCESS)
@@ -293,7 +316,8 @@ int annOffsetDlgItem(HWND dialog, int id, int dx, int dy) {
 }
 
 AnnObject* annPageAutomation(HWND dialog) {
-    return reinterpret_cast<AnnObject*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* automation = reinterpret_cast<AnnObject*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    return annModalOpenLives(automation) ? automation : nullptr;
 }
 
 bool annIsPageAutomation(const AnnObject* automation) {

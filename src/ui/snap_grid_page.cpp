@@ -4,6 +4,7 @@
 // on/off switch is not on the page and is written back as it is.
 #include "ui/snap_grid_page.h"
 
+#include "automation/gesture.h"
 #include "core/snap_grid.h"
 #include "object_page_ids.h"
 #include "property_ids.h"
@@ -142,6 +143,7 @@ INT_PTR CALLBACK annSnapToGridDlgProc(HWND dialog, UINT message, WPARAM wParam, 
         case IDC_GRID_COLOR: {
             if (HIWORD(wParam) != BN_CLICKED) break;  // a double click opens no second dialog
             const COLORREF chosen = annChooseColor(dialog, automation, w.color);
+            if (!annModalOpenLives(automation)) return FALSE;
             if (chosen != w.color) {
                 w.color = chosen;
                 InvalidateRect(GetDlgItem(dialog, IDC_GRID_COLOR), nullptr, FALSE);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "automation/gesture.h"
 #include "automation/ui_commands.h"
 #include "automation/undo.h"
 #include "core/library.h"
@@ -173,7 +174,7 @@ void insertToken(HWND dialog, AnnObject* automation) {
     GetWindowRect(GetDlgItem(dialog, IDC_TEXT_INSERT_TOKEN), &rc);
     const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD, rc.right, rc.top, 0, dialog, nullptr));
     DestroyMenu(menu);
-    if (!chosen || chosen > 255) return;
+    if (!chosen || chosen > 255 || !annModalOpenLives(automation)) return;
     unsubclass(dialog, automation);
     const wchar_t token[3] = {L'#', wchar_t(chosen), 0};
     SendDlgItemMessageW(dialog, IDC_TEXT_EDIT, EM_REPLACESEL, TRUE, LPARAM(token));
@@ -313,7 +314,8 @@ void annTextDlgUpdateControls(HWND dialog, AnnObject* automation, AnnTextPageSum
 LRESULT CALLBACK annTextEditSubclassProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     AnnObject* automation = annPageAutomation(GetParent(edit));
     if (!annIsPageAutomation(automation) || !automation->autoData->textEditOldProc)
-        return DefWindowProcW(edit, message, wParam, lParam);
+        return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(edit, GCLP_WNDPROC)), edit, message, wParam,
+                               lParam);
     AnnAutomationData* a = automation->autoData;
     if (message == WM_KEYDOWN && (wParam == VK_TAB || wParam == VK_RETURN) && (GetKeyState(VK_CONTROL) & 0x8000))
         return 0;
@@ -379,6 +381,7 @@ INT_PTR CALLBACK annTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return FALSE;
         case IDC_TEXT_COLOR: {
             const COLORREF chosen = annChooseColor(dialog, automation, a->textPageColor);
+            if (!annModalOpenLives(automation)) return FALSE;
             if (chosen != a->textPageColor) {
                 a->textPageColor = chosen;
                 SetPropW(dialog, L"ZwTextColorChanged", HANDLE(1));
@@ -391,12 +394,13 @@ INT_PTR CALLBACK annTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case IDC_TEXT_FROM_FILE: {
             unsubclass(dialog, automation);
             wchar_t* text = nullptr;
-            if (annImportTextFromFile(dialog, automation, &text) && text) {
+            const bool read = annImportTextFromFile(dialog, automation, &text) && text;
+            if (read && annModalOpenLives(automation)) {
                 SetDlgItemTextW(dialog, IDC_TEXT_EDIT, text);
                 annPageChanged(dialog, automation);
             }
             if (text) KRN_FREE(text);
-            subclass(dialog, automation);
+            if (annModalOpenLives(automation)) subclass(dialog, automation);
             return FALSE;
         }
         case IDCANCEL:
@@ -436,9 +440,10 @@ void annTextCommand(HWND window, AnnObject* automation, UINT command) {
         annShowTabDialog(automation, window, command);
         return;
     }
+    const AnnModalLoop loop(window, automation);
     const INT_PTR rc = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(annTextDialogTemplate(false)), window,
                                        annTextDlgProc, LPARAM(automation));
-    if (rc != 1) return;
+    if (rc != 1 || !loop.lives()) return;
     // The edited objects are announced as after any property dialog.
     AnnAutomationData* a = automation->autoData;
     AnnObject* target = nullptr;

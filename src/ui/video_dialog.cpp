@@ -20,7 +20,9 @@
 
 namespace {
 IZwMediaPlayer* playerOf(const AnnVideoPlayParams* p) {
-    return p && p->video ? reinterpret_cast<IZwMediaPlayer*>(p->video->player) : nullptr;
+    // The host may destroy the video object, and its player with it, while
+    // the dialog runs.
+    return p && annIsLiveObject(p->video) ? reinterpret_cast<IZwMediaPlayer*>(p->video->player) : nullptr;
 }
 
 AnnVideoPlayParams* paramsOf(HWND dialog) {
@@ -410,6 +412,6 @@ int annSetVideoActiveState(AnnObject* o, uint32_t state) {
                                        annVideoPlayDlgProc, LPARAM(&params));
     // A normal close is success; a dialog that could not run is a failure.
     int result = params.result < 0 ? params.result : (rc == -1 || rc == 0 ? ANN_ERR_NO_MEMORY : ANN_SUCCESS);
-    if (o->activeState) setState(o, 0, ANN_NOTIFY_DEACTIVATED);
+    if (annIsLiveObject(o) && o->activeState) setState(o, 0, ANN_NOTIFY_DEACTIVATED);
     return result;
 }

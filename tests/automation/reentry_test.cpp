@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "krn_guard.h"
+#include "watchdog.h"
 #include "zwann.h"
 
 namespace {
@@ -39,34 +39,6 @@ constexpr Action kActions[] = {Action::DestroyObject, Action::DestroyRoot,  Acti
 
 enum Phase { kPress, kDrag, kRelease };
 const char* phaseName(int p) { return p == kPress ? "press" : p == kDrag ? "drag" : "release"; }
-
-// A hung case ends the program with its name rather than stall the run.
-class Watchdog {
-public:
-    explicit Watchdog(std::string what) : what_(std::move(what)) {
-        done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
-    }
-    ~Watchdog() {
-        SetEvent(done_);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        CloseHandle(done_);
-    }
-
-private:
-    static DWORD WINAPI run(void* p) {
-        auto* self = static_cast<Watchdog*>(p);
-        if (WaitForSingleObject(self->done_, 30000) == WAIT_TIMEOUT) {
-            std::fprintf(stderr, "hung: %s\n", self->what_.c_str());
-            std::fflush(stderr);
-            ExitProcess(3);
-        }
-        return 0;
-    }
-    std::string what_;
-    HANDLE done_ = nullptr, thread_ = nullptr;
-};
 
 // A shown host window of its own (it may be destroyed), with a root of
 // 400 x 300, a hilite at (50, 50)-(150, 120), and an attached automation with
