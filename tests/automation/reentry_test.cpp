@@ -16,6 +16,7 @@
 #include "core/library.h"
 #include "core/object.h"
 #include "krn_guard.h"
+#include "next_page.h"
 #include "watchdog.h"
 #include "zwann.h"
 
@@ -136,20 +137,10 @@ public:
             Z_AnnSetActiveState(automation, 0);
             Z_AnnSetAutoContainer(automation, nullptr);
             break;
-        case Action::LoadPage: {
-            // The host's next page in the same window, the old one gone.
-            HGLOBAL mem = nullptr;
-            uint32_t size = 0;
-            if (Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &mem, &size, nullptr) == ANN_SUCCESS && mem) {
-                Z_AnnDestroy(root, 0);
-                Z_AnnLoadMemory(GlobalLock(mem), size, &loaded, nullptr);
-                GlobalUnlock(mem);
-                GlobalFree(mem);
-                Z_AnnSetWnd(loaded, hwnd);
-                loadedChildren = childCount(loaded);
-            }
+        case Action::LoadPage:
+            loaded = loadNextPage(root, hwnd);
+            if (loaded) loadedChildren = childCount(loaded);
             break;
-        }
         case Action::OtherExport:
             Z_AnnSetRect(object, &r);
             Z_AnnSetSelected(object, 0, 0);

@@ -15,6 +15,7 @@
 #include "core/object.h"
 #include "dialog_script.h"
 #include "krn_guard.h"
+#include "next_page.h"
 #include "property_ids.h"
 #include "watchdog.h"
 #include "zwann.h"
@@ -112,19 +113,9 @@ public:
             Z_AnnSetActiveState(automation, 0);
             Z_AnnSetAutoContainer(automation, nullptr);
             break;
-        case Action::LoadPage: {
-            // The host's next page in the same window, the old one gone.
-            HGLOBAL mem = nullptr;
-            uint32_t size = 0;
-            if (Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &mem, &size, nullptr) == ANN_SUCCESS && mem) {
-                Z_AnnDestroy(root, 0);
-                Z_AnnLoadMemory(GlobalLock(mem), size, &loaded, nullptr);
-                GlobalUnlock(mem);
-                GlobalFree(mem);
-                Z_AnnSetWnd(loaded, hwnd);
-            }
+        case Action::LoadPage:
+            loaded = loadNextPage(root, hwnd);
             break;
-        }
         }
     }
 

@@ -10,6 +10,7 @@
 #include "core/library.h"
 #include "property_ids.h"
 #include "ui/palette_picker.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -99,24 +100,30 @@ TEST(PalettePicker, TheSwatchShowsTheSelectedEntry) {
     COLORREF seen = CLR_INVALID;
     run(p.get(), [&](HWND d) {
         HWND swatch = GetDlgItem(d, IDC_PICK_SWATCH);
-        RedrawWindow(swatch, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        RECT rc{};
-        GetClientRect(swatch, &rc);
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        HDC screen = GetDC(swatch);
-        HDC mem = CreateCompatibleDC(screen);
-        HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(mem, dib);
-        BitBlt(mem, 0, 0, rc.right, rc.bottom, screen, 0, 0, SRCCOPY);
-        GdiFlush();
-        const uint32_t px = static_cast<uint32_t*>(bits)[(rc.bottom / 2) * rc.right + rc.right / 2];
-        seen = RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
-        SelectObject(mem, old);
-        DeleteObject(dib);
-        DeleteDC(mem);
-        ReleaseDC(swatch, screen);
+        // The swatch as the screen shows it, read back once the display has
+        // caught up with the paint (however slowly the machine runs).
+        auto readBack = [&] {
+            RedrawWindow(swatch, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            RECT rc{};
+            GetClientRect(swatch, &rc);
+            BITMAPINFO bi{};
+            bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB};
+            void* bits = nullptr;
+            HDC screen = GetDC(swatch);
+            HDC mem = CreateCompatibleDC(screen);
+            HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            HGDIOBJ old = SelectObject(mem, dib);
+            BitBlt(mem, 0, 0, rc.right, rc.bottom, screen, 0, 0, SRCCOPY);
+            GdiFlush();
+            const uint32_t px = static_cast<uint32_t*>(bits)[(rc.bottom / 2) * rc.right + rc.right / 2];
+            seen = RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+            SelectObject(mem, old);
+            DeleteObject(dib);
+            DeleteDC(mem);
+            ReleaseDC(swatch, screen);
+            return seen == RGB(255, 0, 0);
+        };
+        pumpUntil(readBack);
         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
     });
     DeleteObject(p->paletteHandle);
