@@ -12,17 +12,6 @@
 
 namespace {
 
-std::string xmlOf(HANDLE tree) {
-    HGLOBAL mem = nullptr;
-    uint32_t size = 0;
-    EXPECT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(tree, ANN_FMT_XML, 0, &mem, &size, nullptr));
-    if (!mem) return std::string();
-    std::string out(static_cast<const char*>(GlobalLock(mem)), size);
-    GlobalUnlock(mem);
-    GlobalFree(mem);
-    return out;
-}
-
 // The first place where two documents differ, with some context.
 std::string firstDifference(const std::string& a, const std::string& b) {
     size_t i = 0;

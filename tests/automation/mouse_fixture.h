@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/library.h"
@@ -203,3 +204,15 @@ private:
     std::vector<Message> messages_;
     std::function<void(WPARAM, LPARAM)> notify_;
 };
+
+// The tree saved as XML, as a host gets it from Z_AnnSaveMemory.
+inline std::string xmlOf(HANDLE tree) {
+    HGLOBAL mem = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(tree, ANN_FMT_XML, 0, &mem, &size, nullptr));
+    if (!mem) return std::string();
+    std::string out(static_cast<const char*>(GlobalLock(mem)), size);
+    GlobalUnlock(mem);
+    GlobalFree(mem);
+    return out;
+}

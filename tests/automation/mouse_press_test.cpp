@@ -333,19 +333,6 @@ TEST(MousePress, DrawingLeaksNothing) {
 
 }  // namespace
 
-namespace {
-std::string xmlOf(HANDLE tree) {
-    HGLOBAL mem = nullptr;
-    uint32_t size = 0;
-    EXPECT_EQ(ANN_SUCCESS, Z_AnnSaveMemory(tree, ANN_FMT_XML, 0, &mem, &size, nullptr));
-    if (!mem) return std::string();
-    std::string out(static_cast<const char*>(GlobalLock(mem)), size);
-    GlobalUnlock(mem);
-    GlobalFree(mem);
-    return out;
-}
-}  // namespace
-
 // A host may save at any moment: a tree saved while an object is being drawn
 // loads and saves again to the same bytes.
 TEST(MousePress, ASaveWhileDrawingReadsBackAsItWasWritten) {
