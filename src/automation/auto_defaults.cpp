@@ -45,33 +45,33 @@ void annApplyAutoDefaults(AnnObject* a, HANDLE h) {
     const AnnAutomationData* d = a->autoData;
     const uint32_t t = o->type;
 
-    Z_AnnSetBackColor(h, backColorFor(a, t), 0);
-    Z_AnnSetFillMode(h, a->fillMode, a->fillAlpha, 0);
-    Z_AnnSetFillPattern(h, a->fillPattern, 0);
-    Z_AnnSetFontBold(h, a->font.bold, 0);
-    Z_AnnSetFontItalic(h, a->font.italic, 0);
+    annSetBackColor(h, backColorFor(a, t), 0);
+    annSetFillMode(h, a->fillMode, a->fillAlpha, 0);
+    annSetFillPattern(h, a->fillPattern, 0);
+    annSetFontBold(h, a->font.bold, 0);
+    annSetFontItalic(h, a->font.italic, 0);
     if (t == ANN_TYPE_BUTTON) {
         // A button shows the face of the dialog font; a missing face leaves it as it is.
-        if (d->dialogFontName) Z_AnnSetFontName(h, d->dialogFontName, 0);
+        if (d->dialogFontName) annSetFontName(h, d->dialogFontName, 0);
     } else {
-        Z_AnnSetFontName(h, a->font.face, 0);
+        annSetFontName(h, a->font.face, 0);
     }
-    Z_AnnSetFontSize(h, a->font.fontSize, 0);
-    Z_AnnSetFontStrikeThrough(h, a->font.strikeOut, 0);
-    Z_AnnSetFontUnderline(h, a->font.underline, 0);
-    Z_AnnSetForeColor(h, a->foreColor, 0);
+    annSetFontSize(h, a->font.fontSize, 0);
+    annSetFontStrikeThrough(h, a->font.strikeOut, 0);
+    annSetFontUnderline(h, a->font.underline, 0);
+    annSetForeColor(h, a->foreColor, 0);
     if (t != ANN_TYPE_CONTAINER) {
-        Z_AnnSetLineStyle(h, a->lineStyle, 0);
-        Z_AnnSetLineWidth(h, a->lineWidth, 0);
+        annSetLineStyle(h, a->lineStyle, 0);
+        annSetLineWidth(h, a->lineWidth, 0);
     }
-    Z_AnnSetPolyFillMode(h, a->polyFillMode, 0);
-    Z_AnnSetROP2(h, a->rop2, 0);
+    annSetPolyFillMode(h, a->polyFillMode, 0);
+    annSetROP2(h, a->rop2, 0);
     if (t == ANN_TYPE_POINT) {
-        Z_AnnSetTransparent(h, a->pointDefaultTransparent, 0);
-        Z_AnnSetTransparentColor(h, a->pointDefaultTransparentColor, 0);
+        annSetTransparent(h, a->pointDefaultTransparent, 0);
+        annSetTransparentColor(h, a->pointDefaultTransparentColor, 0);
     } else {
-        Z_AnnSetTransparent(h, a->transparent, 0);
-        Z_AnnSetTransparentColor(h, a->transparentColor, 0);
+        annSetTransparent(h, a->transparent, 0);
+        annSetTransparentColor(h, a->transparentColor, 0);
     }
     // The host may destroy the object while it is told of a change: the
     // steps that take the record look the handle up again first.
@@ -79,13 +79,13 @@ void annApplyAutoDefaults(AnnObject* a, HANDLE h) {
     annSetField(o, ANN_TYPES_ALL, ANN_FIELD_OF(showLockedIcon), a->showLockedIcon, ANN_FIELD_FLAG, 0, 0,
                 ANN_MENU_NONE, nullptr, 0);
     annSetHyperlinkObjects(o, a->hyperlinkType, a->hyperlinkMsg, a->hyperlinkParam, a->hyperlinkText, 0);
-    Z_AnnSetBitmapDpiX(h, a->bitmapDpiX, 0);
-    Z_AnnSetBitmapDpiY(h, a->bitmapDpiY, 0);
-    Z_AnnSetUnit(h, a->unit, a->unitAbbrev, a->precision, 0);
-    Z_AnnSetGaugeLength(h, a->gaugeLength, 0);
-    Z_AnnSetTicMarkLength(h, a->ticMarkLength, 0);
-    Z_AnnSetNodes(h, a->showNodes, a->nodeGap, 0);
-    Z_AnnSetProtractorOptions(h, a->protractorAcute, a->protractorUnit, a->protractorAbbrev, a->protractorPrecision,
+    annSetBitmapDpiX(h, a->bitmapDpiX, 0);
+    annSetBitmapDpiY(h, a->bitmapDpiY, 0);
+    annSetUnit(h, a->unit, a->unitAbbrev, a->precision, 0);
+    annSetGaugeLength(h, a->gaugeLength, 0);
+    annSetTicMarkLength(h, a->ticMarkLength, 0);
+    annSetNodes(h, a->showNodes, a->nodeGap, 0);
+    annSetProtractorOptions(h, a->protractorAcute, a->protractorUnit, a->protractorAbbrev, a->protractorPrecision,
                               a->protractorRadius, 0);
 
     if (!annIsSameLiveObject(h, o)) return;
@@ -126,13 +126,13 @@ void annApplyAutoDefaults(AnnObject* a, HANDLE h) {
     AnnRotateOptions rotate{sizeof(AnnRotateOptions), ANN_ROTATE_SHOW, a->showRotateHandles, 0};
     annApplyRotateOptions(o, &rotate, 0);
 
-    Z_AnnSetTextAlign(h, a->textAlign, 0);
-    Z_AnnSetTextRotate(h, a->textRotate, 0);
-    Z_AnnSetTextPointerFixed(h, a->pointerFixed, 0);
-    Z_AnnSetTextExpandTokens(h, a->textExpandTokens, 0);
+    annSetTextAlign(h, a->textAlign, 0);
+    annSetTextRotate(h, a->textRotate, 0);
+    annSetTextPointerFixed(h, a->pointerFixed, 0);
+    annSetTextExpandTokens(h, a->textExpandTokens, 0);
     if (annGetOptions() & ANN_OPT_TEXT_OPTIONS) {
         AnnTextOptions text{sizeof(AnnTextOptions), 23, a->textShowText, a->textShowBorder, a->textColor, 0};
-        Z_AnnSetTextOptions(h, &text, 0);
+        annSetTextOptions(h, &text, 0);
     }
     if (!annIsSameLiveObject(h, o)) return;
     if (a->textFixedSize <= 1)
@@ -142,8 +142,8 @@ void annApplyAutoDefaults(AnnObject* a, HANDLE h) {
     if (a->lineFixedWidth <= 1)
         annSetField(o, ANN_TYPES_LINE, ANN_FIELD_OF(lineFixedWidth), a->lineFixedWidth, ANN_FIELD_FLAG, 0, 0,
                     ANN_MENU_TEXT, nullptr, 0);
-    Z_AnnSetShowStampBorder(h, a->showStampBorder, 0);
-    Z_AnnSetShowFlags(h, t == ANN_TYPE_PROTRACTOR ? d->protractorShowFlags : a->showFlags, 0);
+    annSetShowStampBorder(h, a->showStampBorder, 0);
+    annSetShowFlags(h, t == ANN_TYPE_PROTRACTOR ? d->protractorShowFlags : a->showFlags, 0);
 
     if (!annIsSameLiveObject(h, o)) return;
     if (t == ANN_TYPE_HOTSPOT || t == ANN_TYPE_FREEHANDHOTSPOT) {

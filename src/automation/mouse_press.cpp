@@ -34,6 +34,7 @@
 #include "core/walk.h"
 #include "render/handle_find.h"
 #include "render/hittest.h"
+#include "render/text_properties.h"
 #include "zwann.h"
 
 namespace {
@@ -171,7 +172,7 @@ AnnObject* makeObject(Press& p, uint32_t tool) {
     p.a->autoFlags |= ANN_AUTO_INSERTING;
     HANDLE h = nullptr;
     AnnObject* obj = nullptr;
-    if (type >= 0 && Z_AnnCreate(uint32_t(type), &h) == ANN_SUCCESS && annLockObject(h, &obj) == ANN_SUCCESS) {
+    if (type >= 0 && annCreate(uint32_t(type), &h) == ANN_SUCCESS && annLockObject(h, &obj) == ANN_SUCCESS) {
         p.a->currentObject = h;
         // While it is inserted the new object answers to the container's
         // automation and window, so that the host hears of the insertion
@@ -215,9 +216,9 @@ void createPress(Press& p) {
     }
     const HANDLE h = annObjectHandle(obj);
     if (isStampTool(tool) && tool != ANN_TOOL_STAMP_LAST) {
-        Z_AnnSetMetafile(h, nullptr, int32_t(tool - ANN_TOOL_STAMP_FIRST), 0);
+        annSetMetafile(h, nullptr, int32_t(tool - ANN_TOOL_STAMP_FIRST), 0);
     } else if (tool == ANN_TOOL_STAMP_LAST || tool == ANN_TOOL_HOTSPOT || tool == ANN_TOOL_FREEHAND_HOTSPOT) {
-        if (!obj->metafile.metafile) Z_AnnSetMetafile(h, nullptr, kHotspotPicture, 0);
+        if (!obj->metafile.metafile) annSetMetafile(h, nullptr, kHotspotPicture, 0);
     }
     annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
     if (!p.lives(h)) return;
@@ -568,7 +569,7 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
     a->autoFlags &= ~uint32_t(ANN_AUTO_DEFINING);
 
     if (tool == ANN_TOOL_RICH_TEXT) {
-        if (Z_AnnSetTextRTF(h, 2, annEffectiveAutoText(automation, kSampleRtf), 0) == ANN_SUCCESS &&
+        if (annSetTextRTF(h, 2, annEffectiveAutoText(automation, kSampleRtf), 0) == ANN_SUCCESS &&
             annLockObject(h, &obj) == ANN_SUCCESS) {
             AnnFontChange change{ANN_FONTCHANGE_FACE | ANN_FONTCHANGE_BOLD | ANN_FONTCHANGE_ITALIC |
                                      ANN_FONTCHANGE_STRIKEOUT | ANN_FONTCHANGE_UNDERLINE | ANN_FONTCHANGE_SIZE,
@@ -581,7 +582,7 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
                 annRtfApplyColors(obj, kBack | kRich, 0, automation->rtfDefaultBackColor);
         }
     } else if (!isStampTool(tool)) {
-        Z_AnnSetText(h, annEffectiveAutoText(automation, kSampleText), 0);
+        annSetText(h, annEffectiveAutoText(automation, kSampleText), 0);
     }
     if (!lives()) return;
     if (annLockObject(h, &obj) == ANN_SUCCESS) {

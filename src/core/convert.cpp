@@ -130,7 +130,7 @@ extern "C" int ZWANN_API Z_AnnGetRotateAngle(HANDLE object, double* angle) {
     return annGetRotation(obj, angle, nullptr, nullptr);
 }
 
-extern "C" int ZWANN_API Z_AnnAdjustPoint(const AnnPointD* anchor, AnnPointD* point, double angle, uint32_t mode) {
+int annAdjustPoint(const AnnPointD* anchor, AnnPointD* point, double angle, uint32_t mode) {
     if (!anchor || !point) return ANN_ERR_INVALID_PARAMETER;
     if (!annIsFinitePoint(*anchor) || !annIsFinitePoint(*point) || !annIsFinite(angle))
         return ANN_ERR_INVALID_PARAMETER;
@@ -146,4 +146,8 @@ extern "C" int ZWANN_API Z_AnnAdjustPoint(const AnnPointD* anchor, AnnPointD* po
     }
     if (annInvertMatrix(&r)) annTransformPoints(&r, point, 1);
     return ANN_SUCCESS;
+}
+
+extern "C" int ZWANN_API Z_AnnAdjustPoint(const AnnPointD* anchor, AnnPointD* point, double angle, uint32_t mode) {
+    return annAdjustPoint(anchor, point, angle, mode);
 }

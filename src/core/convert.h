@@ -32,3 +32,7 @@ int annGetRotateKind(const AnnObject* obj);
 // no matrix written; rectangles (a container: its multi-selection frame):
 // from the bottom edge p1-p2. -13 for a null object.
 int annGetRotation(const AnnObject* obj, double* angle, double* skew, AnnMatrix* derotate);
+// Z_AnnAdjustPoint's work: the point turned upright about the anchor, held
+// to the mode's line (ANN_ADJUST_*) and turned back. -13 for a null or
+// non-finite argument.
+int annAdjustPoint(const AnnPointD* anchor, AnnPointD* point, double angle, uint32_t mode);

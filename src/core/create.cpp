@@ -287,7 +287,7 @@ int annAllocObjectToRead(uint32_t type, AnnObject** out) {
     return allocObject(type, false, out);
 }
 
-extern "C" int ZWANN_API Z_AnnCreate(uint32_t type, HANDLE* out) {
+int annCreate(uint32_t type, HANDLE* out) {
     if (!out || type >= ANN_TYPE_COUNT) return ANN_ERR_INVALID_PARAMETER;
     if (type == ANN_TYPE_VIDEO && !annMediaKitAvailable()) {
         // Probe the multimedia kit once with a player that is released at once.
@@ -305,3 +305,5 @@ extern "C" int ZWANN_API Z_AnnCreate(uint32_t type, HANDLE* out) {
     *out = annObjectHandle(obj);
     return ANN_SUCCESS;
 }
+
+extern "C" int ZWANN_API Z_AnnCreate(uint32_t type, HANDLE* out) { return annCreate(type, out); }

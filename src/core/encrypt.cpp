@@ -158,21 +158,26 @@ int annSetEncryptOptions(AnnObject* o, const AnnEncryptOptions* r, uint32_t flag
     return ANN_SUCCESS;
 }
 
-extern "C" {
-int ZWANN_API Z_AnnGetEncryptOptions(HANDLE object, AnnEncryptOptions* options) {
+int annGetEncryptOptions(HANDLE object, AnnEncryptOptions* options) {
     if (!recordOk(options)) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* o;
     if (annLockObject(object, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annGetEncryptOptions(o, options);
 }
 
-int ZWANN_API Z_AnnSetEncryptOptions(HANDLE object, const AnnEncryptOptions* options, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetEncryptOptions(HANDLE object, const AnnEncryptOptions* options, uint32_t flags) {
     if (!recordOk(options)) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* o;
     if (annLockObject(object, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetEncryptOptions(o, options, flags);
 }
+
+extern "C" {
+int ZWANN_API Z_AnnGetEncryptOptions(HANDLE object, AnnEncryptOptions* options) {
+    return annGetEncryptOptions(object, options);
+}
+
+ANN_HOST_SETTER(Z_AnnSetEncryptOptions, annSetEncryptOptions, const AnnEncryptOptions*)
 
 int ZWANN_API Z_AnnEncryptApply(HANDLE object, uint32_t mode, uint32_t flags) {
     if (!(mode & (ANN_ENCRYPT_APPLY | ANN_DECRYPT_APPLY))) return ANN_ERR_INVALID_PARAMETER;

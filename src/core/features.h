@@ -27,6 +27,11 @@ int annCopyTextOut(const wchar_t* text, wchar_t* buffer, uint32_t capacity);
 
 int annGetEncryptOptions(AnnObject* obj, AnnEncryptOptions* options);
 int annSetEncryptOptions(AnnObject* obj, const AnnEncryptOptions* options, uint32_t flags);
+// The same on the object behind a handle, after the exports' check of the
+// record (Z_AnnGetEncryptOptions, Z_AnnSetEncryptOptions with internal walk
+// flags taken as given): -13 for a bad handle or record.
+int annGetEncryptOptions(HANDLE object, AnnEncryptOptions* options);
+int annSetEncryptOptions(HANDLE object, const AnnEncryptOptions* options, uint32_t flags);
 
 int annReadNameOptions(AnnObject* obj, AnnNameOptions* options);
 int annApplyNameOptions(AnnObject* obj, const AnnNameOptions* options, uint32_t flags);
@@ -38,6 +43,9 @@ int annApplyPointOptions(AnnObject* obj, const AnnPointOptions* options, uint32_
 int annLoadPredefinedPicture(int id, AnnDrawing* out);
 // Replaces picture id (0..28) process-wide; the table takes the record over.
 int annSetPredefinedPicture(int id, const AnnDrawing* drawing);
+// Z_AnnSetMetafile's work with internal walk flags taken as given: a
+// predefined picture by id, or a copy of the caller's metafile.
+int annSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint32_t flags);
 // The process-wide picture of id 0..28 (loaded on first use: a stamp, or the
 // host's hotspot, encryptor or decryptor picture, else the built-in one); null
 // when it cannot be had. It stays the library's.

@@ -12,3 +12,10 @@ constexpr uint32_t ANN_FLAGS_PUBLIC = ANN_FLAG_SELECTED | ANN_FLAG_NOCONTAINER |
                                       ANN_FLAG_USER_LIST;
 
 constexpr uint32_t annHostFlags(uint32_t flags) { return flags & ANN_FLAGS_PUBLIC; }
+
+// An export of the shape (handle, value, walk flags) that drops the host's
+// private bits and hands the rest to the internal setter of the same work.
+#define ANN_HOST_SETTER(Export, Internal, Type)                              \
+    extern "C" int ZWANN_API Export(HANDLE h, Type value, uint32_t flags) { \
+        return Internal(h, value, annHostFlags(flags));                      \
+    }

@@ -47,12 +47,9 @@ int setF64(HANDLE h, AnnTypeList list, AnnFieldId field, double value, uint32_t 
 const wchar_t* defaultAngleAbbrev(uint32_t unit) { return unit == ANN_ANGLE_RADIANS ? L" rad" : L"\u00B0"; }
 }  // namespace
 
-extern "C" {
+// --- the exports' work, with internal walk flags ------------------------------------
 
-// --- units and distances ------------------------------------------------------------
-
-int ZWANN_API Z_AnnSetUnit(HANDLE h, uint32_t unit, const wchar_t* abbrev, uint32_t precision, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetUnit(HANDLE h, uint32_t unit, const wchar_t* abbrev, uint32_t precision, uint32_t flags) {
     if (unit > ANN_UNIT_DOCUMENT || precision > 200) return ANN_ERR_INVALID_PARAMETER;
     if (!abbrev) abbrev = annDefaultUnitAbbrev(unit);
     AnnObject* o = nullptr;
@@ -60,7 +57,7 @@ int ZWANN_API Z_AnnSetUnit(HANDLE h, uint32_t unit, const wchar_t* abbrev, uint3
     return annSetUnitObjects(o, unit, abbrev, precision, flags, 0);
 }
 
-int ZWANN_API Z_AnnGetUnitLen(HANDLE h, uint32_t* length) {
+int annGetUnitLen(HANDLE h, uint32_t* length) {
     AnnObject* o;
     if (!length) return ANN_ERR_INVALID_PARAMETER;
     const int rc = lockMeasure(h, &o);
@@ -69,15 +66,62 @@ int ZWANN_API Z_AnnGetUnitLen(HANDLE h, uint32_t* length) {
     return ANN_SUCCESS;
 }
 
-int ZWANN_API Z_AnnGetUnit(HANDLE h, uint32_t* unit, wchar_t* abbrev, uint32_t* length, uint32_t* precision) {
+int annGetUnit(HANDLE h, uint32_t* unit, wchar_t* abbrev, uint32_t* length, uint32_t* precision) {
     AnnObject* o;
     const int rc = lockMeasure(h, &o);
     if (rc != ANN_SUCCESS) return rc;
     if (unit) *unit = o->unit;
     if (precision) *precision = o->precision;
     if (!length) return ANN_SUCCESS;
-    if (!abbrev) return Z_AnnGetUnitLen(h, length);
+    if (!abbrev) return annGetUnitLen(h, length);
     return copyText(o->unitAbbrev, abbrev, length);
+}
+
+int annSetBitmapDpiX(HANDLE h, double dpi, uint32_t flags) {
+    if (!annIsValidDpi(dpi, false)) return ANN_ERR_INVALID_PARAMETER;
+    return setF64(h, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiX), dpi, flags, ANN_MENU_NONE);
+}
+
+int annSetBitmapDpiY(HANDLE h, double dpi, uint32_t flags) {
+    if (!annIsValidDpi(dpi, false)) return ANN_ERR_INVALID_PARAMETER;
+    return setF64(h, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiY), dpi, flags, ANN_MENU_NONE);
+}
+
+int annSetGaugeLength(HANDLE h, double length, uint32_t flags) {
+    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(gaugeLength), length, flags, ANN_MENU_RULER);
+}
+
+int annSetTicMarkLength(HANDLE h, double length, uint32_t flags) {
+    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(ticMarkLength), length, flags, ANN_MENU_RULER);
+}
+
+int annSetShowFlags(HANDLE h, uint32_t show, uint32_t flags) {
+    return annSetProperty(h, ANN_TYPES_SHOWFLAGS, ANN_FIELD_OF(showFlags), show, ANN_FIELD_ENUM, flags, ANN_MENU_RULER);
+}
+
+int annSetProtractorOptions(HANDLE h, uint32_t acute, uint32_t unit, const wchar_t* abbrev, uint32_t precision,
+                            double radius, uint32_t flags) {
+    // A radius that is not a finite number would reach the arc's pixel
+    // arithmetic; it is refused like a bad unit.
+    if (unit > ANN_ANGLE_RADIANS || precision > 200 || !std::isfinite(radius)) return ANN_ERR_INVALID_PARAMETER;
+    if (!abbrev) abbrev = defaultAngleAbbrev(unit);
+    AnnObject* o = nullptr;
+    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annSetProtractorOptions(o, acute, unit, abbrev, precision, flags, 0, radius);
+}
+
+extern "C" {
+
+// --- units and distances ------------------------------------------------------------
+
+int ZWANN_API Z_AnnSetUnit(HANDLE h, uint32_t unit, const wchar_t* abbrev, uint32_t precision, uint32_t flags) {
+    return annSetUnit(h, unit, abbrev, precision, annHostFlags(flags));
+}
+
+int ZWANN_API Z_AnnGetUnitLen(HANDLE h, uint32_t* length) { return annGetUnitLen(h, length); }
+
+int ZWANN_API Z_AnnGetUnit(HANDLE h, uint32_t* unit, wchar_t* abbrev, uint32_t* length, uint32_t* precision) {
+    return annGetUnit(h, unit, abbrev, length, precision);
 }
 
 int ZWANN_API Z_AnnGetDistance2(HANDLE h, uint32_t* count, AnnMeasurement* list, AnnMeasurement* total,
@@ -115,17 +159,9 @@ int ZWANN_API Z_AnnGetDistance(HANDLE h, double* first, double* second) {
 
 // --- measurement properties -------------------------------------------------------------
 
-int ZWANN_API Z_AnnSetBitmapDpiX(HANDLE h, double dpi, uint32_t flags) {
-    flags = annHostFlags(flags);
-    if (!annIsValidDpi(dpi, false)) return ANN_ERR_INVALID_PARAMETER;
-    return setF64(h, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiX), dpi, flags, ANN_MENU_NONE);
-}
+ANN_HOST_SETTER(Z_AnnSetBitmapDpiX, annSetBitmapDpiX, double)
 
-int ZWANN_API Z_AnnSetBitmapDpiY(HANDLE h, double dpi, uint32_t flags) {
-    flags = annHostFlags(flags);
-    if (!annIsValidDpi(dpi, false)) return ANN_ERR_INVALID_PARAMETER;
-    return setF64(h, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiY), dpi, flags, ANN_MENU_NONE);
-}
+ANN_HOST_SETTER(Z_AnnSetBitmapDpiY, annSetBitmapDpiY, double)
 
 int ZWANN_API Z_AnnGetBitmapDpiX(HANDLE h, double* dpi) {
     return getF64(h, dpi, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiX));
@@ -135,28 +171,19 @@ int ZWANN_API Z_AnnGetBitmapDpiY(HANDLE h, double* dpi) {
     return getF64(h, dpi, ANN_TYPES_DPI, ANN_FIELD_OF(bitmapDpiY));
 }
 
-int ZWANN_API Z_AnnSetGaugeLength(HANDLE h, double length, uint32_t flags) {
-    flags = annHostFlags(flags);
-    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(gaugeLength), length, flags, ANN_MENU_RULER);
-}
+ANN_HOST_SETTER(Z_AnnSetGaugeLength, annSetGaugeLength, double)
 
 int ZWANN_API Z_AnnGetGaugeLength(HANDLE h, double* length) {
     return getF64(h, length, ANN_TYPES_MEASURE, ANN_FIELD_OF(gaugeLength));
 }
 
-int ZWANN_API Z_AnnSetTicMarkLength(HANDLE h, double length, uint32_t flags) {
-    flags = annHostFlags(flags);
-    return setF64(h, ANN_TYPES_GAUGE, ANN_FIELD_OF(ticMarkLength), length, flags, ANN_MENU_RULER);
-}
+ANN_HOST_SETTER(Z_AnnSetTicMarkLength, annSetTicMarkLength, double)
 
 int ZWANN_API Z_AnnGetTicMarkLength(HANDLE h, double* length) {
     return getF64(h, length, ANN_TYPES_MEASURE, ANN_FIELD_OF(ticMarkLength));
 }
 
-int ZWANN_API Z_AnnSetShowFlags(HANDLE h, uint32_t show, uint32_t flags) {
-    flags = annHostFlags(flags);
-    return annSetProperty(h, ANN_TYPES_SHOWFLAGS, ANN_FIELD_OF(showFlags), show, ANN_FIELD_ENUM, flags, ANN_MENU_RULER);
-}
+ANN_HOST_SETTER(Z_AnnSetShowFlags, annSetShowFlags, uint32_t)
 
 int ZWANN_API Z_AnnGetShowFlags(HANDLE h, uint32_t* show) {
     AnnObject* o;
@@ -174,14 +201,7 @@ int ZWANN_API Z_AnnGetAngle(HANDLE h, double* angle) {
 
 int ZWANN_API Z_AnnSetProtractorOptions(HANDLE h, uint32_t acute, uint32_t unit, const wchar_t* abbrev,
                                         uint32_t precision, double radius, uint32_t flags) {
-    flags = annHostFlags(flags);
-    // A radius that is not a finite number would reach the arc's pixel
-    // arithmetic; it is refused like a bad unit.
-    if (unit > ANN_ANGLE_RADIANS || precision > 200 || !std::isfinite(radius)) return ANN_ERR_INVALID_PARAMETER;
-    if (!abbrev) abbrev = defaultAngleAbbrev(unit);
-    AnnObject* o = nullptr;
-    if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annSetProtractorOptions(o, acute, unit, abbrev, precision, flags, 0, radius);
+    return annSetProtractorOptions(h, acute, unit, abbrev, precision, radius, annHostFlags(flags));
 }
 
 int ZWANN_API Z_AnnGetProtractorOptions(HANDLE h, uint32_t* acute, uint32_t* unit, uint32_t* length,

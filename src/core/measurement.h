@@ -76,6 +76,20 @@ int annSetUnitObjects(AnnObject* obj, uint32_t unit, const wchar_t* abbrev, uint
 int annSetProtractorOptions(AnnObject* obj, uint32_t acute, uint32_t unit, const wchar_t* abbrev,
                             uint32_t precision, uint32_t flags, int inner, double radius);
 
+// The work of the measurement exports of the same name on the object behind
+// a handle, with internal walk flags taken as given (the exports drop the
+// host's private bits first); statuses are the exports'.
+int annSetUnit(HANDLE h, uint32_t unit, const wchar_t* abbrev, uint32_t precision, uint32_t flags);
+int annGetUnit(HANDLE h, uint32_t* unit, wchar_t* abbrev, uint32_t* length, uint32_t* precision);
+int annGetUnitLen(HANDLE h, uint32_t* length);
+int annSetBitmapDpiX(HANDLE h, double dpi, uint32_t flags);
+int annSetBitmapDpiY(HANDLE h, double dpi, uint32_t flags);
+int annSetGaugeLength(HANDLE h, double length, uint32_t flags);
+int annSetTicMarkLength(HANDLE h, double length, uint32_t flags);
+int annSetShowFlags(HANDLE h, uint32_t show, uint32_t flags);
+int annSetProtractorOptions(HANDLE h, uint32_t acute, uint32_t unit, const wchar_t* abbrev, uint32_t precision,
+                            double radius, uint32_t flags);
+
 // Fixed-point text of v with `precision` decimals in the "C" conventions
 // (no exponent); capacity characters, terminator included.
 void annFormatFixed(double v, uint32_t precision, wchar_t* out, size_t capacity);

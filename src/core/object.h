@@ -471,6 +471,9 @@ int annAllocObject(uint32_t type, AnnObject** out);
 // The same for a reader, without rotate handles: the reader's fix-up
 // (annFixupLoadedObject) builds them once the object's geometry is read.
 int annAllocObjectToRead(uint32_t type, AnnObject** out);
+// Z_AnnCreate's work: a new object of the type, not in any tree, with the
+// multimedia kit probed for a video and rich edit loaded for a rich text.
+int annCreate(uint32_t type, HANDLE* out);
 void annInitObjectDefaults(AnnObject* obj);
 void annFreeObject(AnnObject* obj);
 void annDestroyTree(AnnObject* obj);

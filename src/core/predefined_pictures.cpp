@@ -148,9 +148,7 @@ const AnnDrawing* annPredefinedPicture(int id) {
     return source(id, &status);
 }
 
-extern "C" {
-int ZWANN_API Z_AnnSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint32_t flags) {
     AnnObject* o;
     if (id < 0 || annLockObject(object, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     AnnDrawing given;
@@ -185,6 +183,11 @@ int ZWANN_API Z_AnnSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint3
     // The object holds its own copy: the caller's metafile stays the caller's.
     if (!predefined) unwrap(&given);
     return rc;
+}
+
+extern "C" {
+int ZWANN_API Z_AnnSetMetafile(HANDLE object, HANDLE metafile, int32_t id, uint32_t flags) {
+    return annSetMetafile(object, metafile, id, annHostFlags(flags));
 }
 
 int ZWANN_API Z_AnnGetMetafile(HANDLE object, HANDLE* out) {

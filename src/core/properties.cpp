@@ -1,6 +1,9 @@
 // The plain property exports: each getter checks the handle and the out
 // pointer and reads one field through annGetField; each setter hands its value
 // to annSetField with the property's field, kind, type list and menu item.
+// The properties the editor and the dialogs set or read have an internal
+// function (core/properties.h) that takes internal walk flags; their export
+// only drops the host's private flag bits and calls it.
 #include <cwchar>
 
 #include "core/audio.h"
@@ -47,6 +50,10 @@ int annGetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, void* out, int 
     extern "C" int ZWANN_API Name(HANDLE h, Type* out) { return getU32(h, out, list, ANN_FIELD_OF(member)); }
 #define ANN_GETTER_F64(Name, member, list) \
     extern "C" int ZWANN_API Name(HANDLE h, double* out) { return getF64(h, out, list, ANN_FIELD_OF(member)); }
+// A getter that the editor and the dialogs call too: the internal function and its export.
+#define ANN_INTERNAL_GETTER_U32(Name, Internal, Type, member, list)                         \
+    int Internal(HANDLE h, Type* out) { return getU32(h, out, list, ANN_FIELD_OF(member)); } \
+    extern "C" int ZWANN_API Name(HANDLE h, Type* out) { return Internal(h, out); }
 
 ANN_GETTER_U32(Z_AnnGetVisible, uint32_t, visible, ANN_TYPES_ALL)
 ANN_GETTER_U32(Z_AnnGetSelected, uint32_t, selected, ANN_TYPES_ALL)
@@ -55,16 +62,16 @@ ANN_GETTER_U32(Z_AnnGetFontItalic, uint32_t, font.italic, ANN_TYPES_ALL)
 ANN_GETTER_U32(Z_AnnGetFontStrikeThrough, uint32_t, font.strikeOut, ANN_TYPES_ALL)
 ANN_GETTER_U32(Z_AnnGetFontUnderline, uint32_t, font.underline, ANN_TYPES_ALL)
 ANN_GETTER_F64(Z_AnnGetFontSize, font.fontSize, ANN_TYPES_ALL)
-ANN_GETTER_U32(Z_AnnGetForeColor, COLORREF, foreColor, ANN_TYPES_FORECOLOR)
+ANN_INTERNAL_GETTER_U32(Z_AnnGetForeColor, annGetForeColor, COLORREF, foreColor, ANN_TYPES_FORECOLOR)
 ANN_GETTER_U32(Z_AnnGetBackColor, COLORREF, backColor, ANN_TYPES_BACKCOLOR)
 ANN_GETTER_F64(Z_AnnGetLineWidth, lineWidth, ANN_TYPES_LINE)
 ANN_GETTER_U32(Z_AnnGetLineStyle, uint32_t, lineStyle, ANN_TYPES_LINE)
 ANN_GETTER_U32(Z_AnnGetFillPattern, uint32_t, fillPattern, ANN_TYPES_FILLPATTERN)
 ANN_GETTER_U32(Z_AnnGetPolyFillMode, uint32_t, polyFillMode, ANN_TYPES_POLYFILLMODE)
-ANN_GETTER_U32(Z_AnnGetROP2, uint32_t, rop2, ANN_TYPES_ROP2)
+ANN_INTERNAL_GETTER_U32(Z_AnnGetROP2, annGetROP2, uint32_t, rop2, ANN_TYPES_ROP2)
 ANN_GETTER_U32(Z_AnnGetTransparent, uint32_t, transparent, ANN_TYPES_TRANSPARENT)
 ANN_GETTER_U32(Z_AnnGetTransparentColor, COLORREF, transparentColor, ANN_TYPES_TRANSPARENT)
-ANN_GETTER_U32(Z_AnnGetType, uint32_t, type, ANN_TYPES_ALL)
+ANN_INTERNAL_GETTER_U32(Z_AnnGetType, annGetType, uint32_t, type, ANN_TYPES_ALL)
 ANN_GETTER_U32(Z_AnnGetTag, uint32_t, tag, ANN_TYPES_ALL)
 ANN_GETTER_U32(Z_AnnGetActiveState, uint32_t, activeState, ANN_TYPES_ACTIVESTATE)
 ANN_GETTER_U32(Z_AnnGetUserMode, uint32_t, userMode, ANN_TYPES_ALL)
@@ -109,42 +116,47 @@ extern "C" int ZWANN_API Z_AnnSetTag(HANDLE h, uint32_t tag, uint32_t flags) {
     return setU32(h, ANN_TYPES_ALL, ANN_FIELD_OF(tag), tag, ANN_FIELD_VALUE, flags, ANN_MENU_NONE);
 }
 
-extern "C" int ZWANN_API Z_AnnSetForeColor(HANDLE h, COLORREF color, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetForeColor(HANDLE h, COLORREF color, uint32_t flags) {
     return setU32(h, ANN_TYPES_FORECOLOR, ANN_FIELD_OF(foreColor), color, ANN_FIELD_VALUE, flags, ANN_MENU_FORE_COLOR);
 }
 
-extern "C" int ZWANN_API Z_AnnSetBackColor(HANDLE h, COLORREF color, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetForeColor, annSetForeColor, COLORREF)
+
+int annSetBackColor(HANDLE h, COLORREF color, uint32_t flags) {
     return setU32(h, ANN_TYPES_BACKCOLOR, ANN_FIELD_OF(backColor), color, ANN_FIELD_VALUE, flags, ANN_MENU_BACK_COLOR);
 }
 
-extern "C" int ZWANN_API Z_AnnSetLineWidth(HANDLE h, double width, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetBackColor, annSetBackColor, COLORREF)
+
+int annSetLineWidth(HANDLE h, double width, uint32_t flags) {
     if (width < 0) return ANN_ERR_INVALID_PARAMETER;
     return setF64(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineWidth), width, flags, ANN_MENU_LINE);
 }
 
-extern "C" int ZWANN_API Z_AnnSetLineStyle(HANDLE h, uint32_t style, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetLineWidth, annSetLineWidth, double)
+
+int annSetLineStyle(HANDLE h, uint32_t style, uint32_t flags) {
     if (style > ANN_LINESTYLE_NONE) return ANN_ERR_INVALID_PARAMETER;
     return setU32(h, ANN_TYPES_LINE, ANN_FIELD_OF(lineStyle), style, ANN_FIELD_ENUM, flags, ANN_MENU_LINE);
 }
 
-extern "C" int ZWANN_API Z_AnnSetFillPattern(HANDLE h, uint32_t pattern, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetLineStyle, annSetLineStyle, uint32_t)
+
+int annSetFillPattern(HANDLE h, uint32_t pattern, uint32_t flags) {
     if (pattern > ANN_FILLPATTERN_VERTICAL) return ANN_ERR_INVALID_PARAMETER;
     return setU32(h, ANN_TYPES_FILLPATTERN, ANN_FIELD_OF(fillPattern), pattern, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
 }
 
-extern "C" int ZWANN_API Z_AnnSetPolyFillMode(HANDLE h, uint32_t mode, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetFillPattern, annSetFillPattern, uint32_t)
+
+int annSetPolyFillMode(HANDLE h, uint32_t mode, uint32_t flags) {
     if (mode > ANN_POLYFILL_ALTERNATE) return ANN_ERR_INVALID_PARAMETER;
     return setU32(h, ANN_TYPES_POLYFILLMODE, ANN_FIELD_OF(polyFillMode), mode, ANN_FIELD_ENUM, flags, ANN_MENU_FILL);
 }
 
-extern "C" int ZWANN_API Z_AnnSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetPolyFillMode, annSetPolyFillMode, uint32_t)
+
+int annSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     // Hilites and redactions draw with their own raster operation.
@@ -153,17 +165,21 @@ extern "C" int ZWANN_API Z_AnnSetROP2(HANDLE h, uint32_t rop2, uint32_t flags) {
                        0);
 }
 
-extern "C" int ZWANN_API Z_AnnSetTransparent(HANDLE h, uint32_t transparent, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetROP2, annSetROP2, uint32_t)
+
+int annSetTransparent(HANDLE h, uint32_t transparent, uint32_t flags) {
     return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparent), transparent, ANN_FIELD_FLAG, flags,
                   ANN_MENU_TRANSPARENT);
 }
 
-extern "C" int ZWANN_API Z_AnnSetTransparentColor(HANDLE h, COLORREF color, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetTransparent, annSetTransparent, uint32_t)
+
+int annSetTransparentColor(HANDLE h, COLORREF color, uint32_t flags) {
     return setU32(h, ANN_TYPES_TRANSPARENT, ANN_FIELD_OF(transparentColor), color, ANN_FIELD_VALUE, flags,
                   ANN_MENU_TRANSPARENT_COLOR);
 }
+
+ANN_HOST_SETTER(Z_AnnSetTransparentColor, annSetTransparentColor, COLORREF)
 
 extern "C" int ZWANN_API Z_AnnSetBitmap(HANDLE h, const AnnBitmap* bitmap, uint32_t flags) {
     flags = annHostFlags(flags);
@@ -232,11 +248,12 @@ extern "C" int ZWANN_API Z_AnnSetRestrictToContainer(HANDLE h, uint32_t restrict
                   ANN_MENU_NONE);
 }
 
-extern "C" int ZWANN_API Z_AnnSetShowStampBorder(HANDLE h, uint32_t show, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetShowStampBorder(HANDLE h, uint32_t show, uint32_t flags) {
     return setU32(h, ANN_TYPES_STAMP_BORDER, ANN_FIELD_OF(showStampBorder), show, ANN_FIELD_FLAG, flags,
                   ANN_MENU_SHOW_STAMP_BORDER);
 }
+
+ANN_HOST_SETTER(Z_AnnSetShowStampBorder, annSetShowStampBorder, uint32_t)
 
 extern "C" int ZWANN_API Z_AnnSetTextFixedSize(HANDLE h, uint32_t fixedSize, uint32_t flags) {
     flags = annHostFlags(flags);
@@ -290,28 +307,31 @@ int setFontFlag(HANDLE h, AnnFieldId field, uint32_t mask, uint32_t value, uint3
 }
 }  // namespace
 
-extern "C" int ZWANN_API Z_AnnSetFontBold(HANDLE h, uint32_t bold, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetFontBold(HANDLE h, uint32_t bold, uint32_t flags) {
     return setFontFlag(h, ANN_FIELD_OF(font.bold), ANN_FONTCHANGE_BOLD, bold, flags);
 }
 
-extern "C" int ZWANN_API Z_AnnSetFontItalic(HANDLE h, uint32_t italic, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetFontBold, annSetFontBold, uint32_t)
+
+int annSetFontItalic(HANDLE h, uint32_t italic, uint32_t flags) {
     return setFontFlag(h, ANN_FIELD_OF(font.italic), ANN_FONTCHANGE_ITALIC, italic, flags);
 }
 
-extern "C" int ZWANN_API Z_AnnSetFontStrikeThrough(HANDLE h, uint32_t strikeThrough, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetFontItalic, annSetFontItalic, uint32_t)
+
+int annSetFontStrikeThrough(HANDLE h, uint32_t strikeThrough, uint32_t flags) {
     return setFontFlag(h, ANN_FIELD_OF(font.strikeOut), ANN_FONTCHANGE_STRIKEOUT, strikeThrough, flags);
 }
 
-extern "C" int ZWANN_API Z_AnnSetFontUnderline(HANDLE h, uint32_t underline, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetFontStrikeThrough, annSetFontStrikeThrough, uint32_t)
+
+int annSetFontUnderline(HANDLE h, uint32_t underline, uint32_t flags) {
     return setFontFlag(h, ANN_FIELD_OF(font.underline), ANN_FONTCHANGE_UNDERLINE, underline, flags);
 }
 
-extern "C" int ZWANN_API Z_AnnSetFontSize(HANDLE h, double size, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetFontUnderline, annSetFontUnderline, uint32_t)
+
+int annSetFontSize(HANDLE h, double size, uint32_t flags) {
     if (size < 0) return ANN_ERR_INVALID_PARAMETER;
     AnnFont font{};
     font.fontSize = size;
@@ -319,8 +339,9 @@ extern "C" int ZWANN_API Z_AnnSetFontSize(HANDLE h, double size, uint32_t flags)
     return setF64(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.fontSize), size, flags, ANN_MENU_FONT);
 }
 
-extern "C" int ZWANN_API Z_AnnSetFontName(HANDLE h, const wchar_t* face, uint32_t flags) {
-    flags = annHostFlags(flags);
+ANN_HOST_SETTER(Z_AnnSetFontSize, annSetFontSize, double)
+
+int annSetFontName(HANDLE h, const wchar_t* face, uint32_t flags) {
     if (!face) return ANN_ERR_INVALID_PARAMETER;
     if (std::wcslen(face) < 32) {
         AnnFont font{};
@@ -330,6 +351,8 @@ extern "C" int ZWANN_API Z_AnnSetFontName(HANDLE h, const wchar_t* face, uint32_
     return annSetProperty(h, ANN_TYPES_ALL, ANN_FIELD_OF(font.face), uintptr_t(face), ANN_FIELD_TEXT, flags, ANN_MENU_FONT,
                           nullptr, 32);
 }
+
+ANN_HOST_SETTER(Z_AnnSetFontName, annSetFontName, const wchar_t*)
 
 extern "C" int ZWANN_API Z_AnnGetFontName(HANDLE h, wchar_t* buffer, uint32_t* length) {
     AnnObject* o;

@@ -120,8 +120,7 @@ extern "C" int ZWANN_API Z_AnnGetFillMode(HANDLE h, uint32_t* mode, int32_t* alp
     return ANN_SUCCESS;
 }
 
-extern "C" int ZWANN_API Z_AnnSetFillMode(HANDLE h, uint32_t mode, int32_t alpha, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetFillMode(HANDLE h, uint32_t mode, int32_t alpha, uint32_t flags) {
     if (mode <= ANN_FILLMODE_OPAQUE)
         return annSetProperty(h, ANN_TYPES_FILLMODE, ANN_FIELD_OF(fillMode), mode, ANN_FIELD_ENUM, flags,
                               ANN_MENU_FILL);
@@ -133,6 +132,10 @@ extern "C" int ZWANN_API Z_AnnSetFillMode(HANDLE h, uint32_t mode, int32_t alpha
                           ANN_MENU_FILL);
 }
 
+extern "C" int ZWANN_API Z_AnnSetFillMode(HANDLE h, uint32_t mode, int32_t alpha, uint32_t flags) {
+    return annSetFillMode(h, mode, alpha, annHostFlags(flags));
+}
+
 extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) {
     AnnObject* o;
     if (!show || lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
@@ -142,11 +145,14 @@ extern "C" int ZWANN_API Z_AnnGetNodes(HANDLE h, uint32_t* show, uint32_t* gap) 
     return annGetField(o, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, 0);
 }
 
-extern "C" int ZWANN_API Z_AnnSetNodes(HANDLE h, uint32_t show, uint32_t gap, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetNodes(HANDLE h, uint32_t show, uint32_t gap, uint32_t flags) {
     int rc = annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(showNodes), show, ANN_FIELD_FLAG, flags, ANN_MENU_NODES);
     if (rc != ANN_SUCCESS || !show) return rc;
     return annSetProperty(h, ANN_TYPES_NODES, ANN_FIELD_OF(nodeGap), gap, ANN_FIELD_ENUM, flags, ANN_MENU_NODES);
+}
+
+extern "C" int ZWANN_API Z_AnnSetNodes(HANDLE h, uint32_t show, uint32_t gap, uint32_t flags) {
+    return annSetNodes(h, show, gap, annHostFlags(flags));
 }
 
 extern "C" int ZWANN_API Z_AnnGetLocked(HANDLE h, uint32_t* out) {

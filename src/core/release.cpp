@@ -1,6 +1,5 @@
 // Release of objects with everything they own.
 #include <cstring>
-#include <initializer_list>
 
 #include "core/audio.h"
 #include "core/companions.h"
@@ -104,17 +103,8 @@ void freeAutomation(AnnObject* obj) {
     annFreeTextTokenTable(a->tokenTable);
     a->tokenTable = nullptr;
     freePicture(a->pointPageBitmap);
-    AnnRtfEditorState& e = a->rtfEditor;
-    if (e.editedObject && annIsLiveObject(e.editedObject) && e.editedObject->editorParent)
-        SendMessageW(e.editedObject->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
-    // A frame left without its edit window closes too.
-    if (e.frame && IsWindow(e.frame)) SendMessageW(e.frame, ANN_MSG_RTF_CLOSE, 0, 0);
-    // The editor's close released the frame's menus; what is left is the
-    // button pop-up (and the menus of a frame that was never made).
-    for (HMENU m : {e.buttonMenu, e.colorMenu, e.frameMenu})
-        if (m && IsMenu(m)) DestroyMenu(m);
-    if (e.comboFont) Z_KrnDeleteObject(e.comboFont);
-    std::memset(&e, 0, sizeof e);
+    annServices().releaseRtfEditor(obj);
+    std::memset(&a->rtfEditor, 0, sizeof a->rtfEditor);
     freeBlock(obj->autoData);
 }
 }  // namespace
@@ -181,7 +171,7 @@ void annFreeObject(AnnObject* obj) {
         obj->player = nullptr;
         break;
     case ANN_TYPE_RTF:
-        if (obj->editorParent && IsWindow(obj->editorParent)) SendMessageW(obj->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
+        annServices().closeRtfObjectEditor(obj);
         break;
     default:
         break;

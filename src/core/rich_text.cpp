@@ -169,12 +169,15 @@ int annRtfApplyTextColors(AnnObject* obj, uint32_t mask, COLORREF text, COLORREF
 
 // --- exports -----------------------------------------------------------------------
 
-extern "C" int ZWANN_API Z_AnnSetTextRTF(HANDLE object, uint32_t format, const wchar_t* text, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetTextRTF(HANDLE object, uint32_t format, const wchar_t* text, uint32_t flags) {
     AnnObject* obj;
     if (annLockObject(object, &obj) != ANN_SUCCESS || !text) return ANN_ERR_INVALID_PARAMETER;
     return annSetField(obj, ANN_TYPES_RTF, ANN_FIELD_OF(rtfData), uintptr_t(text), ANN_FIELD_RTF, flags, 0,
                        ANN_MENU_NONE, nullptr, format);
+}
+
+extern "C" int ZWANN_API Z_AnnSetTextRTF(HANDLE object, uint32_t format, const wchar_t* text, uint32_t flags) {
+    return annSetTextRTF(object, format, text, annHostFlags(flags));
 }
 
 extern "C" int ZWANN_API Z_AnnGetTextRTF(HANDLE object, uint32_t format, void* buffer, uint32_t* size) {

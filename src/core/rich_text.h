@@ -52,3 +52,6 @@ int annRichTextGetPlain(AnnObject* obj, wchar_t* buffer, uint32_t* length);
 // with Z_KrnFree) with its length in characters; an object without RTF gives
 // an empty text. 1; -16 rich edit missing; -1 out of memory.
 int annRichTextPlainCopy(AnnObject* obj, wchar_t** text, uint32_t* chars);
+// Z_AnnSetTextRTF's work with internal walk flags taken as given: the RTF
+// (format 2) or plain text (format 1) of the rich-text objects reached.
+int annSetTextRTF(HANDLE object, uint32_t format, const wchar_t* text, uint32_t flags);

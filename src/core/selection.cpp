@@ -154,11 +154,15 @@ uint32_t annSelectedCount(AnnObject* obj) {
     return count;
 }
 
-extern "C" int ZWANN_API Z_AnnGetSelectCount(HANDLE object, uint32_t* count) {
+int annGetSelectCount(HANDLE object, uint32_t* count) {
     AnnObject* obj;
     if (!count || annLockObject(object, &obj) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *count = annSelectedCount(obj);
     return ANN_SUCCESS;
+}
+
+extern "C" int ZWANN_API Z_AnnGetSelectCount(HANDLE object, uint32_t* count) {
+    return annGetSelectCount(object, count);
 }
 
 extern "C" int ZWANN_API Z_AnnGetSelectItems(HANDLE object, HANDLE* items) {

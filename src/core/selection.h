@@ -15,6 +15,9 @@ int annCollectSelected(AnnObject* obj, uint32_t* count, int withSiblings, HANDLE
 // count of a subtree is kept until the selection epoch moves on, so hit tests
 // and selection refreshes on an unchanged tree do not walk it again.
 uint32_t annSelectedCount(AnnObject* obj);
+// The same count for the object behind a handle (Z_AnnGetSelectCount's
+// work): -13 for a bad handle or a null out pointer.
+int annGetSelectCount(HANDLE object, uint32_t* count);
 // Moves the selection epoch on: called by every write of a selected flag, of
 // a record's visibility or lock (which clear it), and by every link, unlink,
 // allocation and release of a record, so that no kept count outlives a change.

@@ -15,6 +15,7 @@ void noMediaWarning(HWND, const AnnObject*) {}
 void noRelease(AnnObject*) {}
 void noRichEditWarning(HWND, AnnObject*) {}
 void forgetContainer(AnnObject* automation) { automation->autoData->container = nullptr; }
+void noRtfEditor(AnnObject*) {}
 
 constexpr AnnServices kDefaults = {
     .createMediaPlayer = noPlayer,
@@ -29,6 +30,8 @@ constexpr AnnServices kDefaults = {
     .releaseAutomation = noRelease,
     .unbindAutomation = forgetContainer,
     .warnNoRichEdit = noRichEditWarning,
+    .releaseRtfEditor = noRtfEditor,
+    .closeRtfObjectEditor = noRtfEditor,
 };
 AnnServices g_services = kDefaults;
 }  // namespace

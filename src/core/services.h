@@ -47,6 +47,12 @@ struct AnnServices {
     // The warning box of the rich-text tool when no rich-edit control can be
     // had (the video tool warns with showMediaNotInstalled).
     void (*warnNoRichEdit)(HWND owner, AnnObject* automation);
+    // The automation is being freed: its rich-text editor closes at once,
+    // writing nothing, and releases what it keeps for the automation's life
+    // (its windows, menus and font); the editor state is cleared afterwards.
+    void (*releaseRtfEditor)(AnnObject* automation);
+    // The rich-text object is being freed: an editor open over it closes at once.
+    void (*closeRtfObjectEditor)(AnnObject* obj);
 };
 
 AnnServices& annServices();

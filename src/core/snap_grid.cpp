@@ -34,7 +34,7 @@ void annSetDefaultSnapGrid(AnnObject* automation) {
     g.reserved = 0;
 }
 
-extern "C" int ZWANN_API Z_AnnSetSnapToGrid(HANDLE automation, uint32_t enable, const AnnSnapGrid* grid) {
+int annSetSnapToGrid(HANDLE automation, uint32_t enable, const AnnSnapGrid* grid) {
     if (!(annGetOptions() & ANN_OPT_SNAP_TO_GRID)) return ANN_ERR_NO_SNAP_GRID;
     AnnObject* obj;
     if (lockAutomation(automation, &obj) != ANN_SUCCESS || enable > 1) return ANN_ERR_INVALID_PARAMETER;
@@ -71,6 +71,10 @@ extern "C" int ZWANN_API Z_AnnSetSnapToGrid(HANDLE automation, uint32_t enable, 
     if (changed && a->container && annLockObject(a->container, &container) == ANN_SUCCESS && container->window)
         InvalidateRect(container->window, &container->updateRect, FALSE);
     return ANN_SUCCESS;
+}
+
+extern "C" int ZWANN_API Z_AnnSetSnapToGrid(HANDLE automation, uint32_t enable, const AnnSnapGrid* grid) {
+    return annSetSnapToGrid(automation, enable, grid);
 }
 
 int annGetSnapGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid) {

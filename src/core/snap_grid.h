@@ -10,6 +10,10 @@ void annSetDefaultSnapGrid(AnnObject* automation);
 // record of another size, -13 for a reserved field or a handle that is not
 // an automation.
 int annGetSnapGrid(HANDLE automation, uint32_t* enable, AnnSnapGrid* grid);
+// Z_AnnSetSnapToGrid's work: switches the grid and takes the fields the
+// record's mask selects, repainting the container when what it shows
+// changed. Statuses as annGetSnapGrid, and -13 for an enable above 1.
+int annSetSnapToGrid(HANDLE automation, uint32_t enable, const AnnSnapGrid* grid);
 // Adapts the grid to a container zoomed in by 2 or more (its toClient m11):
 // with p the largest power of two not above the zoom that divides the
 // length, the length is divided by p and the line spacing multiplied by it.

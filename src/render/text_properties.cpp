@@ -80,14 +80,48 @@ int annSetText(AnnObject* o, const wchar_t* text, uint32_t flags) {
                        nullptr, 0);
 }
 
-extern "C" {
+// --- the exports' work, with internal walk flags ------------------------------------
 
-int ZWANN_API Z_AnnSetText(HANDLE h, const wchar_t* text, uint32_t flags) {
-    flags = annHostFlags(flags);
+int annSetText(HANDLE h, const wchar_t* text, uint32_t flags) {
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetText(o, text, flags);
 }
+
+int annSetTextAlign(HANDLE h, uint32_t align, uint32_t flags) {
+    AnnObject* o;
+    if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (align < 1 || align > 3) return ANN_ERR_NOT_SUPPORTED;
+    return setValue(h, ANN_TYPES_TEXT_ALIGN, ANN_FIELD_OF(textAlign), align, ANN_FIELD_ENUM, flags);
+}
+
+int annSetTextRotate(HANDLE h, uint32_t rotate, uint32_t flags) {
+    AnnObject* o;
+    if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (rotate != 0 && rotate != 90 && rotate != 180 && rotate != 270) return ANN_ERR_NOT_SUPPORTED;
+    return setValue(h, ANN_TYPES_TEXT_ROTATE, ANN_FIELD_OF(textRotate), rotate, ANN_FIELD_ENUM, flags);
+}
+
+int annSetTextPointerFixed(HANDLE h, uint32_t fixed, uint32_t flags) {
+    return setValue(h, ANN_TYPES_TEXTPOINTER_FIXED, ANN_FIELD_OF(pointerFixed), fixed, ANN_FIELD_FLAG, flags);
+}
+
+int annSetTextExpandTokens(HANDLE h, uint32_t expand, uint32_t flags) {
+    return setValue(h, ANN_TYPES_TEXT_TOKENS, ANN_FIELD_OF(textExpandTokens), expand, ANN_FIELD_FLAG, flags);
+}
+
+int annSetTextOptions(HANDLE h, const AnnTextOptions* options, uint32_t flags) {
+    if (!options) return ANN_ERR_INVALID_PARAMETER;
+    if (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS)) return ANN_ERR_NOT_SUPPORTED;
+    if (options->size != sizeof(AnnTextOptions)) return ANN_ERR_STRUCT_SIZE;
+    AnnObject* o;
+    if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    return annApplyTextOptions(o, options, flags);
+}
+
+extern "C" {
+
+ANN_HOST_SETTER(Z_AnnSetText, annSetText, const wchar_t*)
 
 int ZWANN_API Z_AnnGetText(HANDLE h, wchar_t* buffer, uint32_t* length) {
     AnnObject* o;
@@ -112,43 +146,25 @@ int ZWANN_API Z_AnnGetText(HANDLE h, wchar_t* buffer, uint32_t* length) {
 
 int ZWANN_API Z_AnnGetTextLen(HANDLE h, uint32_t* length) { return Z_AnnGetText(h, nullptr, length); }
 
-int ZWANN_API Z_AnnSetTextAlign(HANDLE h, uint32_t align, uint32_t flags) {
-    flags = annHostFlags(flags);
-    AnnObject* o;
-    if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (align < 1 || align > 3) return ANN_ERR_NOT_SUPPORTED;
-    return setValue(h, ANN_TYPES_TEXT_ALIGN, ANN_FIELD_OF(textAlign), align, ANN_FIELD_ENUM, flags);
-}
+ANN_HOST_SETTER(Z_AnnSetTextAlign, annSetTextAlign, uint32_t)
 
 int ZWANN_API Z_AnnGetTextAlign(HANDLE h, uint32_t* out) {
     return getValue(h, out, ANN_TYPES_TEXT_ALIGN, ANN_FIELD_OF(textAlign));
 }
 
-int ZWANN_API Z_AnnSetTextRotate(HANDLE h, uint32_t rotate, uint32_t flags) {
-    flags = annHostFlags(flags);
-    AnnObject* o;
-    if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (rotate != 0 && rotate != 90 && rotate != 180 && rotate != 270) return ANN_ERR_NOT_SUPPORTED;
-    return setValue(h, ANN_TYPES_TEXT_ROTATE, ANN_FIELD_OF(textRotate), rotate, ANN_FIELD_ENUM, flags);
-}
+ANN_HOST_SETTER(Z_AnnSetTextRotate, annSetTextRotate, uint32_t)
 
 int ZWANN_API Z_AnnGetTextRotate(HANDLE h, uint32_t* out) {
     return getValue(h, out, ANN_TYPES_TEXT_ROTATE, ANN_FIELD_OF(textRotate));
 }
 
-int ZWANN_API Z_AnnSetTextPointerFixed(HANDLE h, uint32_t fixed, uint32_t flags) {
-    flags = annHostFlags(flags);
-    return setValue(h, ANN_TYPES_TEXTPOINTER_FIXED, ANN_FIELD_OF(pointerFixed), fixed, ANN_FIELD_FLAG, flags);
-}
+ANN_HOST_SETTER(Z_AnnSetTextPointerFixed, annSetTextPointerFixed, uint32_t)
 
 int ZWANN_API Z_AnnGetTextPointerFixed(HANDLE h, uint32_t* out) {
     return getValue(h, out, ANN_TYPES_TEXTPOINTER_FIXED, ANN_FIELD_OF(pointerFixed));
 }
 
-int ZWANN_API Z_AnnSetTextExpandTokens(HANDLE h, uint32_t expand, uint32_t flags) {
-    flags = annHostFlags(flags);
-    return setValue(h, ANN_TYPES_TEXT_TOKENS, ANN_FIELD_OF(textExpandTokens), expand, ANN_FIELD_FLAG, flags);
-}
+ANN_HOST_SETTER(Z_AnnSetTextExpandTokens, annSetTextExpandTokens, uint32_t)
 
 int ZWANN_API Z_AnnGetTextExpandTokens(HANDLE h, uint32_t* out) {
     return getValue(h, out, ANN_TYPES_TEXT_TOKENS, ANN_FIELD_OF(textExpandTokens));
@@ -165,15 +181,7 @@ int ZWANN_API Z_AnnGetTextScaleWithDpi(HANDLE h, uint32_t* out) {
     return getValue(h, out, ANN_TYPES_TEXT_FIXED_SIZE, ANN_FIELD_OF(textScaleWithDpi));
 }
 
-int ZWANN_API Z_AnnSetTextOptions(HANDLE h, const AnnTextOptions* options, uint32_t flags) {
-    flags = annHostFlags(flags);
-    if (!options) return ANN_ERR_INVALID_PARAMETER;
-    if (!(annGetOptions() & ANN_OPT_TEXT_OPTIONS)) return ANN_ERR_NOT_SUPPORTED;
-    if (options->size != sizeof(AnnTextOptions)) return ANN_ERR_STRUCT_SIZE;
-    AnnObject* o;
-    if (lock(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    return annApplyTextOptions(o, options, flags);
-}
+ANN_HOST_SETTER(Z_AnnSetTextOptions, annSetTextOptions, const AnnTextOptions*)
 
 int ZWANN_API Z_AnnGetTextOptions(HANDLE h, AnnTextOptions* options, uint32_t size) {
     if (!options) return ANN_ERR_INVALID_PARAMETER;

@@ -9,8 +9,10 @@
 #include "automation/undo.h"
 #include "core/library.h"
 #include "core/fields.h"
+#include "core/properties.h"
 #include "core/type_lists.h"
 #include "core/walk.h"
+#include "render/text_properties.h"
 #include "ui/dialog_numbers.h"
 #include "zwann/library.h"
 #include "zwann/text_objects.h"
@@ -72,7 +74,7 @@ int annChooseColorCmd(HWND owner, AnnObject* automation, int selector) {
     COLORREF color = 0;
     const AnnObject* current = annPageCurrent(automation);
     if (selector == 0) {
-        if (Z_AnnGetForeColor(a->currentObject, &color) != ANN_SUCCESS) color = 0;
+        if (annGetForeColor(a->currentObject, &color) != ANN_SUCCESS) color = 0;
     } else if (selector == 2) {
         if (current) color = current->textColor;
     } else if (current && annIsTypeInList(current, ANN_TYPES_BACKCOLOR)) {
@@ -85,16 +87,16 @@ int annChooseColorCmd(HWND owner, AnnObject* automation, int selector) {
         options.size = sizeof options;
         options.mask = ANN_TEXTOPT_COLOR;
         options.textColor = color;
-        annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetTextOptions(h, &options, flags); });
+        annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetTextOptions(h, &options, flags); });
         return 1;
     }
     if (selector == 0) {
-        annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetForeColor(h, color, flags); });
+        annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetForeColor(h, color, flags); });
         return 1;
     }
-    Z_AnnSetBackColor(a->currentObject, color, ANN_WRITE_MENU_ENABLED);
+    annSetBackColor(a->currentObject, color, ANN_WRITE_MENU_ENABLED);
     if (annEditsDefaults(automation)) {
-        Z_AnnSetBackColor(a->container, color, ANN_WRITE_SELECTION);
+        annSetBackColor(a->container, color, ANN_WRITE_SELECTION);
     } else {
         // The default back colour of that kind of object, then the
         // automation's own back colour for every other kind.
@@ -107,7 +109,7 @@ int annChooseColorCmd(HWND owner, AnnObject* automation, int selector) {
             default: break;
             }
         }
-        Z_AnnSetBackColor(HANDLE(automation), color, 0);
+        annSetBackColor(HANDLE(automation), color, 0);
     }
     return 1;
 }
@@ -158,7 +160,7 @@ int annChooseFontCmd(HWND owner, AnnObject* automation, wchar_t** face) {
     lstrcpynW(lf.lfFaceName, initialFace, LF_FACESIZE);
     COLORREF color = 0;
     if (textOptions) color = current->textColor;
-    else Z_AnnGetForeColor(HANDLE(current), &color);
+    else annGetForeColor(HANDLE(current), &color);
     CHOOSEFONTW cf{};
     cf.lStructSize = sizeof cf;
     cf.hwndOwner = owner;
@@ -176,16 +178,16 @@ int annChooseFontCmd(HWND owner, AnnObject* automation, wchar_t** face) {
                    underline = lf.lfUnderline != 0;
     AnnTextOptions options{sizeof(AnnTextOptions), ANN_TEXTOPT_COLOR, 0, 0, cf.rgbColors, 0};
     auto pass = [&](HANDLE h, uint32_t flags, bool withFace) {
-        Z_AnnSetFontSize(h, size, flags);
-        Z_AnnSetFontBold(h, bold, flags);
-        Z_AnnSetFontItalic(h, italic, flags);
-        if (withFace) Z_AnnSetFontName(h, lf.lfFaceName, flags);
-        Z_AnnSetFontStrikeThrough(h, strike, flags);
-        Z_AnnSetFontUnderline(h, underline, flags);
+        annSetFontSize(h, size, flags);
+        annSetFontBold(h, bold, flags);
+        annSetFontItalic(h, italic, flags);
+        if (withFace) annSetFontName(h, lf.lfFaceName, flags);
+        annSetFontStrikeThrough(h, strike, flags);
+        annSetFontUnderline(h, underline, flags);
         AnnTextOptions o = options;
         if (annContainsRichText(h)) o.mask |= ANN_TEXTOPT_RICHTEXT;
-        if (textOptions) Z_AnnSetTextOptions(h, &o, flags);
-        else Z_AnnSetForeColor(h, cf.rgbColors, flags);
+        if (textOptions) annSetTextOptions(h, &o, flags);
+        else annSetForeColor(h, cf.rgbColors, flags);
     };
     pass(a->currentObject, ANN_WRITE_MENU_ENABLED, !face);
     if (face) {

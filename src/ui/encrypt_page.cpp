@@ -5,6 +5,7 @@
 
 #include "automation/undo.h"
 #include "core/convert.h"
+#include "core/features.h"
 #include "core/rect.h"
 #include "measure_ids.h"
 #include "property_ids.h"
@@ -22,7 +23,7 @@ AnnEncryptOptions readOptions(const AnnObject* automation) {
     AnnEncryptOptions o{};
     o.size = sizeof o;
     o.mask = 0x3FF;
-    if (Z_AnnGetEncryptOptions(HANDLE(automation->autoData->currentObject), &o) != ANN_SUCCESS) {
+    if (annGetEncryptOptions(HANDLE(automation->autoData->currentObject), &o) != ANN_SUCCESS) {
         o = AnnEncryptOptions{};
         o.size = sizeof o;
     }
@@ -132,12 +133,12 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     options.key = uint32_t(key);
 
     annAutoPushUndo(automation);
-    Z_AnnSetEncryptOptions(HANDLE(a->currentObject), &options, ANN_WRITE_MENU_ENABLED);
+    annSetEncryptOptions(HANDLE(a->currentObject), &options, ANN_WRITE_MENU_ENABLED);
     if (defaults) {
-        Z_AnnSetEncryptOptions(HANDLE(a->container), &options, ANN_WRITE_SELECTION);
+        annSetEncryptOptions(HANDLE(a->container), &options, ANN_WRITE_SELECTION);
     } else {
         options.mask = ANN_ENCRYPT_MASK_KEY;
-        Z_AnnSetEncryptOptions(HANDLE(automation), &options, 0);
+        annSetEncryptOptions(HANDLE(automation), &options, 0);
         if (AnnObject* current = annPageCurrent(automation)) writeLocation(dialog, current, edges);
     }
     if (ok) {

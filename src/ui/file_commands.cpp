@@ -9,6 +9,7 @@
 #include "core/library.h"
 #include "core/properties.h"
 #include "core/type_lists.h"
+#include "render/text_properties.h"
 #include "ui/choosers.h"
 #include "ui/property_dialog.h"
 #include "zwann/text_objects.h"
@@ -111,7 +112,7 @@ int annOpenFileCmd(HWND owner, AnnObject* automation, UINT command) {
     if (!row) return 1;
     switch (current->type) {
     case ANN_TYPE_AUDIO:
-    case ANN_TYPE_VIDEO: Z_AnnSetText(HANDLE(current), path, 0); return 1;
+    case ANN_TYPE_VIDEO: annSetText(HANDLE(current), path, 0); return 1;
     case ANN_TYPE_HOTSPOT:
     case ANN_TYPE_FREEHANDHOTSPOT:
     case ANN_TYPE_ENCRYPT:

@@ -3,6 +3,7 @@
 #include "automation/undo.h"
 #include "core/library.h"
 #include "core/properties.h"
+#include "core/selection.h"
 #include "core/type_lists.h"
 #include "core/walk.h"
 #include "property_ids.h"
@@ -39,7 +40,7 @@ bool anySelected(AnnObject* container, AnnEnumCallback scanner) {
 
 uint32_t selectCount(AnnObject* automation) {
     uint32_t n = 0;
-    Z_AnnGetSelectCount(HANDLE(automation->autoData->container), &n);
+    annGetSelectCount(HANDLE(automation->autoData->container), &n);
     return n;
 }
 
@@ -112,15 +113,15 @@ BOOL fillWrite(HWND dialog, AnnObject* automation, bool ok) {
         }
     }
     uint32_t type = 0;
-    const bool typeKnown = Z_AnnGetType(automation->autoData->currentObject, &type) == ANN_SUCCESS;
+    const bool typeKnown = annGetType(automation->autoData->currentObject, &type) == ANN_SUCCESS;
     annAutoPushUndo(automation);
     annPageWriteTwice(automation,
-                      [&](HANDLE h, uint32_t flags) { Z_AnnSetFillMode(h, uint32_t(mode), alpha, flags); });
+                      [&](HANDLE h, uint32_t flags) { annSetFillMode(h, uint32_t(mode), alpha, flags); });
     const LPARAM pattern = annComboSelectedData(dialog, IDC_PROP_COMBO2);
-    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetFillPattern(h, uint32_t(pattern), flags); });
+    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetFillPattern(h, uint32_t(pattern), flags); });
     if (typeKnown && annIsTypeInList(type, ANN_TYPES_POLYFILLMODE)) {
         const LPARAM poly = annComboSelectedData(dialog, IDC_PROP_COMBO3);
-        annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetPolyFillMode(h, uint32_t(poly), flags); });
+        annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetPolyFillMode(h, uint32_t(poly), flags); });
     }
     if (ok) {
         EndDialog(dialog, 1);
@@ -138,7 +139,7 @@ void ropInit(HWND dialog, AnnObject* automation) {
     for (int i = 0; i < 3; ++i)
         SendDlgItemMessageW(dialog, IDC_PROP_COMBO1, CB_ADDSTRING, 0, LPARAM(annPageText(automation, kRopFirst + i)));
     uint32_t rop = 0;
-    if (Z_AnnGetROP2(automation->autoData->currentObject, &rop) == ANN_SUCCESS)
+    if (annGetROP2(automation->autoData->currentObject, &rop) == ANN_SUCCESS)
         SendDlgItemMessageW(dialog, IDC_PROP_COMBO1, CB_SETCURSEL, rop, 0);
     annPageFinishInit(dialog, automation);
 }
@@ -150,7 +151,7 @@ BOOL ropWrite(HWND dialog, AnnObject* automation, bool ok) {
     }
     annAutoPushUndo(automation);
     const uint32_t code = uint32_t(SendDlgItemMessageW(dialog, IDC_PROP_COMBO1, CB_GETCURSEL, 0, 0));
-    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetROP2(h, code, flags); });
+    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetROP2(h, code, flags); });
     if (ok) {
         EndDialog(dialog, 1);
         return TRUE;
@@ -215,7 +216,7 @@ INT_PTR CALLBACK annRop2DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case ANN_MSG_TAB_REFRESH: {
         AnnObject* automation = annPageAutomation(dialog);
         uint32_t rop = 0;
-        if (annIsPageAutomation(automation) && Z_AnnGetROP2(automation->autoData->currentObject, &rop) == ANN_SUCCESS)
+        if (annIsPageAutomation(automation) && annGetROP2(automation->autoData->currentObject, &rop) == ANN_SUCCESS)
             SendDlgItemMessageW(dialog, IDC_PROP_COMBO1, CB_SETCURSEL, rop, 0);
         return FALSE;
     }

@@ -7,6 +7,7 @@
 
 #include "automation/undo.h"
 #include "core/features.h"
+#include "core/selection.h"
 #include "core/type_lists.h"
 #include "core/walk.h"
 #include "object_page_ids.h"
@@ -82,7 +83,7 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
         annAutoPushUndo(automation);
         const bool defaultsEdited = annEditsDefaults(automation);
         uint32_t selected = 0;
-        if (defaultsEdited) Z_AnnGetSelectCount(HANDLE(a->container), &selected);
+        if (defaultsEdited) annGetSelectCount(HANDLE(a->container), &selected);
         AnnObject* o;
         if ((!defaultsEdited || selected <= 1) && annLockObject(a->currentObject, &o) == ANN_SUCCESS)
             annApplyFixed(o, fixed, adjust, ANN_WRITE_MENU_ENABLED);

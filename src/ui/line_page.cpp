@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "automation/undo.h"
+#include "core/properties.h"
 #include "core/type_lists.h"
 #include "property_ids.h"
 #include "ui/dialog_numbers.h"
@@ -55,9 +56,9 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     }
     annAutoPushUndo(automation);
     const double width = points * resolution(automation) / 72.0;
-    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetLineWidth(h, width, flags); });
+    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetLineWidth(h, width, flags); });
     const uint32_t style = uint32_t(SendDlgItemMessageW(dialog, IDC_PROP_COMBO1, CB_GETCURSEL, 0, 0));
-    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetLineStyle(h, style, flags); });
+    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetLineStyle(h, style, flags); });
     if (ok) {
         EndDialog(dialog, 1);
         return TRUE;

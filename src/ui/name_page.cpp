@@ -15,6 +15,7 @@
 #include "automation/undo.h"
 #include "core/features.h"
 #include "core/library.h"
+#include "core/selection.h"
 #include "object_page_ids.h"
 #include "property_ids.h"
 #include "ui/choosers.h"
@@ -79,7 +80,7 @@ void showOffset(HWND dialog, const AnnPointD& offset) {
 
 uint32_t selectedCount(const AnnObject* automation) {
     uint32_t n = 0;
-    Z_AnnGetSelectCount(HANDLE(automation->autoData->container), &n);
+    annGetSelectCount(HANDLE(automation->autoData->container), &n);
     return n;
 }
 

@@ -4,6 +4,8 @@
 #include "automation/undo.h"
 #include "core/features.h"
 #include "core/library.h"
+#include "core/properties.h"
+#include "core/selection.h"
 #include "core/type_lists.h"
 #include "core/walk.h"
 #include "property_ids.h"
@@ -67,7 +69,7 @@ BOOL nodesWrite(HWND dialog, AnnObject* automation, bool ok) {
         return TRUE;
     }
     annAutoPushUndo(automation);
-    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetNodes(h, show, gap, flags); });
+    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetNodes(h, show, gap, flags); });
     if (ok) {
         EndDialog(dialog, 1);
         return TRUE;
@@ -142,7 +144,7 @@ void passwordOk(HWND dialog, AnnPasswordDlgParams* params) {
             uint32_t flags = ANN_WRITE_MENU_ENABLED;
             if (defaults) {
                 uint32_t selected = 0;
-                Z_AnnGetSelectCount(HANDLE(a->container), &selected);
+                annGetSelectCount(HANDLE(a->container), &selected);
                 flags = selected ? 0x2Bu : 0x2Au;
             }
             annLockObjects(target, key, flags, params->window);

@@ -5,6 +5,7 @@
 #include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/library.h"
+#include "core/properties.h"
 #include "core/text_table.h"
 #include "core/type_lists.h"
 #include "property_ids.h"
@@ -253,6 +254,6 @@ int annTransparentColorCmd(HWND owner, AnnObject* automation) {
         return 0;
     }
     annAutoPushUndo(automation);
-    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetTransparentColor(h, color, flags); });
+    annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetTransparentColor(h, color, flags); });
     return 1;
 }

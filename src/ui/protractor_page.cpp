@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "automation/undo.h"
+#include "core/measurement.h"
 #include "core/walk.h"
 #include "measure_ids.h"
 #include "property_ids.h"
@@ -72,7 +73,7 @@ struct SelectionWrite {
 int writeKeepingRadius(AnnObject* o, void* context) {
     if (o->type != ANN_TYPE_PROTRACTOR) return 1;
     const auto* w = static_cast<const SelectionWrite*>(context);
-    Z_AnnSetProtractorOptions(annObjectHandle(o), w->acute, w->unit, w->abbrev, w->precision, o->protractorRadius, 0);
+    annSetProtractorOptions(annObjectHandle(o), w->acute, w->unit, w->abbrev, w->precision, o->protractorRadius, 0);
     return 1;
 }
 
@@ -107,10 +108,10 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     const uint32_t unit = selected == ANN_ANGLE_RADIANS ? ANN_ANGLE_RADIANS : ANN_ANGLE_DEGREES;
 
     annAutoPushUndo(automation);
-    Z_AnnSetProtractorOptions(HANDLE(a->currentObject), acute, unit, abbrev, precision, radius, ANN_WRITE_MENU_ENABLED);
+    annSetProtractorOptions(HANDLE(a->currentObject), acute, unit, abbrev, precision, radius, ANN_WRITE_MENU_ENABLED);
     if (annEditsDefaults(automation)) {
         if (radiusEdited) {
-            Z_AnnSetProtractorOptions(HANDLE(a->container), acute, unit, abbrev, precision, radius,
+            annSetProtractorOptions(HANDLE(a->container), acute, unit, abbrev, precision, radius,
                                       ANN_WRITE_SELECTION);
         } else {
             AnnObject* container = nullptr;

@@ -490,4 +490,30 @@ LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM l
     }
 }
 
-void annInstallRtfEditorService() { annServices().openRtfEditor = annRtfEditOpen; }
+namespace {
+// The automation is being freed: its editor closes at once, writing nothing,
+// and what the editor keeps for the automation's life goes with it.
+void releaseEditor(AnnObject* automation) {
+    AnnRtfEditorState& e = automation->autoData->rtfEditor;
+    if (e.editedObject && annIsLiveObject(e.editedObject) && e.editedObject->editorParent)
+        SendMessageW(e.editedObject->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
+    // A frame left without its edit window closes too.
+    if (e.frame && IsWindow(e.frame)) SendMessageW(e.frame, ANN_MSG_RTF_CLOSE, 0, 0);
+    // The editor's close released the frame's menus; what is left is the
+    // button pop-up (and the menus of a frame that was never made).
+    for (HMENU m : {e.buttonMenu, e.colorMenu, e.frameMenu})
+        if (m && IsMenu(m)) DestroyMenu(m);
+    if (e.comboFont) Z_KrnDeleteObject(e.comboFont);
+}
+
+// The rich-text object is being freed: an editor open over it closes at once.
+void closeObjectEditor(AnnObject* obj) {
+    if (obj->editorParent && IsWindow(obj->editorParent)) SendMessageW(obj->editorParent, ANN_MSG_RTF_CLOSE, 0, 0);
+}
+}  // namespace
+
+void annInstallRtfEditorService() {
+    annServices().openRtfEditor = annRtfEditOpen;
+    annServices().releaseRtfEditor = releaseEditor;
+    annServices().closeRtfObjectEditor = closeObjectEditor;
+}

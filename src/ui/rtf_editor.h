@@ -67,7 +67,8 @@ int annRtfEditBegin(HWND host, AnnObject* automation);
 // opens the editor over the object's window. 1, -13, or -1 when the editor
 // open for another object could not write its content back and stays open.
 int annRtfEditOpen(AnnObject* automation, AnnObject* obj);
-// Installs annRtfEditOpen as the openRtfEditor service.
+// Installs the editor's services: annRtfEditOpen as openRtfEditor, and its
+// release with the automation and with the rich-text object it edits.
 void annInstallRtfEditorService();
 // Closes the automation's editor at once: writes the content back into its
 // object when write is set and the object is still a live rich-text object,

@@ -14,6 +14,7 @@
 #include "core/library.h"
 #include "core/measurement.h"
 #include "core/points.h"
+#include "core/properties.h"
 #include "core/type_lists.h"
 #include "core/walk.h"
 #include "measure_ids.h"
@@ -153,10 +154,10 @@ void init(HWND dialog, AnnObject* automation) {
     HANDLE current = HANDLE(a->currentObject);
     uint32_t length = 0, unit = 0, precision = 0;
     wchar_t* abbrev = nullptr;
-    if (Z_AnnGetUnitLen(current, &length) == ANN_SUCCESS && length)
+    if (annGetUnitLen(current, &length) == ANN_SUCCESS && length)
         abbrev = static_cast<wchar_t*>(KRN_ALLOC(length + 1, sizeof(wchar_t)));
     uint32_t capacity = length + 1;
-    if (Z_AnnGetUnit(current, &unit, abbrev, abbrev ? &capacity : nullptr, &precision) == ANN_SUCCESS) {
+    if (annGetUnit(current, &unit, abbrev, abbrev ? &capacity : nullptr, &precision) == ANN_SUCCESS) {
         annComboSelectData(dialog, IDC_MEAS_UNIT, LPARAM(unit));
         SetDlgItemInt(dialog, IDC_MEAS_PRECISION, precision, FALSE);
         if (abbrev) SetDlgItemTextW(dialog, IDC_MEAS_ABBREV, abbrev);
@@ -228,19 +229,19 @@ void calibrate(AnnObject* automation) {
     // The object calibrated is the one edited, or the selected ruler when the
     // page edits the defaults: those get the resolution only when asked.
     HANDLE target = annEditsDefaults(automation) ? annObjectHandle(ruler) : HANDLE(a->currentObject);
-    Z_AnnSetBitmapDpiX(target, dpiX, 0);
-    Z_AnnSetBitmapDpiY(target, dpiY, 0);
+    annSetBitmapDpiX(target, dpiX, 0);
+    annSetBitmapDpiY(target, dpiY, 0);
     // The reference comes from the ruler that was just calibrated.
     const double ref[3] = {ruler->calibrationRef[0], ruler->calibrationRef[1], ruler->calibrationRef[2]};
     if (s.applyToNew) {
-        Z_AnnSetBitmapDpiX(HANDLE(automation), dpiX, 0);
-        Z_AnnSetBitmapDpiY(HANDLE(automation), dpiY, 0);
+        annSetBitmapDpiX(HANDLE(automation), dpiX, 0);
+        annSetBitmapDpiY(HANDLE(automation), dpiY, 0);
         annSetCalibrationRef(automation, ref[0], ref[1], ref[2]);
     }
     AnnObject* container = nullptr;
     if (s.applyToExisting && annLockObject(a->container, &container) == ANN_SUCCESS) {
-        Z_AnnSetBitmapDpiX(HANDLE(a->container), dpiX, ANN_FLAG_RECURSE);
-        Z_AnnSetBitmapDpiY(HANDLE(a->container), dpiY, ANN_FLAG_RECURSE);
+        annSetBitmapDpiX(HANDLE(a->container), dpiX, ANN_FLAG_RECURSE);
+        annSetBitmapDpiY(HANDLE(a->container), dpiY, ANN_FLAG_RECURSE);
         annSetCalibrationRef(container, ref[0], ref[1], ref[2]);
     }
 }
@@ -272,33 +273,33 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     LPARAM unitData = annComboSelectedData(dialog, IDC_MEAS_UNIT);
     uint32_t unit = ANN_UNIT_INCH;
     if (unitData != CB_ERR) unit = uint32_t(unitData);
-    else Z_AnnGetUnit(HANDLE(a->currentObject), &unit, nullptr, nullptr, nullptr);
+    else annGetUnit(HANDLE(a->currentObject), &unit, nullptr, nullptr, nullptr);
     const uint32_t show = (checked(dialog, IDC_MEAS_SHOW_LENGTH) ? ANN_RULERSHOW_LENGTH : 0) |
                           (checked(dialog, IDC_MEAS_SHOW_GAUGE) ? ANN_RULERSHOW_GAUGE : 0) |
                           (checked(dialog, IDC_MEAS_SHOW_TICS) ? ANN_RULERSHOW_TICMARKS : 0);
 
     annAutoPushUndo(automation);
     HANDLE current = HANDLE(a->currentObject);
-    Z_AnnSetShowFlags(current, show, ANN_WRITE_MENU_ENABLED);
-    if (gaugeEdited) Z_AnnSetGaugeLength(current, gauge, ANN_WRITE_MENU_ENABLED);
-    Z_AnnSetUnit(current, unit, abbrev, precision, ANN_WRITE_MENU_ENABLED);
-    if (ticEdited) Z_AnnSetTicMarkLength(current, tic, ANN_WRITE_MENU_ENABLED);
+    annSetShowFlags(current, show, ANN_WRITE_MENU_ENABLED);
+    if (gaugeEdited) annSetGaugeLength(current, gauge, ANN_WRITE_MENU_ENABLED);
+    annSetUnit(current, unit, abbrev, precision, ANN_WRITE_MENU_ENABLED);
+    if (ticEdited) annSetTicMarkLength(current, tic, ANN_WRITE_MENU_ENABLED);
 
     if (pendingCalibration(dialog) && calibrationAllowed()) calibrate(automation);
     setPendingCalibration(dialog, false);
 
     if (annEditsDefaults(automation)) {
         HANDLE container = HANDLE(a->container);
-        if (ticEdited) Z_AnnSetTicMarkLength(container, tic, ANN_WRITE_SELECTION);
-        if (gaugeEdited) Z_AnnSetGaugeLength(container, gauge, ANN_WRITE_SELECTION);
-        Z_AnnSetUnit(container, unit, abbrev, precision, ANN_WRITE_SELECTION);
-        Z_AnnSetShowFlags(container, show, ANN_WRITE_SELECTION);
+        if (ticEdited) annSetTicMarkLength(container, tic, ANN_WRITE_SELECTION);
+        if (gaugeEdited) annSetGaugeLength(container, gauge, ANN_WRITE_SELECTION);
+        annSetUnit(container, unit, abbrev, precision, ANN_WRITE_SELECTION);
+        annSetShowFlags(container, show, ANN_WRITE_SELECTION);
     } else {
-        if (ticEdited) Z_AnnSetTicMarkLength(HANDLE(automation), tic, 0);
-        if (gaugeEdited) Z_AnnSetGaugeLength(HANDLE(automation), gauge, 0);
-        Z_AnnSetUnit(HANDLE(automation), unit, abbrev, precision, 0);
+        if (ticEdited) annSetTicMarkLength(HANDLE(automation), tic, 0);
+        if (gaugeEdited) annSetGaugeLength(HANDLE(automation), gauge, 0);
+        annSetUnit(HANDLE(automation), unit, abbrev, precision, 0);
         uint32_t type = 0;
-        if (Z_AnnGetType(current, &type) == ANN_SUCCESS && type == ANN_TYPE_PROTRACTOR) a->protractorShowFlags = show;
+        if (annGetType(current, &type) == ANN_SUCCESS && type == ANN_TYPE_PROTRACTOR) a->protractorShowFlags = show;
         else automation->showFlags = show;
     }
     if (ok) {

@@ -95,7 +95,7 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     grid.size = sizeof grid;
     grid.mask = ANN_GRID_ALL;
     grid.reserved = 0;
-    Z_AnnSetSnapToGrid(HANDLE(automation), on, &grid);
+    annSetSnapToGrid(HANDLE(automation), on, &grid);
     if (ok) {
         EndDialog(dialog, 1);
         return TRUE;

@@ -7,10 +7,12 @@
 #include "automation/ui_commands.h"
 #include "automation/undo.h"
 #include "core/library.h"
+#include "core/selection.h"
 #include "core/text_table.h"
 #include "core/type_lists.h"
 #include "core/walk.h"
 #include "property_ids.h"
+#include "render/text_properties.h"
 #include "ui/choosers.h"
 #include "ui/property_dialog.h"
 #include "ui/text_import.h"
@@ -216,20 +218,20 @@ BOOL write(HWND dialog, AnnObject* automation, bool ok) {
         return o;
     };
     auto pass = [&](HANDLE target, uint32_t flags) {
-        Z_AnnSetTextAlign(target, align, flags);
-        Z_AnnSetTextRotate(target, rotate, flags);
-        if (fixed != 2) Z_AnnSetTextPointerFixed(target, fixed, flags);
-        if (expand != 2) Z_AnnSetTextExpandTokens(target, expand, flags);
+        annSetTextAlign(target, align, flags);
+        annSetTextRotate(target, rotate, flags);
+        if (fixed != 2) annSetTextPointerFixed(target, fixed, flags);
+        if (expand != 2) annSetTextExpandTokens(target, expand, flags);
     };
     pass(current, ANN_WRITE_MENU_ENABLED);
-    if (annTextDiffers(current, text)) Z_AnnSetText(current, text, ANN_WRITE_MENU_ENABLED);
+    if (annTextDiffers(current, text)) annSetText(current, text, ANN_WRITE_MENU_ENABLED);
     AnnTextOptions first = options(current);
-    Z_AnnSetTextOptions(current, &first, 0);
+    annSetTextOptions(current, &first, 0);
     const HANDLE second = defaults ? HANDLE(a->container) : HANDLE(automation);
     const uint32_t secondFlags = defaults ? uint32_t(ANN_WRITE_SELECTION) : 0u;
     pass(second, secondFlags);
     AnnTextOptions next = options(second);
-    Z_AnnSetTextOptions(second, &next, secondFlags);
+    annSetTextOptions(second, &next, secondFlags);
     KRN_FREE(text);
     if (ok) {
         unsubclass(dialog, automation);
@@ -262,7 +264,7 @@ void annTextDlgUpdateControls(HWND dialog, AnnObject* automation, AnnTextPageSum
     // Editing the defaults or a selection starts from the automation's own colour.
     s->textColor = automation->textColor;
     uint32_t count = 1;
-    if (annEditsDefaults(automation)) Z_AnnGetSelectCount(HANDLE(a->container), &count);
+    if (annEditsDefaults(automation)) annGetSelectCount(HANDLE(a->container), &count);
     if (count >= 2) {
         AnnObject* container = nullptr;
         if (annLockObject(a->container, &container) == ANN_SUCCESS)

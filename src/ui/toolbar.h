@@ -50,6 +50,10 @@ LRESULT CALLBACK annToolBarWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 int annToolBarCreate(HWND parent, const POINT* point, uint32_t align, BOOL visible, HWND* out, uint32_t count,
                      AnnToolBarButton* buttons);
 LRESULT annToolBarCommand(HWND wnd, WPARAM operation, LPARAM lp);
+// The work of Z_AnnSetToolBarButtons and Z_AnnGetToolBarButtons, for their
+// ANSI twins: the record-size checks, then the tool bar window's operation.
+int annSetToolBarButtons(HWND toolBar, AnnToolBarButton* buttons, uint32_t count);
+int annGetToolBarButtons(HWND toolBar, AnnToolBarButton* buttons, uint32_t structSize, uint32_t* count);
 
 // Button records.
 // Deep copies of count records in the look's style (1 or 2): 1, -1 or -13.

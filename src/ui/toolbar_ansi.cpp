@@ -1,5 +1,5 @@
 // The ANSI twins of the tool bar exports that carry button records: the
-// records are converted to their wide form around the wide exports, and the
+// records are converted to their wide form around the wide exports' work, and the
 // copies handed out are converted back, texts in the current code page.
 #include "core/ansi.h"
 #include "ui/toolbar.h"
@@ -89,25 +89,25 @@ void freeImage(AnnBitmap* image) {
 extern "C" {
 int ZWANN_API Z_AnnCreateToolBarA(HWND hwndParent, POINT* pPoint, uint32_t uAlign, BOOL bVisible, HWND* phWnd,
                                   uint32_t uButtons, AnnToolBarButtonA* pButtons) {
-    if (!pButtons) return Z_AnnCreateToolBar(hwndParent, pPoint, uAlign, bVisible, phWnd, uButtons, nullptr);
+    if (!pButtons) return annToolBarCreate(hwndParent, pPoint, uAlign, bVisible, phWnd, uButtons, nullptr);
     if (pButtons->structSize != sizeof(AnnToolBarButtonA)) return ANN_ERR_STRUCT_SIZE;
     if (uButtons == 0) return ANN_ERR_INVALID_PARAMETER;
     AnnToolBarButton* wide;
     int rc = toWide(pButtons, uButtons, &wide);
     if (rc != ANN_SUCCESS) return rc;
-    rc = Z_AnnCreateToolBar(hwndParent, pPoint, uAlign, bVisible, phWnd, uButtons, wide);
+    rc = annToolBarCreate(hwndParent, pPoint, uAlign, bVisible, phWnd, uButtons, wide);
     freeWide(wide, uButtons);
     return rc;
 }
 
 int ZWANN_API Z_AnnSetToolBarButtonsA(HWND hwndToolBar, AnnToolBarButtonA* pButtons, uint32_t uCount) {
-    if (!pButtons) return Z_AnnSetToolBarButtons(hwndToolBar, nullptr, uCount);
+    if (!pButtons) return annSetToolBarButtons(hwndToolBar, nullptr, uCount);
     if (pButtons->structSize != sizeof(AnnToolBarButtonA)) return ANN_ERR_STRUCT_SIZE;
     if (uCount == 0) return ANN_ERR_INVALID_PARAMETER;
     AnnToolBarButton* wide;
     int rc = toWide(pButtons, uCount, &wide);
     if (rc != ANN_SUCCESS) return rc;
-    rc = Z_AnnSetToolBarButtons(hwndToolBar, wide, uCount);
+    rc = annSetToolBarButtons(hwndToolBar, wide, uCount);
     freeWide(wide, uCount);
     return rc;
 }
@@ -115,12 +115,12 @@ int ZWANN_API Z_AnnSetToolBarButtonsA(HWND hwndToolBar, AnnToolBarButtonA* pButt
 int ZWANN_API Z_AnnGetToolBarButtonsA(HWND hwndToolBar, AnnToolBarButtonA* pButtons, uint32_t uStructSize,
                                       uint32_t* puCount) {
     if (uStructSize != sizeof(AnnToolBarButtonA)) return ANN_ERR_STRUCT_SIZE;
-    if (!pButtons || !puCount) return Z_AnnGetToolBarButtons(hwndToolBar, nullptr, sizeof(AnnToolBarButton), puCount);
+    if (!pButtons || !puCount) return annGetToolBarButtons(hwndToolBar, nullptr, sizeof(AnnToolBarButton), puCount);
     const uint32_t capacity = *puCount;
-    if (capacity == 0) return Z_AnnGetToolBarButtons(hwndToolBar, nullptr, sizeof(AnnToolBarButton), puCount);
+    if (capacity == 0) return annGetToolBarButtons(hwndToolBar, nullptr, sizeof(AnnToolBarButton), puCount);
     auto* wide = static_cast<AnnToolBarButton*>(KRN_ALLOCZ(capacity, sizeof(AnnToolBarButton)));
     if (!wide) return ANN_ERR_NO_MEMORY;
-    const int rc = Z_AnnGetToolBarButtons(hwndToolBar, wide, sizeof(AnnToolBarButton), puCount);
+    const int rc = annGetToolBarButtons(hwndToolBar, wide, sizeof(AnnToolBarButton), puCount);
     if (rc == ANN_SUCCESS || rc == ANN_ERR_BUFFER_TOO_SMALL) {
         const uint32_t n = *puCount < capacity ? *puCount : capacity;
         for (uint32_t i = 0; i < n; ++i) {

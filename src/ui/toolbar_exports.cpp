@@ -22,6 +22,20 @@ int send(HWND wnd, WPARAM op, LPARAM lp) {
 }
 }  // namespace
 
+int annSetToolBarButtons(HWND hwndToolBar, AnnToolBarButton* pButtons, uint32_t uCount) {
+    if (pButtons && pButtons->structSize != sizeof(AnnToolBarButton)) return ANN_ERR_STRUCT_SIZE;
+    AnnToolBarButtonsArgs args = {&uCount, pButtons};
+    return send(hwndToolBar, ANN_TBOP_SET_BUTTONS, LPARAM(&args));
+}
+
+int annGetToolBarButtons(HWND hwndToolBar, AnnToolBarButton* pButtons, uint32_t uStructSize, uint32_t* puCount) {
+    if (uStructSize != sizeof(AnnToolBarButton)) return ANN_ERR_STRUCT_SIZE;
+    if (!isToolBar(hwndToolBar)) return ANN_ERR_INVALID_PARAMETER;
+    if (pButtons) pButtons->structSize = sizeof(AnnToolBarButton);
+    AnnToolBarButtonsArgs args = {puCount, pButtons};
+    return send(hwndToolBar, ANN_TBOP_GET_BUTTONS, LPARAM(&args));
+}
+
 extern "C" {
 int ZWANN_API Z_AnnCreateToolBar(HWND hwndParent, POINT* pPoint, uint32_t uAlign, BOOL bVisible, HWND* phWnd,
                                  uint32_t uButtons, AnnToolBarButton* pButtons) {
@@ -48,18 +62,12 @@ int ZWANN_API Z_AnnSetToolBarButtonVisible(HWND hwndToolBar, uint32_t toolId, BO
 }
 
 int ZWANN_API Z_AnnSetToolBarButtons(HWND hwndToolBar, AnnToolBarButton* pButtons, uint32_t uCount) {
-    if (pButtons && pButtons->structSize != sizeof(AnnToolBarButton)) return ANN_ERR_STRUCT_SIZE;
-    AnnToolBarButtonsArgs args = {&uCount, pButtons};
-    return send(hwndToolBar, ANN_TBOP_SET_BUTTONS, LPARAM(&args));
+    return annSetToolBarButtons(hwndToolBar, pButtons, uCount);
 }
 
 int ZWANN_API Z_AnnGetToolBarButtons(HWND hwndToolBar, AnnToolBarButton* pButtons, uint32_t uStructSize,
                                      uint32_t* puCount) {
-    if (uStructSize != sizeof(AnnToolBarButton)) return ANN_ERR_STRUCT_SIZE;
-    if (!isToolBar(hwndToolBar)) return ANN_ERR_INVALID_PARAMETER;
-    if (pButtons) pButtons->structSize = sizeof(AnnToolBarButton);
-    AnnToolBarButtonsArgs args = {puCount, pButtons};
-    return send(hwndToolBar, ANN_TBOP_GET_BUTTONS, LPARAM(&args));
+    return annGetToolBarButtons(hwndToolBar, pButtons, uStructSize, puCount);
 }
 
 int ZWANN_API Z_AnnFreeToolBarButtons(AnnToolBarButton* pButtons, uint32_t uCount) {
