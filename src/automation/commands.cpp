@@ -88,7 +88,7 @@ void selectAll(HWND window, AnnObject* automation) {
     if (!container) return;
     if (annNotifyCommand(automation, ANN_EVENT_SELECT_ALL, 0, 0) == ANN_NOTIFY_VETOED) return;
     annAutoPushUndo(automation);
-    annAutoSetSelected(container, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE | ANN_FLAG_MENU_ENABLED);
+    annSetSelected(container, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE | ANN_FLAG_MENU_ENABLED);
     annSendNotify(window, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(automation->autoData->container));
     annNotifyChanged(automation);
     annNotifyCommand(automation, ANN_EVENT_SELECT_ALL, 0, 1);

@@ -25,6 +25,7 @@
 #include "core/multiselect.h"
 #include "core/name_options.h"
 #include "core/notify.h"
+#include "core/properties.h"
 #include "core/rich_text.h"
 #include "core/selection.h"
 #include "core/services.h"
@@ -219,7 +220,7 @@ void createPress(Press& p) {
     } else if (tool == ANN_TOOL_STAMP_LAST || tool == ANN_TOOL_HOTSPOT || tool == ANN_TOOL_FREEHAND_HOTSPOT) {
         if (!obj->metafile.metafile) Z_AnnSetMetafile(h, nullptr, kHotspotPicture, 0);
     }
-    annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+    annSetSelected(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
     if (!p.lives(h)) return;
     annSendNotify(p.window, ANN_NOTIFY_CREATE_BEGIN, LPARAM(h));
     UpdateWindow(p.window);
@@ -248,7 +249,7 @@ void selectRect(Press& p, AnnObject* hit) {
     annGestureNotePressSnapshot(p.automation);
     if (!(p.mp.keys & MK_SHIFT)) {
         const uint32_t selected = annSelectedCount(p.container);
-        annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        annSetSelected(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
         if (!p.lives()) return;
         if (selected) annNotifyChanged(p.container);
         if (!p.lives()) return;
@@ -358,14 +359,14 @@ void selectPress(Press& p) {
         const bool wasSelected = obj->selected != 0;
         const bool snapshot = annAutoPushUndo(p.automation) == ANN_SUCCESS;
         if (p.mp.keys & MK_SHIFT) {
-            annAutoSelect(obj, wasSelected ? 0 : 1, 0);
+            annSetSelected(obj, wasSelected ? 0 : 1, 0);
             if (!p.lives(hit)) return;
             postSelectionChanged(p.window, p.container);
             refreshCursor(p.window);
         } else if (!wasSelected) {
-            annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+            annSetSelected(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
             if (!p.lives(hit)) return;
-            annAutoSelect(obj, 1, 0);
+            annSetSelected(obj, 1, 0);
             if (!p.lives(hit)) return;
             postSelectionChanged(p.window, p.container);
             refreshCursor(p.window);
@@ -436,15 +437,6 @@ int annToolObjectType(uint32_t tool) {
 bool annIsPolyTool(uint32_t tool) {
     return tool == ANN_TOOL_POLYLINE || tool == ANN_TOOL_POLYGON || tool == ANN_TOOL_CURVE ||
            tool == ANN_TOOL_CLOSED_CURVE || tool == ANN_TOOL_POLYRULER;
-}
-
-int annAutoSelect(AnnObject* obj, uint32_t selected, uint32_t flags) {
-    if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    if (obj->type == ANN_TYPE_CONTAINER) obj->cont.selectionHasFixed = 0;
-    const int rc =
-        annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0, ANN_MENU_NONE, nullptr, 0);
-    if (rc == ANN_SUCCESS) annMultiSelUpdate(obj, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
-    return rc;
 }
 
 bool annAutoClipCursor(HWND window, HANDLE container, const RECT* limit, const POINT* point) {
@@ -561,7 +553,7 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
     }
     annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(visible), 1, ANN_FIELD_FLAG, 0, 0, ANN_MENU_NONE, nullptr, 0);
     if (!lives()) return;
-    if (annLockObject(h, &obj) == ANN_SUCCESS) annAutoSelect(obj, 1, 0);
+    if (annLockObject(h, &obj) == ANN_SUCCESS) annSetSelected(obj, 1, 0);
     if (!lives()) return;
     ReleaseCapture();
     ClipCursor(nullptr);
