@@ -169,11 +169,8 @@ INT_PTR CALLBACK annEncryptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_INITDIALOG: init(dialog, reinterpret_cast<AnnObject*>(lParam)); return FALSE;
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         if (code == EN_CHANGE) {
             annPageChanged(dialog, automation);

@@ -187,11 +187,8 @@ INT_PTR CALLBACK annFillDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int code = HIWORD(wParam), id = LOWORD(wParam);
         if (code == CBN_SELCHANGE || (code == EN_CHANGE && id == IDC_PROP_EDIT)) {
             annPageChanged(dialog, automation);
@@ -220,11 +217,8 @@ INT_PTR CALLBACK annRop2DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         if (HIWORD(wParam) == CBN_SELCHANGE) {
             annPageChanged(dialog, automation);
             return FALSE;

@@ -72,11 +72,8 @@ INT_PTR CALLBACK annLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG: init(dialog, reinterpret_cast<AnnObject*>(lParam)); return FALSE;
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int code = HIWORD(wParam);
         if (code == EN_CHANGE || code == CBN_SELCHANGE) {
             annPageChanged(dialog, automation);

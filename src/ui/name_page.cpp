@@ -371,12 +371,9 @@ INT_PTR CALLBACK annNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (!annIsPageAutomation(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         AnnAutomationData* a = automation->autoData;
         if (code == EN_CHANGE) {
             const LONG_PTR s = editState(dialog);

@@ -207,12 +207,9 @@ INT_PTR CALLBACK annPointDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (!annIsPageAutomation(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         if (code == EN_CHANGE) {
             const LONG_PTR s = GetWindowLongPtrW(dialog, GWLP_USERDATA);
             if ((s & kReady) && id == IDC_POINT_RADIUS) SetWindowLongPtrW(dialog, GWLP_USERDATA, s | kRadiusEdited);

@@ -324,6 +324,13 @@ bool annIsPageAutomation(const AnnObject* automation) {
     return automation && automation->type == ANN_TYPE_AUTOMATION && automation->autoData;
 }
 
+AnnObject* annPageCommandAutomation(HWND dialog, WPARAM wParam, bool needsCurrent) {
+    AnnObject* automation = annPageAutomation(dialog);
+    if (annIsPageAutomation(automation) && (!needsCurrent || annPageCurrent(automation))) return automation;
+    if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
+    return nullptr;
+}
+
 const wchar_t* annPageText(const AnnObject* automation, int entry) { return annEffectiveAutoText(automation, entry); }
 
 void annPageInit(HWND dialog, AnnObject* automation, int caption, int ok, int cancel, int apply) {

@@ -364,11 +364,8 @@ INT_PTR CALLBACK annRulerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG: init(dialog, reinterpret_cast<AnnObject*>(lParam)); return FALSE;
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         return command(dialog, automation, LOWORD(wParam), HIWORD(wParam));
     }
     case WM_DESTROY: {

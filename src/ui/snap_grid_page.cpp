@@ -129,12 +129,9 @@ INT_PTR CALLBACK annSnapToGridDlgProc(HWND dialog, UINT message, WPARAM wParam, 
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam);
-        if (!annIsPageAutomation(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         AnnSnapGrid& w = automation->autoData->snapGridWork;
         switch (id) {
         case IDC_GRID_SHOW: w.show = checked(dialog, id); break;

@@ -348,12 +348,9 @@ INT_PTR CALLBACK annTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam, true);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (!annIsPageAutomation(automation) || !annPageCurrent(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         AnnAutomationData* a = automation->autoData;
         const AnnObject* current = annPageCurrent(automation);
         if (code == EN_CHANGE) {
