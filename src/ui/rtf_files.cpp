@@ -15,6 +15,8 @@
 namespace {
 bool isWindow(HWND w) { return w && IsWindow(w); }
 
+// The writer of saved files, one for the process (a test may put another in
+// its place).
 AnnRtfFileWriteFn g_write = Z_KrnFdWrite;
 
 struct FileCookie {
