@@ -6,6 +6,7 @@
 
 #include <cwchar>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/notify.h"
 #include "core/text_table.h"
@@ -266,10 +267,8 @@ bool annIsCurrentTabPage(const AnnObject* automation, HWND dialog) {
 
 void annPaintSwatch(const DRAWITEMSTRUCT* item, COLORREF color) {
     if (!item) return;
-    if (HBRUSH brush = Z_KrnCreateSolidBrush(color, __LINE__, __FILE__)) {
-        FillRect(item->hDC, &item->rcItem, brush);
-        Z_KrnDeleteObject(brush);
-    }
+    if (const AnnGdiOwner<HBRUSH> brush(Z_KrnCreateSolidBrush(color, __LINE__, __FILE__)); brush)
+        FillRect(item->hDC, &item->rcItem, brush.get());
 }
 
 BOOL CALLBACK annSetChildFontProc(HWND child, LPARAM font) {

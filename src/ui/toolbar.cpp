@@ -7,6 +7,7 @@
 
 #include <cwchar>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/strip_ampersands.h"
 #include "core/text_table.h"
@@ -577,9 +578,9 @@ int annToolBarCreate(HWND parent, const POINT* point, uint32_t align, BOOL visib
     Z_KrnUntrack(ZWKRN_KIND_WINDOW, wnd);  // the host owns it and destroys it
     *out = wnd;
     {
-        HDC dc = GetDC(parent);
-        const bool palette = dc && GetDeviceCaps(dc, NUMCOLORS) != -1 && (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
-        if (dc) ReleaseDC(parent, dc);
+        bool palette = false;
+        if (const AnnWindowDC dc(parent); dc)
+            palette = GetDeviceCaps(dc.get(), NUMCOLORS) != -1 && (GetDeviceCaps(dc.get(), RASTERCAPS) & RC_PALETTE);
         if (palette) {
             // Palette screens: white cells for every later window of the class too.
             HBRUSH white = Z_KrnCreateSolidBrush(RGB(255, 255, 255), __LINE__, __FILE__);
