@@ -49,7 +49,7 @@ uint32_t pointCapacity(uint32_t t) {
 // an object in mode 0 with points holds the begin's arrays; a count beyond
 // them (a record changed by hand) is refused all the same.
 uint32_t heldCapacity(const AnnObject* obj) {
-    if (!obj->points || !obj->clientPoints || obj->defineMode != 0) return 0;
+    if (!obj->points || !obj->clientPoints || obj->defineMode != ANN_MODE_CREATE) return 0;
     const uint32_t cap = pointCapacity(obj->type);
     return obj->pointCount <= cap ? cap : 0;
 }

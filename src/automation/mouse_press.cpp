@@ -566,11 +566,10 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
                                      ANN_FONTCHANGE_STRIKEOUT | ANN_FONTCHANGE_UNDERLINE | ANN_FONTCHANGE_SIZE,
                                  automation->font};
             annRtfApplyFont(obj, &change);
-            const uint32_t kText = 4, kBack = 8, kRich = 16;  // text-option bits of the colours
             if (automation->rtfDefaultTextColor != 0xFFFFFFFF)
-                annRtfApplyColors(obj, kText | kRich, automation->rtfDefaultTextColor, 0);
+                annRtfApplyColors(obj, ANN_TEXTOPT_COLOR | ANN_TEXTOPT_RICHTEXT, automation->rtfDefaultTextColor, 0);
             if (automation->rtfDefaultBackColor != 0xFFFFFFFF)
-                annRtfApplyColors(obj, kBack | kRich, 0, automation->rtfDefaultBackColor);
+                annRtfApplyColors(obj, ANN_TEXTOPT_BACKCOLOR | ANN_TEXTOPT_RICHTEXT, 0, automation->rtfDefaultBackColor);
         }
     } else if (!isStampTool(tool)) {
         Z_AnnSetText(h, annEffectiveAutoText(automation, kSampleText), 0);

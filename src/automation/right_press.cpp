@@ -38,7 +38,7 @@ void annAutoOnRButtonDown(HWND window, int x, int y, UINT keys) {
     if (a->contextMenu) {
         // A press while the menu shows closes it and comes again at its own
         // client point.
-        PostMessageW(window, WM_COMMAND, 111, 0);
+        PostMessageW(window, WM_COMMAND, ANN_CMD_MENU_CLOSED, 0);
         PostMessageW(window, WM_RBUTTONDOWN, keys, MAKELPARAM(original.x, original.y));
         return;
     }

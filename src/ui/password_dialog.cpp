@@ -80,11 +80,13 @@ void passwordOk(HWND dialog, AnnPasswordDlgParams* params) {
             if (defaults) {
                 uint32_t selected = 0;
                 Z_AnnGetSelectCount(HANDLE(a->container), &selected);
-                flags = selected ? 0x2Bu : 0x2Au;
+                flags = selected ? uint32_t(ANN_WRITE_SELECTION) | ANN_FLAG_NOCONTAINER
+                                 : uint32_t(ANN_FLAG_MENU_ENABLED | ANN_FLAG_RECURSE | ANN_FLAG_NOCONTAINER);
             }
             annLockObjects(target, key, flags, params->window);
         } else {
-            annUnlockObjects(target, key, defaults ? 0x28u : uint32_t(ANN_WRITE_MENU_ENABLED), params->window);
+            const uint32_t flags = defaults ? uint32_t(ANN_FLAG_MENU_ENABLED | ANN_FLAG_RECURSE) : ANN_WRITE_MENU_ENABLED;
+            annUnlockObjects(target, key, flags, params->window);
         }
     }
     SecureZeroMemory(key, sizeof(wchar_t) * size_t(length + 2));

@@ -27,7 +27,10 @@
 #include "zwann/types.h"
 
 // Walk flags of the second write to a selection.
-enum : uint32_t { ANN_WRITE_SELECTION = 0x29, ANN_WRITE_MENU_ENABLED = 0x20 };
+enum : uint32_t {
+    ANN_WRITE_SELECTION = ANN_FLAG_MENU_ENABLED | ANN_FLAG_RECURSE | ANN_FLAG_SELECTED,
+    ANN_WRITE_MENU_ENABLED = ANN_FLAG_MENU_ENABLED
+};
 
 // The parameter of one run of the tabbed dialog.
 struct AnnTabDlgParams {
