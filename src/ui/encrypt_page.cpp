@@ -112,10 +112,7 @@ void writeLocation(HWND dialog, AnnObject* obj, const int typed[4]) {
 
 // OK and Apply: TRUE when the dialog ended or refused, FALSE after an Apply.
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     int key = 0;
     if (!annGetDlgItemIntChecked(dialog, IDC_ENC_KEY, FALSE, &key)) {

@@ -97,10 +97,7 @@ void fillInit(HWND dialog, AnnObject* automation) {
 }
 
 BOOL fillWrite(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     const LPARAM mode = annComboSelectedData(dialog, IDC_PROP_COMBO1);
     int alpha = 0;
     if (mode == ANN_FILLMODE_ALPHA) {
@@ -144,10 +141,7 @@ void ropInit(HWND dialog, AnnObject* automation) {
 }
 
 BOOL ropWrite(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     annAutoPushUndo(automation);
     const uint32_t code = uint32_t(SendDlgItemMessageW(dialog, IDC_PROP_COMBO1, CB_GETCURSEL, 0, 0));
     annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { Z_AnnSetROP2(h, code, flags); });

@@ -69,10 +69,7 @@ void toggle(HWND dialog, AnnObject* automation) {
 }
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     const UINT box = IsDlgButtonChecked(dialog, IDC_FIXED_BOX);
     // A mixed box stands for the states as they are: nothing to write.

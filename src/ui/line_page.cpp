@@ -42,10 +42,7 @@ void init(HWND dialog, AnnObject* automation) {
 
 // OK and Apply: TRUE when the dialog ended or refused, FALSE after an Apply.
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     wchar_t text[32] = {};
     GetDlgItemTextW(dialog, IDC_PROP_EDIT, text, 32);
     double points = 0;

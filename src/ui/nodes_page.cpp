@@ -49,10 +49,7 @@ bool readGap(HWND dialog, uint32_t* gap) {
 }
 
 BOOL nodesWrite(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     const uint32_t show = IsDlgButtonChecked(dialog, IDC_PROP_CHECK) == BST_CHECKED ? 1 : 0;
     uint32_t gap = 0;
     if (show && !readGap(dialog, &gap)) {

@@ -125,10 +125,7 @@ void writeTo(HANDLE target, const AnnPointOptions& r, uint32_t flags) {
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     AnnAutomationData* a = automation->autoData;
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnPointOptions r{};
     r.size = sizeof r;
     r.useBitmap = checked(dialog, IDC_POINT_USE_BITMAP);

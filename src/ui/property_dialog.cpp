@@ -366,6 +366,12 @@ bool annPageHasChanges(HWND dialog, AnnObject* automation) {
     return IsWindowEnabled(GetDlgItem(dialog, IDC_PROP_APPLY)) != FALSE;
 }
 
+bool annPageEndsUnchanged(HWND dialog, AnnObject* automation) {
+    if (annPageHasChanges(dialog, automation)) return false;
+    EndDialog(dialog, 1);
+    return true;
+}
+
 void annPageRefuse(HWND dialog, AnnObject* automation, int id, bool select) {
     HWND control = GetDlgItem(dialog, id);
     MessageBeep(0);

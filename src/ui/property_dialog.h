@@ -15,7 +15,7 @@
 // A new page plugs in with the helpers below: annPageInit and
 // annPageFinishInit for the common start, annPageCommandAutomation at the
 // head of each command, annPageChanged for change tracking,
-// annPageHasChanges and annPageWriteTwice for OK and Apply, annPageApplied
+// annPageEndsUnchanged and annPageWriteTwice for OK and Apply, annPageApplied
 // to finish an Apply.
 #pragma once
 #include <windows.h>
@@ -86,6 +86,9 @@ void annPageApplied(HWND dialog, AnnObject* automation);
 // True when the page has something to write (Apply enabled, or the current
 // page of a tabbed dialog that edits the defaults or a selection).
 bool annPageHasChanges(HWND dialog, AnnObject* automation);
+// The start of OK and Apply: a page with nothing to write ends its dialog
+// (1) at once and gives true; false when it goes on to write.
+bool annPageEndsUnchanged(HWND dialog, AnnObject* automation);
 // A refused value: beep, focus (and select the text when asked),
 // dialogError -13.
 void annPageRefuse(HWND dialog, AnnObject* automation, int id, bool select);

@@ -247,10 +247,7 @@ void calibrate(AnnObject* automation) {
 
 // OK and Apply: TRUE when the dialog ended or refused, FALSE after an Apply.
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     wchar_t text[kAbbrevChars + 1] = {};
     uint32_t precision = 0;

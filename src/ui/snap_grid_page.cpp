@@ -81,10 +81,7 @@ bool readChecked(HWND dialog, AnnObject* automation, int id, uint32_t low, uint3
 }
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     AnnSnapGrid grid = a->snapGridWork;
     if (!readChecked(dialog, automation, IDC_GRID_LENGTH, kMinLength, kMaxLength, &grid.gridLength) ||

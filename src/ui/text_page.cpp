@@ -184,10 +184,7 @@ void insertToken(HWND dialog, AnnObject* automation) {
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     AnnAutomationData* a = automation->autoData;
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     const uint32_t align = IsDlgButtonChecked(dialog, IDC_TEXT_ALIGN_RIGHT)    ? 3
                            : IsDlgButtonChecked(dialog, IDC_TEXT_ALIGN_CENTER) ? 2
                                                                                : 1;
