@@ -225,7 +225,8 @@ struct MenuBuild {
             if (S == 0 || !hasChildren) {
                 if (!A->showRotateHandles)
                     s5.add(MF_STRING, ANN_CMD_SHOW_ALL_ROTATE_HANDLES, itemText(A, A, ANN_MENU_SHOW_ALL_ROTATE_HANDLES));
-                else s5.add(MF_STRING, ANN_CMD_HIDE_ALL_ROTATE_HANDLES, itemText(A, A, ANN_MENU_HIDE_ALL_ROTATE_HANDLES));
+                else
+                    s5.add(MF_STRING, ANN_CMD_HIDE_ALL_ROTATE_HANDLES, itemText(A, A, ANN_MENU_HIDE_ALL_ROTATE_HANDLES));
             }
         }
         return s5.appended;

@@ -85,7 +85,8 @@ void passwordOk(HWND dialog, AnnPasswordDlgParams* params) {
             }
             annLockObjects(target, key, flags, params->window);
         } else {
-            const uint32_t flags = defaults ? uint32_t(ANN_FLAG_MENU_ENABLED | ANN_FLAG_RECURSE) : ANN_WRITE_MENU_ENABLED;
+            const uint32_t flags =
+                defaults ? uint32_t(ANN_FLAG_MENU_ENABLED | ANN_FLAG_RECURSE) : uint32_t(ANN_WRITE_MENU_ENABLED);
             annUnlockObjects(target, key, flags, params->window);
         }
     }
