@@ -18,9 +18,9 @@ bool annMouseLookUp(HWND window, UINT message, int x, int y, UINT keys, AnnMouse
     return true;
 }
 
-bool annMouseLives(const AnnMouseEvent& m, HANDLE object) {
-    if (annGestureLives(m.window, m.automation, m.container, object)) return true;
-    annGestureAbort(m.window, m.automation);
+bool AnnMouseEvent::lives(HANDLE object) const {
+    if (annGestureLives(window, automation, container, object)) return true;
+    annGestureAbort(window, automation);
     return false;
 }
 

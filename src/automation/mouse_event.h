@@ -1,5 +1,5 @@
-// What the design-mode move, release and right-button handlers share: the
-// message looked up for the window's automation and root, the check after
+// What the design-mode press, move, release and right-button handlers
+// share: the message and the window's automation and root, the check after
 // each notification, the mouse let go, and how the gesture under way ends.
 #pragma once
 #include <windows.h>
@@ -7,7 +7,8 @@
 #include "core/object.h"
 #include "zwann/values/window.h"
 
-// One mouse message to the automation's window.
+// One mouse message to the automation's window, with the point its
+// constraints moved it to.
 struct AnnMouseEvent {
     HWND window;
     AnnObject* automation;
@@ -21,15 +22,15 @@ struct AnnMouseEvent {
         if (host) CallWindowProcW(host, window, message, mp.keys, MAKELPARAM(mp.x, mp.y));
     }
     POINT point() const { return POINT{mp.x, mp.y}; }
+    // After the host heard something: true while the automation, its root
+    // and the object (when given) live; otherwise the gesture is ended and
+    // the caller touches nothing more.
+    bool lives(HANDLE object = nullptr) const;
 };
 
 // The window's automation and the root it is bound to, for the message at
 // the point; false when the window has no live automation or root.
 bool annMouseLookUp(HWND window, UINT message, int x, int y, UINT keys, AnnMouseEvent* m);
-// After the host heard something: true while the automation, its root and
-// the object (when given) live; otherwise the gesture is ended and the caller
-// touches nothing more.
-bool annMouseLives(const AnnMouseEvent& m, HANDLE object = nullptr);
 // The mouse capture and the cursor clip let go; the automation defines nothing.
 void annMouseLetGo(AnnAutomationData* a);
 // The tool still draws the current object.

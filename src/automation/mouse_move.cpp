@@ -55,7 +55,7 @@ void annAutoOnMouseMove(HWND window, int x, int y, UINT keys) {
     }
     annAutoConstrainPoint(m.automation, &m.mp);
     annNotifyMousePoint(window, ANN_NOTIFY_MOUSE_MOVE, &m.mp, m.mp.x, m.mp.y);
-    if (!annMouseLives(m)) return;
+    if (!m.lives()) return;
     if (!(a->autoFlags & ANN_AUTO_DEFINING)) {
         m.passOn();
         return;
@@ -82,7 +82,7 @@ void annAutoOnMouseMove(HWND window, int x, int y, UINT keys) {
     const HANDLE current = a->currentObject;
     if (tool == ANN_TOOL_SELECT) {
         if (a->rotateDragHandleId) annAutoRotateDrag(m.automation, &pt);
-        if (!annMouseLives(m, current)) return;
+        if (!m.lives(current)) return;
         annAutoConstrainHandle(m.automation, &pt);
     }
     switch (tool) {
@@ -95,6 +95,6 @@ void annAutoOnMouseMove(HWND window, int x, int y, UINT keys) {
         if (obj->defineMode != ANN_MODE_IDLE) annDefineAppend(obj, &pt);
         break;
     }
-    if (!annMouseLives(m, current)) return;
+    if (!m.lives(current)) return;
     a->rubberBand = 1;
 }

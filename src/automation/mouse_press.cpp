@@ -10,6 +10,7 @@
 #include "automation/define.h"
 #include "automation/gesture.h"
 #include "automation/handlers.h"
+#include "automation/mouse_event.h"
 #include "automation/mouse_handlers.h"
 #include "automation/mouse_services.h"
 #include "automation/point_moves.h"
@@ -60,28 +61,8 @@ constexpr int kSampleText = 166, kSampleRtf = 384, kNewName = 240;
 
 bool isStampTool(uint32_t tool) { return tool >= ANN_TOOL_STAMP_FIRST && tool <= ANN_TOOL_STAMP_LAST; }
 
-struct Press {
-    HWND window;
-    AnnObject* automation;
-    AnnAutomationData* a;
-    AnnObject* container;
-    WNDPROC host;
-    UINT message;
-    AnnMousePoint mp;
-
-    void passOn() const {
-        if (host) CallWindowProcW(host, window, message, mp.keys, MAKELPARAM(mp.x, mp.y));
-    }
-    POINT point() const { return POINT{mp.x, mp.y}; }
-    // After the host heard something: true while the automation, its root
-    // and the object (when given) live; otherwise the gesture is ended and
-    // the caller touches nothing more.
-    bool lives(HANDLE object = nullptr) const {
-        if (annGestureLives(window, automation, container, object)) return true;
-        annGestureAbort(window, automation);
-        return false;
-    }
-};
+// The press, as the other mouse handlers see their messages.
+using Press = AnnMouseEvent;
 
 void postSelectionChanged(HWND window, AnnObject* container) {
     PostMessageW(window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(annObjectHandle(container)));

@@ -43,7 +43,7 @@ void annAutoOnLButtonUp(HWND window, int x, int y, UINT keys) {
     }
     annAutoConstrainPoint(m.automation, &m.mp);
     annNotifyMousePoint(window, ANN_NOTIFY_MOUSE_UP, &m.mp, m.mp.x, m.mp.y);
-    if (!annMouseLives(m)) return;
+    if (!m.lives()) return;
     annSnapToGrid(m.automation, &m.mp, 0);
     if (!(a->autoFlags & ANN_AUTO_DEFINING)) {
         m.passOn();

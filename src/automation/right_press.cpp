@@ -20,7 +20,7 @@ void annAutoOnRButtonDown(HWND window, int x, int y, UINT keys) {
     annAutoConstrainPoint(m.automation, &m.mp);
     // The right button is announced with the release code; the host may move it.
     annNotifyMousePoint(window, ANN_NOTIFY_MOUSE_UP, &m.mp, m.mp.x, m.mp.y);
-    if (!annMouseLives(m)) return;
+    if (!m.lives()) return;
     annSnapToGrid(m.automation, &m.mp, 1);
     if (m.container->userMode == ANN_USERMODE_RUN) {
         m.passOn();
@@ -68,6 +68,6 @@ void annAutoOnRButtonDown(HWND window, int x, int y, UINT keys) {
         annNotifyChanged(m.container);
     }
     UpdateWindow(window);
-    if (!annMouseLives(m)) return;
+    if (!m.lives()) return;
     if (!annAutoShowContextMenu(window, m.automation, m.mp.x, m.mp.y)) m.passOn();
 }

@@ -31,13 +31,13 @@ int32_t annEndSelectOperation(AnnMouseEvent& m) {
     POINT pt = m.point();
     annAutoConstrainHandle(m.automation, &pt);
     if (haveObject) annDefineEnd(obj, &pt);
-    if (!annMouseLives(m)) return mode;
+    if (!m.lives()) return mode;
     annMouseLetGo(a);
     if (a->currentObject != annObjectHandle(m.container)) {
         announceSelected(m.container);
-        if (!annMouseLives(m)) return mode;
+        if (!m.lives()) return mode;
         annSendNotify(m.window, ANN_NOTIFY_CONTAINER_CHANGED, LPARAM(annObjectHandle(m.container)));
-        if (!annMouseLives(m)) return mode;
+        if (!m.lives()) return mode;
     }
     if (mode == ANN_MODE_SELECT_RECT)
         PostMessageW(m.window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(annObjectHandle(m.container)));
@@ -52,7 +52,7 @@ int32_t annEndSelectOperation(AnnMouseEvent& m) {
                 annHandleListChange(obj, 1, list, &grip, ANN_HANDLE_POSITION, 1);
             }
         }
-        if (!annMouseLives(m)) return mode;
+        if (!m.lives()) return mode;
         annDrawRotateFeedback(obj, line, 1);
         a->rotateDragHandleId = 0;
     }
@@ -60,7 +60,7 @@ int32_t annEndSelectOperation(AnnMouseEvent& m) {
         (mode == ANN_MODE_MOVE_SELECTED || mode == ANN_MODE_ROTATE_SELECTED || mode == ANN_MODE_RESIZE_SELECTED ||
          mode == ANN_MODE_ROTATE_CENTRE)) {
         announceSelected(m.container);
-        if (!annMouseLives(m)) return mode;
+        if (!m.lives()) return mode;
     }
     annGestureSettlePressSnapshot(m.automation);
     return mode;
