@@ -39,7 +39,7 @@ int getDpi(HANDLE h, double AnnAutomationData::*member, double* out) {
 
 int setFlag(HANDLE h, uint32_t flag, int32_t enable) {
     AnnObject* a;
-    if (annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (enable)
         a->autoData->autoFlags |= flag;
     else
@@ -49,7 +49,7 @@ int setFlag(HANDLE h, uint32_t flag, int32_t enable) {
 
 int getFlag(HANDLE h, uint32_t flag, uint32_t* out) {
     AnnObject* a;
-    if (!out || annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!out || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *out = (a->autoData->autoFlags & flag) ? 1 : 0;
     return ANN_SUCCESS;
 }
@@ -120,7 +120,7 @@ int ZWANN_API Z_AnnGetTool(HANDLE h, uint32_t* tool) {
 
 int ZWANN_API Z_AnnSetAutoContainer(HANDLE h, HANDLE container) {
     AnnObject* a;
-    if (annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetAutoContainer(a, container);
 }
 
@@ -166,7 +166,7 @@ int ZWANN_API Z_AnnGetAutoDrawEnable(HANDLE h, uint32_t* enable) {
 
 int ZWANN_API Z_AnnSetAutoOptions(HANDLE h, uint32_t options) {
     AnnObject* a;
-    if (annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     uint32_t& f = a->autoData->autoFlags;
     f &= ~uint32_t(ANN_AUTO_TABBED | ANN_AUTO_ENTER_NEWLINE);
     if (options & ANN_AUTOOPT_TABBED) f |= ANN_AUTO_TABBED;
@@ -176,7 +176,7 @@ int ZWANN_API Z_AnnSetAutoOptions(HANDLE h, uint32_t options) {
 
 int ZWANN_API Z_AnnGetAutoOptions(HANDLE h, uint32_t* options) {
     AnnObject* a;
-    if (!options || annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!options || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t f = a->autoData->autoFlags;
     *options = ((f & ANN_AUTO_TABBED) ? ANN_AUTOOPT_TABBED : 0) | ((f & ANN_AUTO_ENTER_NEWLINE) ? ANN_AUTOOPT_ENTER_NEWLINE : 0);
     return ANN_SUCCESS;
@@ -184,7 +184,7 @@ int ZWANN_API Z_AnnGetAutoOptions(HANDLE h, uint32_t* options) {
 
 int ZWANN_API Z_AnnSetAutoDialogFontSize(HANDLE h, uint32_t size) {
     AnnObject* a;
-    if (!size || annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!size || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t old = a->autoData->dialogFontSize;
     a->autoData->dialogFontSize = size;
     if (annCreateAutoDialogFont(a)) return ANN_SUCCESS;
@@ -196,20 +196,20 @@ int ZWANN_API Z_AnnSetAutoDialogFontSize(HANDLE h, uint32_t size) {
 
 int ZWANN_API Z_AnnGetAutoDialogFontSize(HANDLE h, uint32_t* size) {
     AnnObject* a;
-    if (!size || annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!size || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *size = a->autoData->dialogFontSize;
     return ANN_SUCCESS;
 }
 
 int ZWANN_API Z_AnnSetAutoBackColor(HANDLE h, uint32_t type, COLORREF color) {
     AnnObject* a;
-    if (annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetAutoBackColor(a, type, color);
 }
 
 int ZWANN_API Z_AnnGetAutoBackColor(HANDLE h, uint32_t type, COLORREF* color) {
     AnnObject* a;
-    if (!color || annLockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!color || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *color = *static_cast<const COLORREF*>(annFieldAddress(a, backColorField(type)));
     return ANN_SUCCESS;
 }

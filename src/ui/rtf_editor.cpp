@@ -419,7 +419,8 @@ bool annRtfEditClose(AnnObject* automation, bool write) { return closeEditor(aut
 
 LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     // A release closes the editor at once even while a close is on its way.
-    if (GetPropW(wnd, kClosingProperty) && (msg == WM_ACTIVATE || msg == WM_SETFOCUS || msg == WM_SETCURSOR || msg == WM_NOTIFY))
+    if (GetPropW(wnd, kClosingProperty) &&
+        (msg == WM_ACTIVATE || msg == WM_SETFOCUS || msg == WM_SETCURSOR || msg == WM_NOTIFY))
         return 0;
     switch (msg) {
     case WM_CREATE:
@@ -427,7 +428,7 @@ LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM l
                           LONG_PTR(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
         return 0;
     case WM_DESTROY:
-        RemovePropW(wnd, kClosingProperty);
+        setClosing(wnd, false);
         Z_KrnUntrack(ZWKRN_KIND_WINDOW, wnd);
         return 0;
     case WM_CLOSE: {
