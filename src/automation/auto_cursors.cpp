@@ -10,18 +10,6 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-
-// The automation record of a non-null handle; null handles stand for the
-// process table. -13 for a bad or non-automation handle.
-int lockOptionalAutomation(HANDLE handle, AnnObject** out) {
-    *out = nullptr;
-    if (!handle) return ANN_SUCCESS;
-    AnnObject* obj;
-    if (annLockObject(handle, &obj) != ANN_SUCCESS || obj->type != ANN_TYPE_AUTOMATION || !obj->autoData)
-        return ANN_ERR_INVALID_PARAMETER;
-    *out = obj;
-    return ANN_SUCCESS;
-}
 }  // namespace
 
 HCURSOR annAutoCursor(const AnnObject* automation, int index) {
@@ -59,8 +47,9 @@ int annGetResizeCursor(const AnnObject* obj, uint32_t handleIndex) {
 }
 
 extern "C" int ZWANN_API Z_AnnSetAutoCursor(HANDLE automation, uint32_t index, HCURSOR cursor) {
-    AnnObject* a;
-    if (lockOptionalAutomation(automation, &a) != ANN_SUCCESS || index >= ANN_CURSOR_COUNT)
+    // A null handle stands for the process table.
+    AnnObject* a = nullptr;
+    if ((automation && annLockAutomation(automation, &a) != ANN_SUCCESS) || index >= ANN_CURSOR_COUNT)
         return ANN_ERR_INVALID_PARAMETER;
     // The copy is made before the old entry goes, so that a host may hand
     // back the very cursor the entry shows.
@@ -80,8 +69,8 @@ extern "C" int ZWANN_API Z_AnnSetAutoCursor(HANDLE automation, uint32_t index, H
 }
 
 extern "C" int ZWANN_API Z_AnnGetAutoCursor(HANDLE automation, uint32_t index, HCURSOR* cursor) {
-    AnnObject* a;
-    if (lockOptionalAutomation(automation, &a) != ANN_SUCCESS || index >= ANN_CURSOR_COUNT || !cursor)
+    AnnObject* a = nullptr;
+    if ((automation && annLockAutomation(automation, &a) != ANN_SUCCESS) || index >= ANN_CURSOR_COUNT || !cursor)
         return ANN_ERR_INVALID_PARAMETER;
     // The caller owns the copy and destroys it.
     HCURSOR copy = static_cast<HCURSOR>(CopyIcon(annAutoCursor(a, int(index))));

@@ -16,6 +16,7 @@
 #include "core/rotate_handles.h"
 #include "core/tree.h"
 #include "core/walk.h"
+#include "property_ids.h"
 #include "render/hittest.h"
 #include "zwann/commands.h"
 #include "zwann/values/text.h"
@@ -60,7 +61,7 @@ void propertyDialog(HWND window, AnnObject* automation, UINT id) {
     if (!dialog) return;
     UINT templateId = dialog->templateId;
     // The text dialog has a form of its own with the text options.
-    if (id == ANN_CMD_TEXT && (annGetOptions() & ANN_OPT_TEXT_OPTIONS)) templateId = 29001;
+    if (id == ANN_CMD_TEXT && (annGetOptions() & ANN_OPT_TEXT_OPTIONS)) templateId = IDD_TEXT_OPTIONS;
     const AnnModalLoop loop(window, automation);
     const INT_PTR r = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(templateId), window,
                                       dialog->proc, LPARAM(automation));
@@ -88,7 +89,7 @@ void selectAll(HWND window, AnnObject* automation) {
     if (!container) return;
     if (annNotifyCommand(automation, ANN_EVENT_SELECT_ALL, 0, 0) == ANN_NOTIFY_VETOED) return;
     annAutoPushUndo(automation);
-    annAutoSetSelected(container, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE | ANN_FLAG_MENU_ENABLED);
+    annSetSelected(container, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE | ANN_FLAG_MENU_ENABLED);
     annSendNotify(window, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(automation->autoData->container));
     annNotifyChanged(automation);
     annNotifyCommand(automation, ANN_EVENT_SELECT_ALL, 0, 1);

@@ -50,8 +50,5 @@ bool annBuildBrowserCommand(const wchar_t* command, const wchar_t* target, wchar
 // --- shared by the commands ----------------------------------------------------------
 // The automation's container record, or null (no automation, not bound).
 AnnObject* annAutoContainer(AnnObject* automation);
-// The selected flag over the objects the walk flags reach, then the
-// multi-selection frame rebuilt: as Z_AnnSetSelected.
-int annAutoSetSelected(AnnObject* obj, uint32_t selected, uint32_t flags);
 // ANN_NOTIFY_CONTAINER_CHANGED with the container's handle to the window.
 void annAutoNotifyContainerChanged(HWND window, AnnObject* automation);

@@ -3,6 +3,7 @@
 #include "automation/handlers.h"
 #include "automation/subclass.h"
 #include "core/library.h"
+#include "core/rotate_handles.h"
 #include "render/hittest.h"
 #include "zwann/types.h"
 
@@ -82,7 +83,7 @@ Choice selectToolChoice(AnnObject* container, AnnObject* obj, uint32_t code, con
         const AnnUserHandleList& list =
             code == ANN_HIT_MULTI_ROTATE ? container->cont.multiSelRotateHandles : obj->rotateHandles;
         if (HCURSOR c = ownCursor(listHandle(list, info.handleIndex))) return {c, 0};
-        return {nullptr, info.handleId == 101 ? ANN_CURSOR_ROTATE_GRIP : ANN_CURSOR_ROTATE_CENTER};
+        return {nullptr, info.handleId == ANN_ROTATE_GRIP_ID ? ANN_CURSOR_ROTATE_GRIP : ANN_CURSOR_ROTATE_CENTER};
     }
     default:
         return {nullptr, ANN_CURSOR_MOVE};

@@ -8,6 +8,7 @@
 #include "automation/move_object.h"
 #include "automation/move_selection.h"
 #include "automation/point_moves.h"
+#include "core/convert.h"
 #include "core/cursors.h"
 #include "core/fields.h"
 #include "core/multiselect.h"
@@ -191,8 +192,7 @@ int annDefine(AnnObject* obj, const POINT* point, uint32_t state) {
     case ANN_DEFINE_BEGIN_POINT_MOVE: return annDefineBeginPointMove(obj, point);
     case ANN_DEFINE_BEGIN_NAME_MOVE: return annDefineBeginNameMove(obj, point);
     case ANN_DEFINE_SET_ANCHOR: {
-        const AnnMatrix& m = obj->fromClient;
-        obj->anchor = AnnPointD{m.m11 * point->x + m.m12 * point->y + m.dx, m.m21 * point->x + m.m22 * point->y + m.dy};
+        obj->anchor = annClientToDoc(obj, *point);
         obj->anchorSet = 1;
         return ANN_SUCCESS;
     }

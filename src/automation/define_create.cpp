@@ -14,6 +14,7 @@
 #include "automation/define.h"
 #include "automation/define_feedback.h"
 #include "core/bounds.h"
+#include "core/convert.h"
 #include "core/coords.h"
 #include "core/geometry.h"
 #include "core/handles.h"
@@ -48,14 +49,9 @@ uint32_t pointCapacity(uint32_t t) {
 // an object in mode 0 with points holds the begin's arrays; a count beyond
 // them (a record changed by hand) is refused all the same.
 uint32_t heldCapacity(const AnnObject* obj) {
-    if (!obj->points || !obj->clientPoints || obj->defineMode != 0) return 0;
+    if (!obj->points || !obj->clientPoints || obj->defineMode != ANN_MODE_CREATE) return 0;
     const uint32_t cap = pointCapacity(obj->type);
     return obj->pointCount <= cap ? cap : 0;
-}
-
-AnnPointD toDoc(const AnnObject* obj, const POINT* p) {
-    const AnnMatrix& m = obj->fromClient;
-    return AnnPointD{m.m11 * p->x + m.m12 * p->y + m.dx, m.m21 * p->x + m.m22 * p->y + m.dy};
 }
 
 void erase(AnnObject* obj) { annDefineRefreshFeedback(obj, 0, 1); }
@@ -100,7 +96,7 @@ void clipToContainer(AnnPointD* q, const AnnPointD& p, double w, double h) {
 void annDefineCrossProductUpdate(AnnObject* obj, const POINT* point) {
     AnnPointD* p = obj->points;
     obj->defineCurrent = *point;
-    p[1] = toDoc(obj, point);
+    p[1] = annClientToDoc(obj, *point);
     p[2] = AnnPointD{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
     const double dx = p[0].x - p[1].x, dy = p[0].y - p[1].y;
     const double len = std::sqrt(dx * dx + dy * dy);
@@ -149,7 +145,7 @@ int annDefineBeginCreate(AnnObject* obj, const POINT* point) {
         if (!obj->segmentLengths) return ANN_ERR_NO_MEMORY;
     }
     if (!obj->points || !obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
-    const AnnPointD d = toDoc(obj, point);
+    const AnnPointD d = annClientToDoc(obj, *point);
     if (t == ANN_TYPE_CROSSPRODUCT) {
         for (int i = 0; i < 5; ++i) obj->points[i] = d;
         obj->pointCount = 5;
@@ -176,7 +172,7 @@ int annDefineAppendCreate(AnnObject* obj, const POINT* point) {
     if (!cap) return ANN_ERR_INVALID_PARAMETER;
     AnnPointD* p = obj->points;
     uint32_t& n = obj->pointCount;
-    const AnnPointD d = toDoc(obj, point);
+    const AnnPointD d = annClientToDoc(obj, *point);
     switch (obj->type) {
     case ANN_TYPE_FREEHAND:
     case ANN_TYPE_FREEHANDHOTSPOT:
@@ -240,7 +236,7 @@ int annDefineTrackCreate(AnnObject* obj, const POINT* point) {
     if (!cap) return ANN_ERR_INVALID_PARAMETER;
     AnnPointD* p = obj->points;
     uint32_t& n = obj->pointCount;
-    const AnnPointD d = toDoc(obj, point);
+    const AnnPointD d = annClientToDoc(obj, *point);
     switch (obj->type) {
     case ANN_TYPE_FREEHAND:
     case ANN_TYPE_FREEHANDHOTSPOT:

@@ -8,6 +8,7 @@
 #include "automation/define.h"
 #include "automation/undo.h"
 #include "core/bounds.h"
+#include "core/convert.h"
 #include "core/features.h"
 #include "core/fields.h"
 #include "core/group.h"
@@ -16,6 +17,7 @@
 #include "core/library.h"
 #include "core/multiselect.h"
 #include "core/notify.h"
+#include "core/properties.h"
 #include "core/selection.h"
 #include "core/tree.h"
 #include "core/update.h"
@@ -95,15 +97,6 @@ AnnObject* annAutoContainer(AnnObject* automation) {
     return container;
 }
 
-int annAutoSetSelected(AnnObject* obj, uint32_t selected, uint32_t flags) {
-    if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    if (obj->type == ANN_TYPE_CONTAINER) obj->cont.selectionHasFixed = 0;
-    const int rc = annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0,
-                               ANN_MENU_NONE, nullptr, 0);
-    if (rc == ANN_SUCCESS) annMultiSelUpdate(obj, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
-    return rc;
-}
-
 void annAutoNotifyContainerChanged(HWND window, AnnObject* automation) {
     annSendNotify(window, ANN_NOTIFY_CONTAINER_CHANGED, LPARAM(automation->autoData->container));
 }
@@ -179,7 +172,7 @@ void annAutoPaste(HWND window, AnnObject* automation) {
     if (rc == ANN_SUCCESS && tree && annLockObject(tree, &root) == ANN_SUCCESS) {
         annSetField(root, ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window), ANN_FIELD_HANDLE,
                     ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
-        annAutoSetSelected(container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        annSetSelected(container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
         AnnEncryptOptions options = {};
         options.size = sizeof options;
         options.mask = 16;
@@ -190,7 +183,7 @@ void annAutoPaste(HWND window, AnnObject* automation) {
                         ANN_MENU_NONE, nullptr);
         // The pasted objects, now the front-most children, are the selection.
         for (AnnObject* o = before ? before->nextSibling : container->firstChild; o; o = o->nextSibling)
-            annAutoSetSelected(o, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE);
+            annSetSelected(o, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE);
         // The emptied root normally goes with the move; one a host kept goes here.
         if (annIsSameLiveObject(tree, root) && !root->parent && !root->firstChild) annDestroyTree(root);
         annAutoNotifyContainerChanged(window, automation);
@@ -277,9 +270,7 @@ int annAutoAddNode(HWND window, AnnObject* automation, HANDLE object) {
     const uint32_t place = uint32_t(segment) + 1;
     std::memcpy(points, obj->points, sizeof(AnnPointD) * place);
     std::memcpy(points + place + 1, obj->points + place, sizeof(AnnPointD) * (n - place));
-    const AnnMatrix& f = obj->fromClient;
-    points[place].x = f.m11 * at.x + f.m12 * at.y + f.dx;
-    points[place].y = f.m21 * at.x + f.m22 * at.y + f.dy;
+    points[place] = annClientToDoc(obj, at);
     annInitHandles(handles, int(handleRoom));
     if (obj->defaultHandles) {
         const uint32_t old = obj->defaultHandleCount < n ? obj->defaultHandleCount : n;

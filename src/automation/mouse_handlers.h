@@ -33,6 +33,3 @@ int annAutoBeginRotateDrag(HWND window, AnnObject* automation, AnnMousePoint* po
 // The eight-handle constraint of a resize handle being dragged: 1, the
 // status of a failed adjustment, or -13 for bad arguments.
 int annAutoConstrainHandle(AnnObject* automation, POINT* point);
-// The object and its descendants selected or deselected by the walk flags,
-// the multi-selection frame rebuilt.
-int annAutoSelect(AnnObject* obj, uint32_t selected, uint32_t flags);

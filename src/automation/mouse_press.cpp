@@ -10,6 +10,7 @@
 #include "automation/define.h"
 #include "automation/gesture.h"
 #include "automation/handlers.h"
+#include "automation/mouse_event.h"
 #include "automation/mouse_handlers.h"
 #include "automation/mouse_services.h"
 #include "automation/point_moves.h"
@@ -25,6 +26,7 @@
 #include "core/multiselect.h"
 #include "core/name_options.h"
 #include "core/notify.h"
+#include "core/properties.h"
 #include "core/rich_text.h"
 #include "core/selection.h"
 #include "core/services.h"
@@ -60,28 +62,8 @@ constexpr int kSampleText = 166, kSampleRtf = 384, kNewName = 240;
 
 bool isStampTool(uint32_t tool) { return tool >= ANN_TOOL_STAMP_FIRST && tool <= ANN_TOOL_STAMP_LAST; }
 
-struct Press {
-    HWND window;
-    AnnObject* automation;
-    AnnAutomationData* a;
-    AnnObject* container;
-    WNDPROC host;
-    UINT message;
-    AnnMousePoint mp;
-
-    void passOn() const {
-        if (host) CallWindowProcW(host, window, message, mp.keys, MAKELPARAM(mp.x, mp.y));
-    }
-    POINT point() const { return POINT{mp.x, mp.y}; }
-    // After the host heard something: true while the automation, its root
-    // and the object (when given) live; otherwise the gesture is ended and
-    // the caller touches nothing more.
-    bool lives(HANDLE object = nullptr) const {
-        if (annGestureLives(window, automation, container, object)) return true;
-        annGestureAbort(window, automation);
-        return false;
-    }
-};
+// The press, as the other mouse handlers see their messages.
+using Press = AnnMouseEvent;
 
 void postSelectionChanged(HWND window, AnnObject* container) {
     PostMessageW(window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(annObjectHandle(container)));
@@ -220,7 +202,7 @@ void createPress(Press& p) {
     } else if (tool == ANN_TOOL_STAMP_LAST || tool == ANN_TOOL_HOTSPOT || tool == ANN_TOOL_FREEHAND_HOTSPOT) {
         if (!obj->metafile.metafile) annSetMetafile(h, nullptr, kHotspotPicture, 0);
     }
-    annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+    annSetSelected(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
     if (!p.lives(h)) return;
     annSendNotify(p.window, ANN_NOTIFY_CREATE_BEGIN, LPARAM(h));
     UpdateWindow(p.window);
@@ -249,7 +231,7 @@ void selectRect(Press& p, AnnObject* hit) {
     annGestureNotePressSnapshot(p.automation);
     if (!(p.mp.keys & MK_SHIFT)) {
         const uint32_t selected = annSelectedCount(p.container);
-        annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        annSetSelected(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
         if (!p.lives()) return;
         if (selected) annNotifyChanged(p.container);
         if (!p.lives()) return;
@@ -359,14 +341,14 @@ void selectPress(Press& p) {
         const bool wasSelected = obj->selected != 0;
         const bool snapshot = annAutoPushUndo(p.automation) == ANN_SUCCESS;
         if (p.mp.keys & MK_SHIFT) {
-            annAutoSelect(obj, wasSelected ? 0 : 1, 0);
+            annSetSelected(obj, wasSelected ? 0 : 1, 0);
             if (!p.lives(hit)) return;
             postSelectionChanged(p.window, p.container);
             refreshCursor(p.window);
         } else if (!wasSelected) {
-            annAutoSelect(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+            annSetSelected(p.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
             if (!p.lives(hit)) return;
-            annAutoSelect(obj, 1, 0);
+            annSetSelected(obj, 1, 0);
             if (!p.lives(hit)) return;
             postSelectionChanged(p.window, p.container);
             refreshCursor(p.window);
@@ -437,15 +419,6 @@ int annToolObjectType(uint32_t tool) {
 bool annIsPolyTool(uint32_t tool) {
     return tool == ANN_TOOL_POLYLINE || tool == ANN_TOOL_POLYGON || tool == ANN_TOOL_CURVE ||
            tool == ANN_TOOL_CLOSED_CURVE || tool == ANN_TOOL_POLYRULER;
-}
-
-int annAutoSelect(AnnObject* obj, uint32_t selected, uint32_t flags) {
-    if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    if (obj->type == ANN_TYPE_CONTAINER) obj->cont.selectionHasFixed = 0;
-    const int rc =
-        annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0, ANN_MENU_NONE, nullptr, 0);
-    if (rc == ANN_SUCCESS) annMultiSelUpdate(obj, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
-    return rc;
 }
 
 bool annAutoClipCursor(HWND window, HANDLE container, const RECT* limit, const POINT* point) {
@@ -562,7 +535,7 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
     }
     annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(visible), 1, ANN_FIELD_FLAG, 0, 0, ANN_MENU_NONE, nullptr, 0);
     if (!lives()) return;
-    if (annLockObject(h, &obj) == ANN_SUCCESS) annAutoSelect(obj, 1, 0);
+    if (annLockObject(h, &obj) == ANN_SUCCESS) annSetSelected(obj, 1, 0);
     if (!lives()) return;
     ReleaseCapture();
     ClipCursor(nullptr);
@@ -575,11 +548,10 @@ void annAutoEndCreate(HWND window, AnnObject* automation, const POINT* point) {
                                      ANN_FONTCHANGE_STRIKEOUT | ANN_FONTCHANGE_UNDERLINE | ANN_FONTCHANGE_SIZE,
                                  automation->font};
             annRtfApplyFont(obj, &change);
-            const uint32_t kText = 4, kBack = 8, kRich = 16;  // text-option bits of the colours
             if (automation->rtfDefaultTextColor != 0xFFFFFFFF)
-                annRtfApplyColors(obj, kText | kRich, automation->rtfDefaultTextColor, 0);
+                annRtfApplyColors(obj, ANN_TEXTOPT_COLOR | ANN_TEXTOPT_RICHTEXT, automation->rtfDefaultTextColor, 0);
             if (automation->rtfDefaultBackColor != 0xFFFFFFFF)
-                annRtfApplyColors(obj, kBack | kRich, 0, automation->rtfDefaultBackColor);
+                annRtfApplyColors(obj, ANN_TEXTOPT_BACKCOLOR | ANN_TEXTOPT_RICHTEXT, 0, automation->rtfDefaultBackColor);
         }
     } else if (!isStampTool(tool)) {
         annSetText(h, annEffectiveAutoText(automation, kSampleText), 0);

@@ -23,11 +23,6 @@
 
 namespace {
 
-AnnPointD toDoc(const AnnObject* obj, POINT p) {
-    const AnnMatrix& m = obj->fromClient;
-    return AnnPointD{m.m11 * p.x + m.m12 * p.y + m.dx, m.m21 * p.x + m.m22 * p.y + m.dy};
-}
-
 void translation(AnnMatrix* m, double dx, double dy) { *m = AnnMatrix{1, 0, 0, 1, dx, dy}; }
 
 bool within(const AnnPointD& a, const AnnPointD& b, double t) {
@@ -68,7 +63,7 @@ void computeDragMatrix(AnnObject* obj, const POINT* point) {
 
 void annDefineComputeMove(AnnObject* obj, const POINT* point) {
     obj->defineCurrent = *point;
-    const AnnPointD s = toDoc(obj, obj->defineStart), c = toDoc(obj, *point);
+    const AnnPointD s = annClientToDoc(obj, obj->defineStart), c = annClientToDoc(obj, *point);
     translation(&obj->defineMatrix, c.x - s.x, c.y - s.y);
     const uint32_t i = obj->defineHandleIndex;
     if (obj->type != ANN_TYPE_CROSSPRODUCT || obj->defineMode == ANN_MODE_NAME_MOVE || !obj->points ||
@@ -89,7 +84,7 @@ void annDefineComputeMove(AnnObject* obj, const POINT* point) {
 
 void annDefineComputeRotate(AnnObject* obj, const POINT* point, const AnnRectD* frame, double* angle) {
     obj->defineCurrent = *point;
-    const AnnPointD s = toDoc(obj, obj->defineStart), c = toDoc(obj, *point);
+    const AnnPointD s = annClientToDoc(obj, obj->defineStart), c = annClientToDoc(obj, *point);
     AnnPointD k = obj->centre;
     if (obj->anchorSet) {
         k = obj->anchor;
@@ -142,7 +137,7 @@ void annDefineComputeResize(AnnObject* obj, const POINT* point, const AnnRectD* 
         return;
     }
     obj->defineCurrent = *point;
-    AnnPointD s = toDoc(obj, obj->defineStart), c = toDoc(obj, *point);
+    AnnPointD s = annClientToDoc(obj, obj->defineStart), c = annClientToDoc(obj, *point);
     if (turned) {
         annTransformPoints(&d, &s, 1);
         annTransformPoints(&d, &c, 1);
@@ -165,8 +160,8 @@ void annDefineComputeResize(AnnObject* obj, const POINT* point, const AnnRectD* 
         x2 = std::ceil(b.right);
         y2 = std::ceil(b.bottom);
     } else if (frame) {
-        const AnnPointD a = toDoc(obj, POINT{LONG(frame->left), LONG(frame->top)});
-        const AnnPointD b = toDoc(obj, POINT{LONG(frame->right), LONG(frame->bottom)});
+        const AnnPointD a = annClientToDoc(obj, POINT{LONG(frame->left), LONG(frame->top)});
+        const AnnPointD b = annClientToDoc(obj, POINT{LONG(frame->right), LONG(frame->bottom)});
         x1 = a.x;
         y1 = a.y;
         x2 = b.x;

@@ -20,11 +20,6 @@
 
 namespace {
 
-AnnPointD toDoc(const AnnObject* obj, POINT p) {
-    const AnnMatrix& m = obj->fromClient;
-    return AnnPointD{m.m11 * p.x + m.m12 * p.y + m.dx, m.m21 * p.x + m.m22 * p.y + m.dy};
-}
-
 bool textPointerTip(const AnnObject* obj) {
     const uint32_t tip = (annGetOptions() & ANN_OPT_EIGHT_HANDLES) ? 8 : 4;
     return obj->defineHandleIndex == tip;
@@ -77,7 +72,7 @@ int annDefineApplyPointMove(AnnObject* obj, const POINT* point, AnnMatrix* out) 
     const uint32_t i = obj->defineHandleIndex;
     const AnnPointD p = obj->points[(i - 1) & 1];
     obj->defineCurrent = *point;
-    const AnnPointD s = toDoc(obj, obj->defineStart), c = toDoc(obj, *point);
+    const AnnPointD s = annClientToDoc(obj, obj->defineStart), c = annClientToDoc(obj, *point);
     const double ls = std::hypot(s.x - p.x, s.y - p.y);
     if (ls < 0.0001) return ANN_ERR_INVALID_PARAMETER;
     const double theta = std::atan2(c.y - p.y, c.x - p.x) - std::atan2(s.y - p.y, s.x - p.x);
@@ -221,7 +216,7 @@ POINT annDefineGetAnchorClient(AnnObject* obj, const POINT* point) {
     if (obj->cornerAnchorSet) {
         v = AnnPointD{obj->cornerAnchor.x - a.x, obj->cornerAnchor.y - a.y};
     } else {
-        const AnnPointD s = toDoc(obj, obj->defineStart);
+        const AnnPointD s = annClientToDoc(obj, obj->defineStart);
         v = AnnPointD{s.x - a.x, s.y - a.y};
     }
     const double ang = std::atan2(v.x, v.y);

@@ -1,7 +1,12 @@
-// The rotate-handle drag of the automation: the rubber line from the centre to
-// the grip, drawn in XOR while the user drags either end.
+// The rotate-handle drag of the automation: its start on the centre or the
+// grip, and the rubber line from the centre to the grip, drawn in XOR while
+// the user drags either end.
 #include "automation/rotate_drag.h"
 
+#include <cmath>
+
+#include "automation/define.h"
+#include "automation/mouse_handlers.h"
 #include "core/convert.h"
 #include "core/gdi.h"
 #include "core/geometry.h"
@@ -72,4 +77,34 @@ int annAutoRotateDrag(AnnObject* automation, const POINT* mouse) {
     line[0] = a->rotateDragCentre;
     line[1] = a->rotateDragPoint;
     return annDrawRotateFeedback(current, line, 0);
+}
+
+int annAutoBeginRotateDrag(HWND window, AnnObject* automation, AnnMousePoint* mp, uint32_t code,
+                           const AnnHitTestInfo* info, uint32_t count) {
+    if (!automation || !automation->autoData || !mp || !info) return ANN_ERR_INVALID_PARAMETER;
+    AnnAutomationData* a = automation->autoData;
+    AnnObject *obj, *container;
+    if (annLockObject(a->currentObject, &obj) != ANN_SUCCESS || annLockObject(a->container, &container) != ANN_SUCCESS)
+        return ANN_ERR_INVALID_PARAMETER;
+    const AnnUserHandleList& list = code == ANN_HIT_MULTI_ROTATE ? container->cont.multiSelRotateHandles : obj->rotateHandles;
+    const bool twoHandles = list.handles && list.count > 1;
+    a->rotateDragCentre = twoHandles ? AnnPointD{list.handles[0].x, list.handles[0].y} : AnnPointD{0, 0};
+    a->rotateDragPoint = twoHandles ? AnnPointD{list.handles[1].x, list.handles[1].y} : AnnPointD{0, 0};
+    a->rotateDragDistance =
+        std::hypot(a->rotateDragPoint.x - a->rotateDragCentre.x, a->rotateDragPoint.y - a->rotateDragCentre.y);
+    AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
+    annDrawRotateFeedback(obj, line, 0);
+    a->rotateDragHandleId = info->handleId;
+    POINT pt{mp->x, mp->y};
+    int rc = ANN_SUCCESS;
+    if (info->handleId == ANN_ROTATE_CENTRE_ID) {
+        obj->defineMode = ANN_MODE_ROTATE_CENTRE;
+    } else if (info->handleId == ANN_ROTATE_GRIP_ID) {
+        obj->anchor = a->rotateDragCentre;
+        obj->anchorSet = 1;
+        rc = annDefine(obj, &pt, count > 1 ? ANN_DEFINE_BEGIN_ROTATE_SELECTED : ANN_DEFINE_BEGIN_ROTATE);
+    }
+    a->autoFlags |= ANN_AUTO_DEFINING;
+    SetCapture(window);
+    return rc;
 }

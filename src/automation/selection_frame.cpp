@@ -45,11 +45,7 @@ void annMultiSelDrag(AnnObject* obj, const POINT* point) {
     // Only a handle the list holds is read; a frame not built yet stays put.
     if (!list.handles || anchorIndex >= int(list.count)) return;
     const AnnPointD a{list.handles[anchorIndex].x, list.handles[anchorIndex].y};
-    const AnnMatrix& f = obj->fromClient;
-    auto toDoc = [&](POINT p) {
-        return AnnPointD{f.m11 * p.x + f.m12 * p.y + f.dx, f.m21 * p.x + f.m22 * p.y + f.dy};
-    };
-    const AnnPointD s = toDoc(obj->defineStart), c = toDoc(*point);
+    const AnnPointD s = annClientToDoc(obj, obj->defineStart), c = annClientToDoc(obj, *point);
     const AnnRect3& fr = root->cont.multiSelFrame;
     const AnnPointD k{(fr.p0.x + fr.p2.x) / 2, (fr.p0.y + fr.p2.y) / 2};
     // A root without an automation has no angle recorded at the press: the

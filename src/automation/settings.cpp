@@ -13,14 +13,6 @@
 #include "zwann/automation.h"
 
 namespace {
-// 1 with the record of a live automation; -13 for a bad handle; `other` for
-// a live object of another type.
-int lockAutomation(HANDLE h, AnnObject** out, int other) {
-    if (annLockObject(h, out) != ANN_SUCCESS || !*out) return ANN_ERR_INVALID_PARAMETER;
-    if ((*out)->type != ANN_TYPE_AUTOMATION || !(*out)->autoData) return other;
-    return ANN_SUCCESS;
-}
-
 bool isTool(uint32_t tool) {
     return tool <= ANN_TOOL_STAMP_LAST || (tool >= ANN_TOOL_USER_FIRST && tool <= ANN_TOOL_USER_LAST);
 }
@@ -40,14 +32,14 @@ int setDpi(HANDLE h, AnnFieldId field, double dpi, uint32_t flags) {
 int getDpi(HANDLE h, double AnnAutomationData::*member, double* out) {
     AnnObject* a;
     if (!out) return ANN_ERR_INVALID_PARAMETER;
-    if (const int rc = lockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
+    if (const int rc = annLockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
     *out = a->autoData->*member;
     return ANN_SUCCESS;
 }
 
 int setFlag(HANDLE h, uint32_t flag, int32_t enable) {
     AnnObject* a;
-    if (lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (enable)
         a->autoData->autoFlags |= flag;
     else
@@ -57,7 +49,7 @@ int setFlag(HANDLE h, uint32_t flag, int32_t enable) {
 
 int getFlag(HANDLE h, uint32_t flag, uint32_t* out) {
     AnnObject* a;
-    if (!out || lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!out || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *out = (a->autoData->autoFlags & flag) ? 1 : 0;
     return ANN_SUCCESS;
 }
@@ -114,28 +106,28 @@ extern "C" {
 int ZWANN_API Z_AnnSetTool(HANDLE h, uint32_t tool) {
     if (!isTool(tool)) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* a;
-    if (const int rc = lockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
+    if (const int rc = annLockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
     return setAuto(a, ANN_AUTO_FIELD_OF(tool), tool, ANN_FIELD_ENUM, 0);
 }
 
 int ZWANN_API Z_AnnGetTool(HANDLE h, uint32_t* tool) {
     AnnObject* a;
     if (!tool) return ANN_ERR_INVALID_PARAMETER;
-    if (const int rc = lockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
+    if (const int rc = annLockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
     *tool = a->autoData->tool;
     return ANN_SUCCESS;
 }
 
 int ZWANN_API Z_AnnSetAutoContainer(HANDLE h, HANDLE container) {
     AnnObject* a;
-    if (lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetAutoContainer(a, container);
 }
 
 int ZWANN_API Z_AnnGetAutoContainer(HANDLE h, HANDLE* container) {
     AnnObject* a;
     if (!container) return ANN_ERR_INVALID_PARAMETER;
-    if (const int rc = lockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
+    if (const int rc = annLockAutomation(h, &a, ANN_ERR_NOT_SUPPORTED); rc != ANN_SUCCESS) return rc;
     *container = a->autoData->container;
     return ANN_SUCCESS;
 }
@@ -174,7 +166,7 @@ int ZWANN_API Z_AnnGetAutoDrawEnable(HANDLE h, uint32_t* enable) {
 
 int ZWANN_API Z_AnnSetAutoOptions(HANDLE h, uint32_t options) {
     AnnObject* a;
-    if (lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     uint32_t& f = a->autoData->autoFlags;
     f &= ~uint32_t(ANN_AUTO_TABBED | ANN_AUTO_ENTER_NEWLINE);
     if (options & ANN_AUTOOPT_TABBED) f |= ANN_AUTO_TABBED;
@@ -184,7 +176,7 @@ int ZWANN_API Z_AnnSetAutoOptions(HANDLE h, uint32_t options) {
 
 int ZWANN_API Z_AnnGetAutoOptions(HANDLE h, uint32_t* options) {
     AnnObject* a;
-    if (!options || lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!options || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t f = a->autoData->autoFlags;
     *options = ((f & ANN_AUTO_TABBED) ? ANN_AUTOOPT_TABBED : 0) | ((f & ANN_AUTO_ENTER_NEWLINE) ? ANN_AUTOOPT_ENTER_NEWLINE : 0);
     return ANN_SUCCESS;
@@ -192,7 +184,7 @@ int ZWANN_API Z_AnnGetAutoOptions(HANDLE h, uint32_t* options) {
 
 int ZWANN_API Z_AnnSetAutoDialogFontSize(HANDLE h, uint32_t size) {
     AnnObject* a;
-    if (!size || lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!size || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t old = a->autoData->dialogFontSize;
     a->autoData->dialogFontSize = size;
     if (annCreateAutoDialogFont(a)) return ANN_SUCCESS;
@@ -204,20 +196,20 @@ int ZWANN_API Z_AnnSetAutoDialogFontSize(HANDLE h, uint32_t size) {
 
 int ZWANN_API Z_AnnGetAutoDialogFontSize(HANDLE h, uint32_t* size) {
     AnnObject* a;
-    if (!size || lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!size || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *size = a->autoData->dialogFontSize;
     return ANN_SUCCESS;
 }
 
 int ZWANN_API Z_AnnSetAutoBackColor(HANDLE h, uint32_t type, COLORREF color) {
     AnnObject* a;
-    if (lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annSetAutoBackColor(a, type, color);
 }
 
 int ZWANN_API Z_AnnGetAutoBackColor(HANDLE h, uint32_t type, COLORREF* color) {
     AnnObject* a;
-    if (!color || lockAutomation(h, &a, ANN_ERR_INVALID_PARAMETER) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (!color || annLockAutomation(h, &a) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     *color = *static_cast<const COLORREF*>(annFieldAddress(a, backColorField(type)));
     return ANN_SUCCESS;
 }

@@ -25,12 +25,6 @@ HANDLE automationProperty(HWND window) {
     return atom ? GetPropW(window, MAKEINTATOM(atom)) : nullptr;
 }
 
-AnnObject* liveAutomation(HANDLE handle) {
-    AnnObject* obj;
-    if (annLockObject(handle, &obj) != ANN_SUCCESS) return nullptr;
-    return obj->type == ANN_TYPE_AUTOMATION && obj->autoData ? obj : nullptr;
-}
-
 WNDPROC procedureOf(HWND window) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)); }
 
 bool oursOnTop(HWND window) { return procedureOf(window) == annAutoWndProc; }
@@ -148,17 +142,19 @@ void annAutoReleaseWindow(AnnObject* automation) {
 
 AnnObject* annAutoFromWindow(HWND window) {
     if (!window) return nullptr;
-    AnnObject* automation = liveAutomation(automationProperty(window));
-    if (!automation || !automation->activeState || automation->autoData->attachedWindow != window) return nullptr;
+    AnnObject* automation;
+    if (annLockAutomation(automationProperty(window), &automation) != ANN_SUCCESS || !automation->activeState ||
+        automation->autoData->attachedWindow != window)
+        return nullptr;
     return automation;
 }
 
 AnnObject* annAutoPropertyOf(HWND window) {
     if (!window) return nullptr;
-    AnnObject* automation = liveAutomation(automationProperty(window));
+    AnnObject* automation;
     AnnObject* container;
-    if (!automation || annLockObject(automation->autoData->container, &container) != ANN_SUCCESS ||
-        container->window != window)
+    if (annLockAutomation(automationProperty(window), &automation) != ANN_SUCCESS ||
+        annLockObject(automation->autoData->container, &container) != ANN_SUCCESS || container->window != window)
         return nullptr;
     return automation;
 }

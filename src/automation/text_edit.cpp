@@ -14,6 +14,7 @@
 #include "core/library.h"
 #include "core/menu_items.h"
 #include "core/notify.h"
+#include "core/properties.h"
 #include "core/services.h"
 #include "core/tree.h"
 #include "core/update.h"
@@ -265,8 +266,8 @@ extern "C" int ZWANN_API Z_AnnTextEdit(HANDLE object) {
     if (!obj->selected) {
         AnnObject* top = annGetRootContainer(obj);
         if (!top) return ANN_ERR_INVALID_PARAMETER;
-        annAutoSetSelected(top, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
-        annAutoSetSelected(obj, 1, 0);
+        annSetSelected(top, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        annSetSelected(obj, 1, 0);
         PostMessageW(obj->window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED,
                      LPARAM(automation->autoData->container));
     }

@@ -12,6 +12,8 @@ struct Registry {
     AnnUiCommandFn commands[kCount];
     AnnTabDialogFn tabDialog;
 };
+// The dialogs and commands the ui floor installs at start-up serve every
+// automation of the process alike.
 Registry g_registry;
 
 bool inRange(UINT command) { return command >= kFirst && command < kFirst + kCount; }

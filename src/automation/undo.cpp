@@ -236,9 +236,7 @@ int annAutoUndo(AnnObject* automation) {
 
 namespace {
 int lockAutomation(HANDLE h, AnnObject** out) {
-    if (annLockObject(h, out) != ANN_SUCCESS || !*out || (*out)->type != ANN_TYPE_AUTOMATION || !(*out)->autoData)
-        return ANN_ERR_INVALID_PARAMETER;
-    return ANN_SUCCESS;
+    return annLockAutomation(h, out);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "core/bounds.h"
 #include "core/geometry.h"
+#include "zwann/define.h"
 
 namespace {
 
@@ -237,7 +238,8 @@ void annCalcNameRect(const AnnMatrix* m, AnnObject* obj, SIZE extent, AnnObject*
         const double dx = empty ? 0 : double(moved.left - label.left);
         const double dy = empty ? 0 : double(moved.top - label.top);
         const double det = m->m11 * m->m22 - m->m12 * m->m21;
-        if (!obj->fixed && (dx != 0 || dy != 0) && det != 0 && obj->defineMode != 0 && obj->defineMode != -1) {
+        if (!obj->fixed && (dx != 0 || dy != 0) && det != 0 && obj->defineMode != ANN_MODE_CREATE &&
+            obj->defineMode != ANN_MODE_IDLE) {
             // The inverse of the linear part takes the pixel shift back to
             // document units, so the stored offset follows the label.
             nameOffset->x += (m->m22 * dx - m->m12 * dy) / det;

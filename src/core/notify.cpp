@@ -6,6 +6,7 @@
 
 #include "core/services.h"
 #include "core/tree.h"
+#include "zwann/define.h"
 
 namespace {
 // How the current value of a field is compared with a new one in phase 0.
@@ -174,7 +175,7 @@ AnnObject* enabledAutomation(AnnObject* obj) {
 void endSelectRectOnViewChange(AnnObject* obj, AnnObject* automation, AnnFieldId field, uintptr_t value) {
     if (obj->type != ANN_TYPE_CONTAINER || obj->parent || !automation->autoData) return;
     AnnAutomationData* a = automation->autoData;
-    if (a->tool != 0 || obj->defineMode != 4) return;
+    if (a->tool != ANN_TOOL_SELECT || obj->defineMode != ANN_MODE_SELECT_RECT) return;
     const double* v = reinterpret_cast<const double*>(value);
     if (!v) return;
     double view[4] = {obj->scalarX, obj->scalarY, obj->offsetX, obj->offsetY};

@@ -430,6 +430,9 @@ struct AnnObject {
 int annLockObject(HANDLE handle, AnnObject** out);
 // The same lookup for a caller that only reads the record and its tree.
 int annFindObject(HANDLE handle, AnnObject** out);
+// The lookup of a handle that must be an automation: 1; -13 for a null,
+// unknown or unlockable handle; notAutomation for a live object of another type.
+int annLockAutomation(HANDLE handle, AnnObject** out, int notAutomation = ANN_ERR_INVALID_PARAMETER);
 // The handle of a record (the global block holding it).
 HGLOBAL annObjectHandle(const AnnObject* obj);
 // Enters a record in the registry of live objects; false when there is no

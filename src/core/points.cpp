@@ -11,6 +11,7 @@
 #include "core/multiselect.h"
 #include "core/transform.h"
 #include "core/update.h"
+#include "zwann/define.h"
 #include "zwann/transform.h"
 #include "zwkrn.h"
 
@@ -67,7 +68,7 @@ int annSetPointArrays(AnnObject* obj, const AnnPointD* source, uint32_t n, uint3
     const uint32_t oldHandles = obj->defaultHandles ? obj->defaultHandleCount : 0;
     // A new object being drawn whose arrays are replaced is drawn no further:
     // its creation steps rely on the arrays they allocated.
-    if (obj->defineMode == 0) obj->defineMode = -1;
+    if (obj->defineMode == ANN_MODE_CREATE) obj->defineMode = ANN_MODE_IDLE;
     if (obj->points) KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
     obj->points = nullptr;

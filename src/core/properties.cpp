@@ -100,15 +100,20 @@ extern "C" int ZWANN_API Z_AnnSetVisible(HANDLE h, uint32_t visible, uint32_t fl
                           userList);
 }
 
+int annSetSelected(AnnObject* obj, uint32_t selected, uint32_t flags) {
+    if (!obj) return ANN_ERR_INVALID_PARAMETER;
+    if (obj->type == ANN_TYPE_CONTAINER) obj->cont.selectionHasFixed = 0;
+    const int rc = annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0,
+                               ANN_MENU_NONE, nullptr, 0);
+    if (rc == ANN_SUCCESS) annMultiSelUpdate(obj, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
+    return rc;
+}
+
 extern "C" int ZWANN_API Z_AnnSetSelected(HANDLE h, uint32_t selected, uint32_t flags) {
     flags = annHostFlags(flags);
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (o->type == ANN_TYPE_CONTAINER) o->cont.selectionHasFixed = 0;
-    const int rc = annSetField(o, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0,
-                               ANN_MENU_NONE, nullptr, 0);
-    if (rc == ANN_SUCCESS) annMultiSelUpdate(o, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
-    return rc;
+    return annSetSelected(o, selected, flags);
 }
 
 extern "C" int ZWANN_API Z_AnnSetTag(HANDLE h, uint32_t tag, uint32_t flags) {

@@ -11,6 +11,9 @@ int annSetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, uintptr_t value
 // The generic getter on the object behind a handle: -13 for a bad handle or
 // a null out pointer.
 int annGetProperty(HANDLE h, AnnTypeList list, AnnFieldId field, void* out, int kind);
+// The selected flag over the objects the walk flags reach from the object,
+// then its multi-selection frame rebuilt and repainted; -13 for a null object.
+int annSetSelected(AnnObject* obj, uint32_t selected, uint32_t flags);
 // The fill mode of the object behind a handle (ANN_TYPES_FILLMODE).
 int annGetFillMode(HANDLE h, uint32_t* mode);
 

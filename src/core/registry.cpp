@@ -32,6 +32,12 @@ int annLockObject(HANDLE handle, AnnObject** out) {
     return annFindObject(handle, out);
 }
 
+int annLockAutomation(HANDLE handle, AnnObject** out, int notAutomation) {
+    if (annLockObject(handle, out) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if ((*out)->type != ANN_TYPE_AUTOMATION || !(*out)->autoData) return notAutomation;
+    return ANN_SUCCESS;
+}
+
 int annFindObject(HANDLE handle, AnnObject** out) {
     if (out) *out = nullptr;
     if (!handle) return ANN_ERR_INVALID_PARAMETER;

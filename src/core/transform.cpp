@@ -14,6 +14,7 @@
 #include "core/tree.h"
 #include "core/update.h"
 #include "core/walk.h"
+#include "zwann/define.h"
 #include "zwann/transform.h"
 
 namespace {
@@ -239,7 +240,7 @@ int annTransformObject(const AnnMatrix* m, AnnObject* obj, int keepRect, uint32_
     } else if (type == ANN_TYPE_CROSSPRODUCT) {
         if (obj->points && obj->pointCount >= 5) {
             const uint32_t line = obj->defineHandleIndex;
-            if (obj->defineMode == 1 && (line == 5 || line == 6)) {
+            if (obj->defineMode == ANN_MODE_MOVE && (line == 5 || line == 6)) {
                 transformOneLine(m, obj, line);
                 moveRotateHandles = false;
             } else {

@@ -8,15 +8,13 @@
 namespace {
 int g_attachCount = 0;
 
-// The kernel library must be of version 20.0: its 112-byte record carries the
-// major version at byte 68 and the minor version at byte 72.
+// The version of the kernel library this library works with.
+constexpr uint32_t kKernelMajor = 20, kKernelMinor = 0;
+
 bool kernelVersionMatches() {
-    uint8_t record[ZWKRN_VERSION_SIZE] = {};
-    if (Z_KrnGetVersionInfo(reinterpret_cast<ZwVersionInfo*>(record), sizeof record) != 1) return false;
-    uint32_t major = 0, minor = 0;
-    __builtin_memcpy(&major, record + 68, 4);
-    __builtin_memcpy(&minor, record + 72, 4);
-    return major == 20 && minor == 0;
+    ZwVersionInfo record{};
+    if (Z_KrnGetVersionInfo(&record, sizeof record) != 1) return false;
+    return record.major == kKernelMajor && record.minor == kKernelMinor;
 }
 }  // namespace
 

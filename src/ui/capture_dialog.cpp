@@ -359,23 +359,35 @@ void browse(HWND d, AnnObject* a, AnnCaptureSettings* s) {
     mark(d, s);
 }
 
-void onCommand(HWND d, int id, int code) {
-    AnnObject* a = automationOf(d);
-    AnnCaptureSettings* s = settingsOf(d);
-    if (!s) {
-        // The settings went with their automation: the dialog closes.
-        if (id == IDOK || id == IDCANCEL) EndDialog(d, 2);
-        return;
-    }
-    IZwMediaCapture* c = controlOf(s);
-    const bool list = id == IDC_CD_VIDEO_DEVICE || id == IDC_CD_AUDIO_DEVICE || id == IDC_CD_SIZE ||
-                      id == IDC_CD_VCOMP || id == IDC_CD_ACOMP;
-    if (list && code != CBN_SELENDOK) return;
+// One command of the dialog, with the wait cursor it may show; each group
+// of controls has its own handler, true when the command was one of its own.
+struct Command {
+    HWND d;
+    AnnObject* a;
+    AnnCaptureSettings* s;
+    IZwMediaCapture* c;
+    int id;
+    int code;
     HCURSOR old = nullptr;
-    auto wait = [&]() { old = SetCursor(LoadCursorW(nullptr, IDC_WAIT)); };
+
+    void wait() { old = SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+
+    // The capture devices and the frame size.
+    bool devices();
+    // The compressors and the processors of the devices.
+    bool compressors();
+    // The preview and where it shows.
+    bool preview();
+    // The frame rate, the time limit and what is captured.
+    bool options();
+    // The start and the end of a capture.
+    bool capture();
+    // The capture file: its name, its size and the saved settings.
+    bool file();
+};
+
+bool Command::devices() {
     switch (id) {
-    case IDOK: endDialog(d, a, IDOK); return;
-    case IDCANCEL: endDialog(d, a, IDCANCEL); return;
     case IDC_CD_VIDEO_DEVICE:
     case IDC_CD_AUDIO_DEVICE: {
         wait();
@@ -426,6 +438,13 @@ void onCommand(HWND d, int id, int code) {
         if (c) c->ShowPropertyPage(ZWMEDIA_PAGE_AUDIO_FORMAT, d);
         s->changed = 1;
         break;
+    default: return false;
+    }
+    return true;
+}
+
+bool Command::compressors() {
+    switch (id) {
     case IDC_CD_VCOMP:
     case IDC_CD_ACOMP: {
         wait();
@@ -447,6 +466,13 @@ void onCommand(HWND d, int id, int code) {
     case IDC_CD_AUDIO_PROC:
         if (c) c->ShowPropertyPage(id == IDC_CD_VIDEO_PROC ? ZWMEDIA_PAGE_VIDEO_PROCESSOR : ZWMEDIA_PAGE_AUDIO_PROCESSOR, d);
         break;
+    default: return false;
+    }
+    return true;
+}
+
+bool Command::preview() {
+    switch (id) {
     case IDC_CD_PREVIEW:
     case IDC_CD_PREVIEW_AUDIO:
     case IDC_CD_PREVIEW_VIDEO: {
@@ -478,6 +504,13 @@ void onCommand(HWND d, int id, int code) {
             mark(d, s);
         }
         break;
+    default: return false;
+    }
+    return true;
+}
+
+bool Command::options() {
+    switch (id) {
     case IDC_CD_RATE:
     case IDC_CD_LIMIT: {
         if (code != EN_CHANGE) break;
@@ -509,6 +542,13 @@ void onCommand(HWND d, int id, int code) {
         }
         break;
     }
+    default: return false;
+    }
+    return true;
+}
+
+bool Command::capture() {
+    switch (id) {
     case IDC_CD_START: {
         const bool video = s->captureVideo && IsWindowEnabled(GetDlgItem(d, IDC_CD_CAPTURE_VIDEO));
         const bool audio = s->captureAudio && IsWindowEnabled(GetDlgItem(d, IDC_CD_CAPTURE_AUDIO));
@@ -526,6 +566,13 @@ void onCommand(HWND d, int id, int code) {
         enableAll(d, s, true);
         enableClose(d, s, true);
         break;
+    default: return false;
+    }
+    return true;
+}
+
+bool Command::file() {
+    switch (id) {
     case IDC_CD_BROWSE: browse(d, a, s); break;
     case IDC_CD_MEGABYTES: {
         if (code != EN_CHANGE) break;
@@ -551,9 +598,32 @@ void onCommand(HWND d, int id, int code) {
         if (a->autoData->captureBackup) *a->autoData->captureBackup = *s;
         enableClose(d, s, true);
         break;
+    default: return false;
+    }
+    return true;
+}
+
+void onCommand(HWND d, int id, int code) {
+    AnnObject* a = automationOf(d);
+    AnnCaptureSettings* s = settingsOf(d);
+    if (!s) {
+        // The settings went with their automation: the dialog closes.
+        if (id == IDOK || id == IDCANCEL) EndDialog(d, 2);
+        return;
+    }
+    IZwMediaCapture* c = controlOf(s);
+    const bool list = id == IDC_CD_VIDEO_DEVICE || id == IDC_CD_AUDIO_DEVICE || id == IDC_CD_SIZE ||
+                      id == IDC_CD_VCOMP || id == IDC_CD_ACOMP;
+    if (list && code != CBN_SELENDOK) return;
+    switch (id) {
+    case IDOK: endDialog(d, a, IDOK); return;
+    case IDCANCEL: endDialog(d, a, IDCANCEL); return;
     default: break;
     }
-    if (old) SetCursor(old);
+    Command command{d, a, s, c, id, code};
+    command.devices() || command.compressors() || command.preview() || command.options() || command.capture() ||
+        command.file();
+    if (command.old) SetCursor(command.old);
 }
 }  // namespace
 

@@ -116,6 +116,8 @@ int annChooseColorCmd(HWND owner, AnnObject* automation, int selector) {
 
 namespace {
 
+// The font dialog the choosers run, one for the process (a test may put
+// another in its place).
 AnnChooseFontFn g_chooseFont = ChooseFontW;
 
 int richTextProc(AnnObject* obj, void* flag) {

@@ -113,10 +113,7 @@ void writeLocation(HWND dialog, AnnObject* obj, const int typed[4]) {
 
 // OK and Apply: TRUE when the dialog ended or refused, FALSE after an Apply.
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     int key = 0;
     if (!annGetDlgItemIntChecked(dialog, IDC_ENC_KEY, FALSE, &key)) {
@@ -170,11 +167,8 @@ INT_PTR CALLBACK annEncryptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_INITDIALOG: init(dialog, reinterpret_cast<AnnObject*>(lParam)); return FALSE;
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         if (code == EN_CHANGE) {
             annPageChanged(dialog, automation);

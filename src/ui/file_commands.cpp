@@ -17,6 +17,8 @@
 
 namespace {
 
+// The open-file dialog the file commands run, one for the process (a test
+// may put another in its place).
 AnnOpenFileFn g_openFile = GetOpenFileNameW;
 
 enum { kMenuMetafile = 70, kMenuSecondaryMetafile = 71, kMenuSecondaryBitmap = 72 };

@@ -98,10 +98,7 @@ void fillInit(HWND dialog, AnnObject* automation) {
 }
 
 BOOL fillWrite(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     const LPARAM mode = annComboSelectedData(dialog, IDC_PROP_COMBO1);
     int alpha = 0;
     if (mode == ANN_FILLMODE_ALPHA) {
@@ -145,10 +142,7 @@ void ropInit(HWND dialog, AnnObject* automation) {
 }
 
 BOOL ropWrite(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     annAutoPushUndo(automation);
     const uint32_t code = uint32_t(SendDlgItemMessageW(dialog, IDC_PROP_COMBO1, CB_GETCURSEL, 0, 0));
     annPageWriteTwice(automation, [&](HANDLE h, uint32_t flags) { annSetROP2(h, code, flags); });
@@ -188,11 +182,8 @@ INT_PTR CALLBACK annFillDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int code = HIWORD(wParam), id = LOWORD(wParam);
         if (code == CBN_SELCHANGE || (code == EN_CHANGE && id == IDC_PROP_EDIT)) {
             annPageChanged(dialog, automation);
@@ -221,11 +212,8 @@ INT_PTR CALLBACK annRop2DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         if (HIWORD(wParam) == CBN_SELCHANGE) {
             annPageChanged(dialog, automation);
             return FALSE;

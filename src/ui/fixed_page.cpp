@@ -70,10 +70,7 @@ void toggle(HWND dialog, AnnObject* automation) {
 }
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     const UINT box = IsDlgButtonChecked(dialog, IDC_FIXED_BOX);
     // A mixed box stands for the states as they are: nothing to write.
@@ -126,12 +123,9 @@ INT_PTR CALLBACK annFixedDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG: init(dialog, reinterpret_cast<AnnObject*>(lParam)); return FALSE;
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam);
-        if (!annIsPageAutomation(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         switch (id) {
         case IDC_FIXED_BOX: toggle(dialog, automation); return FALSE;
         case IDCANCEL: EndDialog(dialog, 2); return TRUE;

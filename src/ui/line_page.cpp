@@ -43,10 +43,7 @@ void init(HWND dialog, AnnObject* automation) {
 
 // OK and Apply: TRUE when the dialog ended or refused, FALSE after an Apply.
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     wchar_t text[32] = {};
     GetDlgItemTextW(dialog, IDC_PROP_EDIT, text, 32);
     double points = 0;
@@ -73,11 +70,8 @@ INT_PTR CALLBACK annLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG: init(dialog, reinterpret_cast<AnnObject*>(lParam)); return FALSE;
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int code = HIWORD(wParam);
         if (code == EN_CHANGE || code == CBN_SELCHANGE) {
             annPageChanged(dialog, automation);

@@ -14,6 +14,7 @@
 #include "automation/gesture.h"
 #include "automation/undo.h"
 #include "core/features.h"
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/selection.h"
 #include "object_page_ids.h"
@@ -260,7 +261,7 @@ void chooseFont(HWND dialog, AnnObject* automation) {
 void annSetNameSampleFont(HWND dialog, const AnnFont* font, int keepOld, int create) {
     if (!font) return;
     HWND sample = GetDlgItem(dialog, IDC_NAME_SAMPLE);
-    HDC dc = Z_KrnGetDC(dialog, __LINE__, __FILE__);
+    const AnnWindowDC dc(dialog);
     const auto old = reinterpret_cast<HFONT>(SendMessageW(sample, WM_GETFONT, 0, 0));
     const auto ours = static_cast<HFONT>(GetPropW(dialog, kSampleFontProp));
     bool replaced = false;
@@ -276,7 +277,7 @@ void annSetNameSampleFont(HWND dialog, const AnnFont* font, int keepOld, int cre
         lf.lfStrikeOut = font->strikeOut ? 1 : 0;
         lf.lfWidth = 0;
         const int points = truncated(font->fontSize);
-        lf.lfHeight = -MulDiv(points, dc ? GetDeviceCaps(dc, LOGPIXELSY) : int(annScreenDpi()), 72);
+        lf.lfHeight = -MulDiv(points, dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : int(annScreenDpi()), 72);
         if (HFONT made = Z_KrnCreateFont(&lf, __LINE__, __FILE__)) {
             SendMessageW(sample, WM_SETFONT, WPARAM(made), TRUE);
             SetPropW(dialog, kSampleFontProp, made);
@@ -289,7 +290,6 @@ void annSetNameSampleFont(HWND dialog, const AnnFont* font, int keepOld, int cre
         if (!replaced) RemovePropW(dialog, kSampleFontProp);
         Z_KrnDeleteObject(ours);
     }
-    if (dc) Z_KrnReleaseDC(dialog, dc);
 }
 
 UINT_PTR CALLBACK annFontHookProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
@@ -372,12 +372,9 @@ INT_PTR CALLBACK annNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (!annIsPageAutomation(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         AnnAutomationData* a = automation->autoData;
         if (code == EN_CHANGE) {
             const LONG_PTR s = editState(dialog);

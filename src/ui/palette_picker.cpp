@@ -4,6 +4,7 @@
 
 #include "automation/gesture.h"
 #include "automation/undo.h"
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/properties.h"
 #include "core/text_table.h"
@@ -112,14 +113,10 @@ void annColorPickShowRgb(HWND dialog, const RGBQUAD* palette, uint32_t entry) {
 }
 
 void annColorPickDrawGrid(HDC dc, int x, int y, int width, int height, COLORREF color) {
-    HBRUSH brush = Z_KrnCreateSolidBrush(color, __LINE__, __FILE__);
-    HPEN pen = Z_KrnCreatePen(PS_INSIDEFRAME, 3, 0, __LINE__, __FILE__);
-    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    const AnnGdiOwner<HBRUSH> brush(Z_KrnCreateSolidBrush(color, __LINE__, __FILE__));
+    const AnnGdiOwner<HPEN> pen(Z_KrnCreatePen(PS_INSIDEFRAME, 3, 0, __LINE__, __FILE__));
+    const AnnSelectGuard selectBrush(dc, brush.get()), selectPen(dc, pen.get());
     Rectangle(dc, x, y, x + width, y + height);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    Z_KrnDeleteObject(brush);
-    Z_KrnDeleteObject(pen);
 }
 
 void annColorPickDrawFocus(HDC dc, const AnnColorGridLayout* grid, uint32_t entry) {
@@ -149,11 +146,10 @@ LRESULT CALLBACK annColorPickGridProc(HWND grid, UINT message, WPARAM wParam, LP
         const POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
         const int entry = annColorPickHitTest(&p->grid, pt);
         if (entry >= 0 && uint32_t(entry) != p->selectedEntry) {
-            HDC dc = Z_KrnGetDC(grid, __LINE__, __FILE__);
-            annColorPickDrawFocus(dc, &p->grid, p->selectedEntry);
+            const AnnWindowDC dc(grid);
+            annColorPickDrawFocus(dc.get(), &p->grid, p->selectedEntry);
             p->selectedEntry = uint32_t(entry);
-            annColorPickDrawFocus(dc, &p->grid, p->selectedEntry);
-            Z_KrnReleaseDC(grid, dc);
+            annColorPickDrawFocus(dc.get(), &p->grid, p->selectedEntry);
         }
         annColorPickShowRgb(dialog, p->palette, p->selectedEntry);
         return 0;
@@ -233,6 +229,7 @@ int annTransparentColorCmd(HWND owner, AnnObject* automation) {
             }
         }
         params->index = index < params->count ? index : params->count - 1;
+        AnnGdiOwner<HPALETTE> palette;
         auto* lp = static_cast<LOGPALETTE*>(malloc(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY)));
         if (lp) {
             lp->palVersion = 0x300;
@@ -240,14 +237,14 @@ int annTransparentColorCmd(HWND owner, AnnObject* automation) {
             for (uint32_t i = 0; i < params->count; ++i)
                 lp->palPalEntry[i] = {params->palette[i].rgbRed, params->palette[i].rgbGreen,
                                       params->palette[i].rgbBlue, 0};
-            params->paletteHandle = CreatePalette(lp);
+            palette.reset(CreatePalette(lp));
+            params->paletteHandle = palette.get();
             free(lp);
         }
         params->automation = automation;
         const AnnModalLoop loop(owner, automation);
         const INT_PTR rc = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(IDD_CHOOSE_COLOR), owner,
                                            annChooseColorDlgProc, LPARAM(params.get()));
-        if (params->paletteHandle) DeleteObject(params->paletteHandle);
         if (rc != 1 || !loop.lives()) return 0;
         color = PALETTEINDEX(params->index);
     } else if (!annChooseColorTo(owner, automation, &color)) {

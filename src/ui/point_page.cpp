@@ -125,10 +125,7 @@ void writeTo(HANDLE target, const AnnPointOptions& r, uint32_t flags) {
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     AnnAutomationData* a = automation->autoData;
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnPointOptions r{};
     r.size = sizeof r;
     r.useBitmap = checked(dialog, IDC_POINT_USE_BITMAP);
@@ -207,12 +204,9 @@ INT_PTR CALLBACK annPointDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (!annIsPageAutomation(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         if (code == EN_CHANGE) {
             const LONG_PTR s = GetWindowLongPtrW(dialog, GWLP_USERDATA);
             if ((s & kReady) && id == IDC_POINT_RADIUS) SetWindowLongPtrW(dialog, GWLP_USERDATA, s | kRadiusEdited);

@@ -6,6 +6,7 @@
 
 #include <cwchar>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/notify.h"
 #include "core/text_table.h"
@@ -266,10 +267,8 @@ bool annIsCurrentTabPage(const AnnObject* automation, HWND dialog) {
 
 void annPaintSwatch(const DRAWITEMSTRUCT* item, COLORREF color) {
     if (!item) return;
-    if (HBRUSH brush = Z_KrnCreateSolidBrush(color, __LINE__, __FILE__)) {
-        FillRect(item->hDC, &item->rcItem, brush);
-        Z_KrnDeleteObject(brush);
-    }
+    if (const AnnGdiOwner<HBRUSH> brush(Z_KrnCreateSolidBrush(color, __LINE__, __FILE__)); brush)
+        FillRect(item->hDC, &item->rcItem, brush.get());
 }
 
 BOOL CALLBACK annSetChildFontProc(HWND child, LPARAM font) {
@@ -324,6 +323,13 @@ bool annIsPageAutomation(const AnnObject* automation) {
     return automation && automation->type == ANN_TYPE_AUTOMATION && automation->autoData;
 }
 
+AnnObject* annPageCommandAutomation(HWND dialog, WPARAM wParam, bool needsCurrent) {
+    AnnObject* automation = annPageAutomation(dialog);
+    if (annIsPageAutomation(automation) && (!needsCurrent || annPageCurrent(automation))) return automation;
+    if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
+    return nullptr;
+}
+
 const wchar_t* annPageText(const AnnObject* automation, int entry) { return annEffectiveAutoText(automation, entry); }
 
 void annPageInit(HWND dialog, AnnObject* automation, int caption, int ok, int cancel, int apply) {
@@ -358,6 +364,12 @@ bool annPageHasChanges(HWND dialog, AnnObject* automation) {
     // unasked would overwrite every selected object.
     (void)automation;
     return IsWindowEnabled(GetDlgItem(dialog, IDC_PROP_APPLY)) != FALSE;
+}
+
+bool annPageEndsUnchanged(HWND dialog, AnnObject* automation) {
+    if (annPageHasChanges(dialog, automation)) return false;
+    EndDialog(dialog, 1);
+    return true;
 }
 
 void annPageRefuse(HWND dialog, AnnObject* automation, int id, bool select) {

@@ -12,10 +12,11 @@
 // (ANN_FLAG_MENU_ENABLED | ANN_FLAG_RECURSE | ANN_FLAG_SELECTED) when the
 // current object is the automation, else to the automation's defaults.
 //
-// A new page plugs in with the helpers below: annPageInit for the common
-// start, annPageChanged for change tracking, annPageBeginWrite and
-// annPageWriteU32/annPageWriteTwice for OK and Apply, annPageEndWrite to
-// finish.
+// A new page plugs in with the helpers below: annPageInit and
+// annPageFinishInit for the common start, annPageCommandAutomation at the
+// head of each command, annPageChanged for change tracking,
+// annPageEndsUnchanged and annPageWriteTwice for OK and Apply, annPageApplied
+// to finish an Apply.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -69,6 +70,10 @@ void annPaintSwatch(const DRAWITEMSTRUCT* item, COLORREF color);
 AnnObject* annPageAutomation(HWND dialog);
 // True when the automation record can be used by a page.
 bool annIsPageAutomation(const AnnObject* automation);
+// The automation a page's WM_COMMAND works on (with needsCurrent, only while
+// its current object is valid too); null when it is gone, and then OK and
+// Cancel end the dialog (2) and the command writes nothing.
+AnnObject* annPageCommandAutomation(HWND dialog, WPARAM wParam, bool needsCurrent = false);
 // Stores the automation, sends the dialog font to the children and sets the
 // caption and the OK, Cancel and Apply labels from the text table.
 void annPageInit(HWND dialog, AnnObject* automation, int caption, int ok, int cancel, int apply);
@@ -81,6 +86,9 @@ void annPageApplied(HWND dialog, AnnObject* automation);
 // True when the page has something to write (Apply enabled, or the current
 // page of a tabbed dialog that edits the defaults or a selection).
 bool annPageHasChanges(HWND dialog, AnnObject* automation);
+// The start of OK and Apply: a page with nothing to write ends its dialog
+// (1) at once and gives true; false when it goes on to write.
+bool annPageEndsUnchanged(HWND dialog, AnnObject* automation);
 // A refused value: beep, focus (and select the text when asked),
 // dialogError -13.
 void annPageRefuse(HWND dialog, AnnObject* automation, int id, bool select);

@@ -17,6 +17,7 @@
 #include "measure_ids.h"
 #include "ui/name_page.h"
 #include "ui/nodes_page.h"
+#include "ui/password_dialog.h"
 #include "ui/palette_picker.h"
 #include "ui/point_page.h"
 #include "ui/property_dialog.h"

@@ -79,10 +79,7 @@ int writeKeepingRadius(AnnObject* o, void* context) {
 
 // OK and Apply: TRUE when the dialog ended or refused, FALSE after an Apply.
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     wchar_t text[kAbbrevChars + 1] = {};
     uint32_t precision = 0;
@@ -135,11 +132,8 @@ INT_PTR CALLBACK annProtractorDlgProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG: init(dialog, reinterpret_cast<AnnObject*>(lParam)); return FALSE;
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
-        if (!annIsPageAutomation(automation)) {
-            if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         if (code == EN_CHANGE || (id == IDC_MEAS_UNIT && code == CBN_SELCHANGE)) {
             annPageChanged(dialog, automation);

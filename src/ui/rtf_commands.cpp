@@ -7,6 +7,7 @@
 
 #include <cwchar>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/rich_edit.h"
 #include "core/text_table.h"
@@ -194,20 +195,18 @@ void annRtfEditDrawColorItem(const DRAWITEMSTRUCT* di) {
         SelectObject(dc, GetStockObject(BLACK_PEN));
         Ellipse(dc, r.left + 3, r.top + 6, r.left + 11, r.bottom - 6);
     }
-    HPEN pen = CreatePen(PS_SOLID, 0, GetSysColor(COLOR_MENU));
-    HBRUSH back = CreateSolidBrush(GetSysColor((di->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
-    HBRUSH swatch = CreateSolidBrush(COLORREF(di->itemData));
-    SelectObject(dc, pen);
-    SelectObject(dc, back);
+    const AnnGdiOwner<HPEN> pen(Z_KrnCreatePen(PS_SOLID, 0, GetSysColor(COLOR_MENU), __LINE__, __FILE__));
+    const AnnGdiOwner<HBRUSH> back(Z_KrnCreateSolidBrush(
+        GetSysColor((di->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU), __LINE__, __FILE__));
+    const AnnGdiOwner<HBRUSH> swatch(Z_KrnCreateSolidBrush(COLORREF(di->itemData), __LINE__, __FILE__));
+    SelectObject(dc, pen.get());
+    SelectObject(dc, back.get());
     Rectangle(dc, r.left + 14, r.top, r.right, r.bottom);
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
     Rectangle(dc, r.left + 17, r.top + 3, r.right - 3, r.bottom - 3);
-    SelectObject(dc, swatch);
+    SelectObject(dc, swatch.get());
     Rectangle(dc, r.left + 19, r.top + 5, r.right - 5, r.bottom - 5);
     RestoreDC(dc, saved);
-    DeleteObject(swatch);
-    DeleteObject(back);
-    DeleteObject(pen);
 }
 
 void annRtfEditTooltip(NMTTDISPINFOW* info) {

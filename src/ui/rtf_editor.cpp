@@ -24,8 +24,14 @@
 #include "zwkrn.h"
 
 namespace {
-// Set when the edit window begins closing, reset when an edit window is made.
-bool g_closing = false;
+// Carried by an edit window from the moment it begins closing until the
+// close is done or given up.
+const wchar_t kClosingProperty[] = L"ZWANN14RICHCLOSING";
+
+void setClosing(HWND wnd, bool closing) {
+    if (closing) SetPropW(wnd, kClosingProperty, HANDLE(1));
+    else RemovePropW(wnd, kClosingProperty);
+}
 
 uint64_t contentHash(const uint8_t* bytes, uint32_t n) {
     uint64_t h = 1469598103934665603ull;
@@ -90,7 +96,7 @@ void keepAfterFailedWrite(AnnObject* automation, AnnObject* obj) {
     for (HWND w : {edit, e.frame})
         while (isWindow(w) && PeekMessageW(&m, w, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
         }
-    g_closing = false;
+    setClosing(edit, false);
     const uint32_t saved = e.keepOpen;
     e.keepOpen = 1;
     MessageBoxW(owner, L"The text could not be stored in the annotation (not enough memory). The editor stays open "
@@ -413,15 +419,16 @@ bool annRtfEditClose(AnnObject* automation, bool write) { return closeEditor(aut
 
 LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     // A release closes the editor at once even while a close is on its way.
-    if (g_closing && (msg == WM_ACTIVATE || msg == WM_SETFOCUS || msg == WM_SETCURSOR || msg == WM_NOTIFY))
+    if (GetPropW(wnd, kClosingProperty) &&
+        (msg == WM_ACTIVATE || msg == WM_SETFOCUS || msg == WM_SETCURSOR || msg == WM_NOTIFY))
         return 0;
     switch (msg) {
     case WM_CREATE:
         SetWindowLongPtrW(wnd, GWLP_USERDATA,
                           LONG_PTR(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
-        g_closing = false;
         return 0;
     case WM_DESTROY:
+        setClosing(wnd, false);
         Z_KrnUntrack(ZWKRN_KIND_WINDOW, wnd);
         return 0;
     case WM_CLOSE: {
@@ -441,11 +448,11 @@ LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM l
         auto* a = reinterpret_cast<AnnObject*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
         if (a && a->type == ANN_TYPE_AUTOMATION && a->autoData && a->autoData->rtfEditor.editedObject &&
             a->autoData->rtfEditor.editedObject->editorParent == wnd) {
-            g_closing = true;
+            setClosing(wnd, true);
             // A released automation writes nothing; a released object is no
             // longer live and takes nothing either.
             closeEditor(a, annIsLiveObject(a), true);
-            g_closing = false;
+            if (IsWindow(wnd)) setClosing(wnd, false);
         } else {
             SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
             DestroyWindow(wnd);
@@ -464,7 +471,7 @@ LRESULT CALLBACK annRtfEditParentWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM l
         if (LOWORD(wp) == WA_INACTIVE && !keepsEditorOpen(e, reinterpret_cast<HWND>(lp), wnd) && !e.keepOpen) {
             postClose(wnd);
             postClose(e.frame);
-            g_closing = true;
+            setClosing(wnd, true);
         }
         return 0;
     case WM_SETFOCUS:

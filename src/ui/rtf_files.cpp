@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/rich_edit.h"
 #include "core/text_table.h"
@@ -15,6 +16,8 @@
 namespace {
 bool isWindow(HWND w) { return w && IsWindow(w); }
 
+// The writer of saved files, one for the process (a test may put another in
+// its place).
 AnnRtfFileWriteFn g_write = Z_KrnFdWrite;
 
 struct FileCookie {
@@ -207,10 +210,7 @@ void annRtfEditChooseFont(HWND frame) {
     if (!control) return;
     AnnRtfEditorState& e = a->autoData->rtfEditor;
     int dpi = 96;
-    if (HDC dc = GetDC(frame)) {
-        dpi = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(frame, dc);
-    }
+    if (const AnnWindowDC dc(frame); dc) dpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
     CHARFORMAT2W cf = {};
     cf.cbSize = sizeof cf;
     cf.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BACKCOLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;

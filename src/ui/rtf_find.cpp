@@ -14,11 +14,13 @@
 #include "core/text_table.h"
 
 namespace {
-// The dialogs' records outlive the calls that open them.
+// The common dialogs read their records for as long as they live, which may
+// be past the end of the automation that opened them: the records are kept
+// for the process, one for Find and one for Replace.
 FINDREPLACEW g_findRecord, g_replaceRecord;
-HHOOK g_hook = nullptr;
-HWND g_hookDialog = nullptr;   // the dialog that installed the hook
-HWND g_activeDialog = nullptr; // the dialog initialised last
+// A dialog carries the thread message hook it installed. Windows runs the
+// hook for the whole thread, so the hook finds the dialog from each message.
+const wchar_t kHookProperty[] = L"ZWANN14RICHFINDHOOK";
 
 constexpr DWORD kKeptFlags = FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD;
 constexpr WORD kBufferChars = 160;
@@ -28,23 +30,20 @@ bool isWindow(HWND w) { return w && IsWindow(w); }
 LRESULT CALLBACK msgHook(int code, WPARAM wp, LPARAM lp) {
     if (code == HC_ACTION && wp == PM_REMOVE) {
         auto* m = reinterpret_cast<MSG*>(lp);
-        if (m && m->message >= WM_KEYFIRST && m->message <= 0x108 && isWindow(g_activeDialog) &&
-            IsDialogMessageW(g_activeDialog, m)) {
+        const bool key = m && m->message >= WM_KEYFIRST && m->message <= 0x108;
+        HWND dialog = key && m->hwnd ? GetAncestor(m->hwnd, GA_ROOT) : nullptr;
+        if (dialog && GetPropW(dialog, kHookProperty) && IsDialogMessageW(dialog, m)) {
             m->message = 0;
             m->wParam = 0;
             m->lParam = 0;
         }
     }
-    return CallNextHookEx(g_hook, code, wp, lp);
+    return CallNextHookEx(nullptr, code, wp, lp);
 }
 
-// Only the dialog that set the hook takes it away.
+// The dialog's hook goes with it.
 void unhookFor(HWND dialog) {
-    if (g_hook && (dialog == nullptr || dialog == g_hookDialog)) {
-        UnhookWindowsHookEx(g_hook);
-        g_hook = nullptr;
-        g_hookDialog = nullptr;
-    }
+    if (HHOOK hook = static_cast<HHOOK>(RemovePropW(dialog, kHookProperty))) UnhookWindowsHookEx(hook);
 }
 
 UINT_PTR CALLBACK dlgHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -61,10 +60,9 @@ UINT_PTR CALLBACK dlgHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             }
         }
         ShowWindow(dlg, SW_SHOW);
-        g_activeDialog = dlg;
-        unhookFor(nullptr);
-        g_hook = SetWindowsHookExW(WH_GETMESSAGE, msgHook, nullptr, GetCurrentThreadId());
-        g_hookDialog = g_hook ? dlg : nullptr;
+        unhookFor(dlg);
+        if (HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, msgHook, nullptr, GetCurrentThreadId()))
+            SetPropW(dlg, kHookProperty, hook);
         return 0;
     }
     case WM_COMMAND:
@@ -78,7 +76,6 @@ UINT_PTR CALLBACK dlgHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             if (e.replaceDialog == dlg) e.replaceDialog = nullptr;
         }
         unhookFor(dlg);
-        if (msg == WM_DESTROY && g_activeDialog == dlg) g_activeDialog = nullptr;
         return 0;
     }
     case WM_ACTIVATE: {

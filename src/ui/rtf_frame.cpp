@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/text_table.h"
 #include "rtf_editor_ids.h"
@@ -231,15 +232,12 @@ int annRtfEditCreateFrame(HWND host, AnnObject* a) {
     SendMessageW(e.sizeCombo, WM_SETFONT, WPARAM(e.comboFont), 0);
 
     SendMessageW(e.fontCombo, CB_RESETCONTENT, 0, 0);
-    if (HDC dc = GetDC(nullptr)) {
-        FontFill fill{e.fontCombo, false};
-        EnumFontFamiliesW(dc, nullptr, addFontProc, LPARAM(&fill));
-        ReleaseDC(nullptr, dc);
-        if (fill.full) {
-            wchar_t text[256] = {};
-            LoadStringW(annModuleInstance(), IDS_RTF_FONTS_FULL, text, 256);
-            MessageBoxW(e.frame, text, L"Note", MB_ICONHAND);
-        }
+    FontFill fill{e.fontCombo, false};
+    if (const AnnWindowDC screen(nullptr); screen) EnumFontFamiliesW(screen.get(), nullptr, addFontProc, LPARAM(&fill));
+    if (fill.full) {
+        wchar_t text[256] = {};
+        LoadStringW(annModuleInstance(), IDS_RTF_FONTS_FULL, text, 256);
+        MessageBoxW(e.frame, text, L"Note", MB_ICONHAND);
     }
     SendMessageW(e.sizeCombo, CB_RESETCONTENT, 0, 0);
     for (int size : kSizes) {

@@ -81,10 +81,7 @@ bool readChecked(HWND dialog, AnnObject* automation, int id, uint32_t low, uint3
 }
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     AnnAutomationData* a = automation->autoData;
     AnnSnapGrid grid = a->snapGridWork;
     if (!readChecked(dialog, automation, IDC_GRID_LENGTH, kMinLength, kMaxLength, &grid.gridLength) ||
@@ -129,12 +126,9 @@ INT_PTR CALLBACK annSnapToGridDlgProc(HWND dialog, UINT message, WPARAM wParam, 
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam);
-        if (!annIsPageAutomation(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         AnnSnapGrid& w = automation->autoData->snapGridWork;
         switch (id) {
         case IDC_GRID_SHOW: w.show = checked(dialog, id); break;

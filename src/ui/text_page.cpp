@@ -186,10 +186,7 @@ void insertToken(HWND dialog, AnnObject* automation) {
 
 BOOL write(HWND dialog, AnnObject* automation, bool ok) {
     AnnAutomationData* a = automation->autoData;
-    if (!annPageHasChanges(dialog, automation)) {
-        EndDialog(dialog, 1);
-        return TRUE;
-    }
+    if (annPageEndsUnchanged(dialog, automation)) return TRUE;
     const uint32_t align = IsDlgButtonChecked(dialog, IDC_TEXT_ALIGN_RIGHT)    ? 3
                            : IsDlgButtonChecked(dialog, IDC_TEXT_ALIGN_CENTER) ? 2
                                                                                : 1;
@@ -350,12 +347,9 @@ INT_PTR CALLBACK annTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_COMMAND: {
-        AnnObject* automation = annPageAutomation(dialog);
+        AnnObject* automation = annPageCommandAutomation(dialog, wParam, true);
+        if (!automation) return FALSE;
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (!annIsPageAutomation(automation) || !annPageCurrent(automation)) {
-            if (id == IDCANCEL || id == IDOK) EndDialog(dialog, 2);
-            return FALSE;
-        }
         AnnAutomationData* a = automation->autoData;
         const AnnObject* current = annPageCurrent(automation);
         if (code == EN_CHANGE) {

@@ -7,6 +7,7 @@
 
 #include <cwchar>
 
+#include "core/gdi.h"
 #include "core/library.h"
 #include "core/strip_ampersands.h"
 #include "core/text_table.h"
@@ -17,8 +18,13 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;  // 0x80C80000
 const wchar_t* const kClassic = L"ZWANN12NTOOLBAR";
 const wchar_t* const kFlat = L"ZWANN14NTOOLBAR2";
 
-// The status of the last WM_CREATE that failed, for the creating export.
-int g_createStatus = ANN_SUCCESS;
+// While the export creates a tool bar, the parent window carries where the
+// status of a failed WM_CREATE goes.
+const wchar_t kCreateStatusProperty[] = L"ZWANN11NTBCREATE";
+
+void setCreateStatus(const CREATESTRUCTW* cs, int rc) {
+    if (auto* status = static_cast<int*>(GetPropW(cs->hwndParent, kCreateStatusProperty))) *status = rc;
+}
 
 DWORD exStyle() { return annWindowsVersion().dwMajorVersion >= 4 ? WS_EX_TOOLWINDOW : 0; }
 
@@ -171,7 +177,7 @@ void freeState(HWND wnd, AnnToolBarState* s) {
 LRESULT onCreate(HWND wnd, const CREATESTRUCTW* cs) {
     auto* s = static_cast<AnnToolBarState*>(KRN_GALLOCPTRZ(1, sizeof(AnnToolBarState)));
     if (!s) {
-        g_createStatus = ANN_ERR_NO_MEMORY;
+        setCreateStatus(cs, ANN_ERR_NO_MEMORY);
         return -1;
     }
     SetWindowLongPtrW(wnd, 0, LONG_PTR(s));
@@ -190,7 +196,7 @@ LRESULT onCreate(HWND wnd, const CREATESTRUCTW* cs) {
         rc = annToolBarSetButtons(s, ANN_TOOLBAR_DEFAULT_COUNT, annToolBarDefaultButtons());
     if (rc != ANN_SUCCESS) {
         freeState(wnd, s);
-        g_createStatus = rc;
+        setCreateStatus(cs, rc);
         return -1;
     }
     s->tooltip = Z_KrnCreateWindowEx(0, TOOLTIPS_CLASSW, L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -563,20 +569,18 @@ int annToolBarCreate(HWND parent, const POINT* point, uint32_t align, BOOL visib
     if (at.y >= sh) at.y = sh - H;
     uint32_t countArg = count;
     AnnToolBarCreateParams params = {&countArg, buttons, parent};
-    g_createStatus = ANN_SUCCESS;
+    int createStatus = ANN_SUCCESS;
+    SetPropW(parent, kCreateStatusProperty, &createStatus);
     HWND wnd = Z_KrnCreateWindowEx(ex, style == ANN_TOOLBAR_FLAT ? kFlat : kClassic, L"", kStyle, at.x, at.y, W, H,
                                    parent, nullptr, annModuleInstance(), &params, __LINE__, __FILE__);
-    if (!wnd) {
-        const int rc = g_createStatus != ANN_SUCCESS ? g_createStatus : ANN_ERR_NO_MEMORY;
-        g_createStatus = ANN_SUCCESS;
-        return rc;
-    }
+    RemovePropW(parent, kCreateStatusProperty);
+    if (!wnd) return createStatus != ANN_SUCCESS ? createStatus : ANN_ERR_NO_MEMORY;
     Z_KrnUntrack(ZWKRN_KIND_WINDOW, wnd);  // the host owns it and destroys it
     *out = wnd;
     {
-        HDC dc = GetDC(parent);
-        const bool palette = dc && GetDeviceCaps(dc, NUMCOLORS) != -1 && (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
-        if (dc) ReleaseDC(parent, dc);
+        bool palette = false;
+        if (const AnnWindowDC dc(parent); dc)
+            palette = GetDeviceCaps(dc.get(), NUMCOLORS) != -1 && (GetDeviceCaps(dc.get(), RASTERCAPS) & RC_PALETTE);
         if (palette) {
             // Palette screens: white cells for every later window of the class too.
             HBRUSH white = Z_KrnCreateSolidBrush(RGB(255, 255, 255), __LINE__, __FILE__);

@@ -15,7 +15,9 @@ ZwBitmap* zw(AnnBitmap* b) { return reinterpret_cast<ZwBitmap*>(b); }
 const ZwBitmap* zw(const AnnBitmap* b) { return reinterpret_cast<const ZwBitmap*>(b); }
 
 // The sub-tools of the rubber-stamp group: stamp tools 29 to 54, labelled
-// by text entries 78 to 103.
+// by text entries 78 to 103. Like the default buttons and the strips below,
+// they are made once for the process: every tool bar and every host that
+// asked for the default list reads the same tables.
 constexpr uint32_t kFirstStampTool = ANN_TOOL_STAMP_FIRST, kStampTools = 26;
 constexpr int32_t kFirstStampLabel = 78;
 AnnToolBarSubTool g_stampTools[kStampTools];
@@ -52,7 +54,7 @@ Strip g_strips[3] = {{IDB_TOOLBAR_CLASSIC, 16, 15, {}, false},
                      {IDB_TOOLBAR_FLAT, 24, 24, {}, false},
                      {IDB_TOOLBAR_FLAT_CHECKED, 24, 24, {}, false}};
 enum { STRIP_CLASSIC = 0, STRIP_FLAT = 1, STRIP_FLAT_CHECKED = 2 };
-bool g_hooked = false;
+bool g_hooked = false;  // the strips are freed when the library ends
 
 void freeStrips() {
     for (Strip& s : g_strips) {

@@ -32,7 +32,7 @@ AnnVideoPlayParams* paramsOf(HWND dialog) {
 // The automation whose texts the dialog shows, or null for the process-wide ones.
 AnnObject* automationOf(const AnnVideoPlayParams* p) {
     AnnObject* a = nullptr;
-    if (p && p->automation && annLockObject(p->automation, &a) == ANN_SUCCESS && a->type == ANN_TYPE_AUTOMATION)
+    if (p && p->automation && annLockAutomation(p->automation, &a) == ANN_SUCCESS)
         return a;
     return nullptr;
 }

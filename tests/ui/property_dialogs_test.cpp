@@ -21,6 +21,7 @@
 #include "ui/fill_page.h"
 #include "ui/line_page.h"
 #include "ui/nodes_page.h"
+#include "ui/password_dialog.h"
 #include "ui/property_dialog.h"
 #include "dialog_script.h"
 #include "zwann.h"

@@ -695,6 +695,32 @@ TEST_F(RtfEditor, FindNextThroughTheRealDialog) {
     EXPECT_TRUE(IsWindow(frame()));
 }
 
+// The find dialog is modeless: its keys reach it through the editor's
+// message hook, in whatever loop pumps the thread's messages.
+TEST_F(RtfEditor, FindDialogTakesItsKeysInAnyMessageLoop) {
+    HANDLE h = makeRich(L"{\\rtf1 abcabc}", 20, 250);
+    ASSERT_EQ(1, open(h));
+    select(control(), 4, 4);
+    command(ANN_RTF_FIND);
+    HWND dlg = state().findDialog;
+    ASSERT_TRUE(IsWindow(dlg));
+    BoxCloser closer;
+    closer.spare.push_back(dlg);
+    HWND what = GetDlgItem(dlg, 1152);
+    SetDlgItemTextW(dlg, 1152, L"abc");
+    SetFocus(what);
+    // Enter in the text box presses the default button, Find Next.
+    PostMessageW(what, WM_KEYDOWN, VK_RETURN, 1);
+    pump(2);
+    CHARRANGE sel = {};
+    SendMessageW(control(), EM_EXGETSEL, 0, LPARAM(&sel));
+    EXPECT_EQ(0, sel.cpMin);
+    EXPECT_EQ(3, sel.cpMax);
+    PostMessageW(dlg, WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_FALSE(IsWindow(dlg));
+}
+
 TEST_F(RtfEditor, FontDialogAndTooltips) {
     HANDLE h = makeRich(L"{\\rtf1 {\\b Heavy}}", 20, 250);
     ASSERT_EQ(1, open(h));
