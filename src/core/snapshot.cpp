@@ -69,11 +69,98 @@ struct IdAt {
     uint32_t objectId, index;
 };
 
+// An object of the live tree in order, with its depth below the root.
+struct Met {
+    const AnnObject* live;
+    uint32_t depth;
+};
+
+// Each object and then its descendants; false when out of memory.
+bool walk(const AnnObject* root, Met** out, uint32_t* count) {
+    *out = nullptr;
+    *count = 0;
+    Met* met = nullptr;
+    uint32_t n = 0, capacity = 0, depth = 0;
+    for (const AnnObject* o = root->firstChild; o;) {
+        if (n == capacity) {
+            capacity = capacity ? capacity * 2 : 1024;
+            auto* grown = static_cast<Met*>(KRN_ALLOC(capacity, sizeof(Met)));
+            if (!grown) {
+                if (met) KRN_FREE(met);
+                return false;
+            }
+            if (met) {
+                std::memcpy(grown, met, n * sizeof(Met));
+                KRN_FREE(met);
+            }
+            met = grown;
+        }
+        met[n++] = Met{o, depth};
+        if (o->firstChild) {
+            o = o->firstChild;
+            ++depth;
+            continue;
+        }
+        while (o != root && !o->nextSibling) {
+            o = o->parent;
+            --depth;
+        }
+        o = o == root ? nullptr : o->nextSibling;
+    }
+    *out = met;
+    *count = n;
+    return true;
+}
+
+// Which objects equal the previous snapshot's record at the same place: the
+// one pass over the whole page that a snapshot costs, shared among a few
+// threads (it only reads).
+struct CompareRange {
+    const Met* met;
+    const AnnSnapshot* prev;
+    uint8_t* same;
+    uint32_t from, to;
+};
+
+DWORD WINAPI compareRange(void* context) {
+    const auto* r = static_cast<const CompareRange*>(context);
+    for (uint32_t i = r->from; i < r->to; ++i) {
+        const Slot& slot = slotAt(r->prev, i);
+        r->same[i] = slot.objectId == r->met[i].live->objectId && annSameAsCopy(r->met[i].live, slot.frozen->record);
+    }
+    return 0;
+}
+
+void compareInPlace(const Met* met, uint32_t count, const AnnSnapshot* prev, uint8_t* same) {
+    constexpr uint32_t kMaxThreads = 4, kPerThread = 1024;
+    const uint32_t n = std::min(count, prev->count);
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const uint32_t parts =
+        std::max(1u, std::min({kMaxThreads, uint32_t(info.dwNumberOfProcessors), n / kPerThread}));
+    CompareRange ranges[kMaxThreads];
+    HANDLE threads[kMaxThreads];
+    uint32_t started = 0;
+    for (uint32_t k = 0; k < parts; ++k) ranges[k] = CompareRange{met, prev, same, n / parts * k, n / parts * (k + 1)};
+    ranges[parts - 1].to = n;
+    for (uint32_t k = 1; k < parts; ++k)
+        if (HANDLE t = CreateThread(nullptr, 0, compareRange, &ranges[k], 0, nullptr))
+            threads[started++] = t;
+        else
+            compareRange(&ranges[k]);
+    compareRange(&ranges[0]);
+    if (started) WaitForMultipleObjects(started, threads, TRUE, INFINITE);
+    for (uint32_t k = 0; k < started; ++k) CloseHandle(threads[k]);
+}
+
 // Fills a new snapshot object by object in tree order, taking each record
 // from the previous snapshot when it is unchanged there.
 class Builder {
 public:
-    Builder(AnnSnapshot* s, const AnnSnapshot* previous) : s_(s), prev_(previous) {}
+    // same: for each object, whether it equals the previous snapshot's record
+    // at the same place (null: not known).
+    Builder(AnnSnapshot* s, const AnnSnapshot* previous, const uint8_t* same)
+        : s_(s), prev_(previous), same_(same) {}
     ~Builder() {
         if (run_) {
             dropUnlisted();
@@ -89,7 +176,11 @@ public:
             if (!(run_ = static_cast<Run*>(KRN_ALLOC(1, sizeof(Run))))) return false;
             run_->count = 0;
         }
-        Frozen* f = reuse(live, s_->count);
+        // An object found equal in place is taken without reading its record again.
+        const uint32_t index = s_->count;
+        const bool known = shift_ == 0 && same_ && index < prev_->count && same_[index];
+        Frozen* f = known ? slotAt(prev_, index).frozen : reuse(live, index);
+        const uint32_t objectId = known ? slotAt(prev_, index).objectId : live->objectId;
         if (!f) {
             AnnObject* copy;
             if (annCopyUnregistered(live, &copy) != ANN_SUCCESS) return false;
@@ -99,10 +190,10 @@ public:
             }
             *f = Frozen{copy, 0};
         }
-        run_->slots[run_->count++] = Slot{f, live->objectId, depth};
+        run_->slots[run_->count++] = Slot{f, objectId, depth};
         ++s_->count;
         s_->maxDepth = std::max(s_->maxDepth, depth);
-        s_->maxId = std::max(s_->maxId, live->objectId);
+        s_->maxId = std::max(s_->maxId, objectId);
         return run_->count < kRun || closeRun();
     }
 
@@ -117,8 +208,10 @@ private:
         const int64_t at = int64_t(index) + shift_;
         if (at >= 0 && at < int64_t(prev_->count)) {
             const Slot& slot = slotAt(prev_, uint32_t(at));
-            if (slot.objectId == live->objectId)
-                return annSameAsCopy(live, slot.frozen->record) ? slot.frozen : nullptr;
+            if (slot.objectId == live->objectId) {
+                const bool known = same_ && shift_ == 0;
+                return (known ? same_[index] : annSameAsCopy(live, slot.frozen->record)) ? slot.frozen : nullptr;
+            }
         }
         if (live->objectId > prev_->maxId || !indexPrevious()) return nullptr;
         const IdAt* end = byId_ + prev_->count;
@@ -186,6 +279,7 @@ private:
 
     AnnSnapshot* s_;
     const AnnSnapshot* prev_;
+    const uint8_t* same_;
     Run* run_ = nullptr;
     IdAt* byId_ = nullptr;
     int64_t shift_ = 0;
@@ -201,26 +295,19 @@ int annTakeSnapshot(const AnnObject* root, AnnSnapshot* previous, AnnSnapshot** 
         freeSnapshot(s);
         return ANN_ERR_NO_MEMORY;
     }
-    bool ok = true;
-    {
-        Builder b(s, previous);
-        // Each object, then its descendants.
-        uint32_t depth = 0;
-        const AnnObject* o = root->firstChild;
-        while (o && (ok = b.add(o, depth))) {
-            if (o->firstChild) {
-                o = o->firstChild;
-                ++depth;
-                continue;
-            }
-            while (o != root && !o->nextSibling) {
-                o = o->parent;
-                --depth;
-            }
-            o = o == root ? nullptr : o->nextSibling;
-        }
+    Met* met;
+    uint32_t count;
+    bool ok = walk(root, &met, &count);
+    uint8_t* same = nullptr;
+    if (ok && previous && count && previous->count && (same = static_cast<uint8_t*>(KRN_ALLOC(count, 1))))
+        compareInPlace(met, count, previous, same);
+    if (ok) {
+        Builder b(s, previous, same);
+        for (uint32_t i = 0; ok && i < count; ++i) ok = b.add(met[i].live, met[i].depth);
         ok = ok && b.finish();
     }
+    if (same) KRN_FREE(same);
+    if (met) KRN_FREE(met);
     if (!ok) {
         freeSnapshot(s);
         return ANN_ERR_NO_MEMORY;

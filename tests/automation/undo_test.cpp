@@ -440,9 +440,10 @@ TEST_F(UndoTest, EveryStepRestoresFieldsTheDiffDoesNotCompare) {
 
 // A step holds what changed since the step before it, not a copy of the page;
 // objects inserted, removed or moved in the order before the change are found
-// again, and undo restores that order.
+// again, and undo restores that order. The page is large enough for the
+// comparison to be shared among threads.
 TEST_F(UndoTest, AStepHoldsWhatChanged) {
-    constexpr int kObjects = 700;
+    constexpr int kObjects = 2100;
     for (int i = 0; i < kObjects; ++i) add(i % 2 ? ANN_TYPE_ELLIPSE : ANN_TYPE_RECTANGLE);
     auto ids = [&] {
         std::vector<uint32_t> v;
