@@ -240,7 +240,6 @@ int annAutoUndo(AnnObject* automation) {
 
     if (container->cont.playingAudio) annStopAudio(container, 2);
     annDestroyObjects(container, ANN_FLAG_SILENT | ANN_FLAG_RECURSE | ANN_FLAG_CHILDREN, 0, ANN_MENU_NONE);
-    snapshot->automation = nullptr;
     annInsertObject(container, snapshot, ANN_FLAG_SILENT | ANN_FLAG_NOCONTAINER, ANN_MENU_NONE, nullptr);
 
     popNewest(a);
