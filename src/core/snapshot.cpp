@@ -132,7 +132,7 @@ DWORD WINAPI compareRange(void* context) {
 }
 
 void compareInPlace(const Met* met, uint32_t count, const AnnSnapshot* prev, uint8_t* same) {
-    constexpr uint32_t kMaxThreads = 4, kPerThread = 1024;
+    constexpr uint32_t kMaxThreads = 4, kPerThread = 512;
     const uint32_t n = std::min(count, prev->count);
     SYSTEM_INFO info;
     GetSystemInfo(&info);

@@ -443,7 +443,7 @@ TEST_F(UndoTest, EveryStepRestoresFieldsTheDiffDoesNotCompare) {
 // again, and undo restores that order. The page is large enough for the
 // comparison to be shared among threads.
 TEST_F(UndoTest, AStepHoldsWhatChanged) {
-    constexpr int kObjects = 2100;
+    constexpr int kObjects = 1100;
     for (int i = 0; i < kObjects; ++i) add(i % 2 ? ANN_TYPE_ELLIPSE : ANN_TYPE_RECTANGLE);
     auto ids = [&] {
         std::vector<uint32_t> v;
@@ -480,4 +480,57 @@ TEST_F(UndoTest, AStepHoldsWhatChanged) {
     ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
     ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
     EXPECT_EQ(original, ids());
+}
+
+// A host that answers an undo's notifications (the undo event before it, the
+// objects it takes away, brings back and changes) by clearing the history,
+// undoing again, or destroying the automation, the root or the object it is
+// told of: the undo ends without a fault or a leak. The `reentry_heap` test
+// runs it under Wine's heap checking.
+TEST(Reentry, UndoSurvivesTheHostWhileItIsTold) {
+    enum Act { ClearHistory, UndoAgain, DestroyAutomation, DestroyRoot, DestroyTold };
+    const char* names[] = {"clear the history", "undo again", "destroy the automation", "destroy the root",
+                           "destroy the object told of"};
+    for (uint32_t code : {uint32_t(ANN_NOTIFY_EVENT), uint32_t(ANN_NOTIFY_REMOVED), uint32_t(ANN_NOTIFY_INSERTED),
+                          uint32_t(ANN_NOTIFY_OBJECT_CHANGED)}) {
+        for (int act = ClearHistory; act <= DestroyTold; ++act) {
+            const int objects = annLiveObjectCount();
+            KrnGuard guard;
+            {
+                HostWindow host;
+                HANDLE automation = nullptr, root = nullptr;
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation));
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), nullptr, 1, &root));
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnSetAutoContainer(automation, root));
+                HANDLE kept = nullptr, deleted = nullptr, drawn = nullptr;
+                Z_AnnCreateItem(root, ANN_TYPE_RECTANGLE, 1, &kept);
+                Z_AnnCreateItem(root, ANN_TYPE_ELLIPSE, 1, &deleted);
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUndoDepth(automation, 4));
+                Z_AnnAddUndoNode(automation);
+                Z_AnnAddUndoNode(automation);
+                Z_AnnSetForeColor(kept, 0x00FF00, 0);
+                Z_AnnDestroy(deleted, 0);
+                Z_AnnCreateItem(root, ANN_TYPE_LINE, 1, &drawn);
+                bool done = false;
+                host.onNotify([&](uint32_t got, LPARAM lParam) {
+                    if (done || got != code) return;
+                    done = true;
+                    switch (act) {
+                    case ClearHistory: Z_AnnSetUndoDepth(automation, 0); break;
+                    case UndoAgain: Z_AnnUndo(automation); break;
+                    case DestroyAutomation: Z_AnnDestroy(automation, 0); automation = nullptr; break;
+                    case DestroyRoot: Z_AnnDestroy(root, 0); root = nullptr; break;
+                    default: Z_AnnDestroy(got == ANN_NOTIFY_EVENT ? kept : HANDLE(lParam), 0); break;
+                    }
+                });
+                Z_AnnUndo(automation);
+                host.onNotify(nullptr);
+                EXPECT_TRUE(done) << names[act] << " at code " << code;
+                if (automation) Z_AnnUndo(automation);
+                Z_AnnDestroy(automation, 0);
+                Z_AnnDestroy(root, 0);
+            }
+            EXPECT_EQ(objects, annLiveObjectCount()) << names[act] << " at code " << code;
+        }
+    }
 }
