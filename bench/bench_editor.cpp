@@ -5,7 +5,8 @@
 // target: hovering (WM_SETCURSOR then WM_MOUSEMOVE, as Windows sends them),
 // the moves of a drag, a press that selects an object, a press on one already
 // selected, and the release after a drag; then the same press and release
-// with undo depth 4, and the private memory an undo step holds.
+// with undo depth 4, and the private memory the first undo step and each
+// step after it hold.
 #include <windows.h>
 
 #include <cstdio>
@@ -215,20 +216,28 @@ void benchEditor(const Context& c) {
         Scene scene(c.tree->root(), w, kDepth);
         if (scene.ok() && !at.empty()) {
             Gestures g;
+            // The first step keeps a copy of the page, which the steps after
+            // it share but for what they changed: the two are told apart.
             const size_t before = privateBytes();
-            for (const auto& [p, obj] : at) gesture(w, p, &g);
+            size_t afterFirst = before;
+            for (size_t i = 0; i < at.size(); ++i) {
+                gesture(w, at[i].first, &g);
+                if (i == 0) afterFirst = privateBytes();
+            }
             const size_t after = privateBytes();
             const uint32_t levels = scene.undoLevels();
             printFigure(c.objects, "editor, undo depth 4: press selecting an object", medianOf(g.selectPress),
                         floorName, target(20));
             printFigure(c.objects, "editor, undo depth 4: release after a drag", medianOf(g.release), floorName,
                         target(10));
-            const double perStep = levels && after > before ? double(after - before) / levels / 1024.0 : 0.0;
-            char text[160];
+            const double first = afterFirst > before ? double(afterFirst - before) / 1024.0 : 0.0;
+            const double perStep =
+                at.size() > 1 && after > afterFirst ? double(after - afterFirst) / double(at.size() - 1) / 1024.0 : 0.0;
+            char text[200];
             std::snprintf(text, sizeof text,
-                          "(undo depth %u: %u steps held, private memory grew by %.0f KB a step; each step moves one "
-                          "object)",
-                          unsigned(kDepth), unsigned(levels), perStep);
+                          "(undo depth %u: %u steps held; private memory grew by %.0f KB with the first step and by "
+                          "%.0f KB a step after it; each step moves one object)",
+                          unsigned(kDepth), unsigned(levels), first, perStep);
             printPhaseNote(c.objects, "editor", text);
         }
     }

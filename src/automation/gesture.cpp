@@ -6,6 +6,7 @@
 
 #include "automation/subclass.h"
 #include "automation/undo.h"
+#include "core/snapshot.h"
 #include "zwann/define.h"
 
 namespace {
@@ -16,19 +17,20 @@ void preOrder(AnnObject* first, std::vector<AnnObject*>& out) {
     }
 }
 
-bool sameTree(AnnObject* live, AnnObject* copy) {
-    std::vector<AnnObject*> a, b;
+bool sameTree(AnnObject* live, const AnnSnapshot* copy) {
+    std::vector<AnnObject*> a;
     preOrder(live->firstChild, a);
-    preOrder(copy->firstChild, b);
-    if (a.size() != b.size() || annCompareObjects(live, copy)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i]->objectId != b[i]->objectId || annCompareObjects(a[i], b[i])) return false;
+    if (a.size() != annSnapshotCount(copy) || annCompareObjects(live, annSnapshotRoot(copy))) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const AnnObject* b = annSnapshotRecord(copy, uint32_t(i));
+        if (a[i]->objectId != b->objectId || annCompareObjects(a[i], b)) return false;
+    }
     return true;
 }
 }  // namespace
 
 void annGestureBegin(HWND window, AnnObject* automation, AnnObject* root) {
-    automation->autoData->gesture = AnnGesture{window, annObjectHandle(root), nullptr};
+    automation->autoData->gesture = AnnGesture{window, annObjectHandle(root), 0};
 }
 
 bool annGestureLives(HWND window, AnnObject* automation, AnnObject* root, HANDLE object) {
@@ -69,18 +71,17 @@ void annGestureAbort(HWND window, AnnObject* automation) {
 
 void annGestureNotePressSnapshot(AnnObject* automation) {
     AnnAutomationData* a = automation->autoData;
-    a->gesture.pressSnapshot = a->undoArray ? a->undoArray[0] : nullptr;
+    a->gesture.pressSnapshot = a->undoArray && a->undoArray[0] ? annSnapshotSerial(a->undoArray[0]) : 0;
 }
 
 void annGestureSettlePressSnapshot(AnnObject* automation) {
     AnnAutomationData* a = automation->autoData;
-    const HGLOBAL kept = a->gesture.pressSnapshot;
-    a->gesture.pressSnapshot = nullptr;
-    if (!kept || !a->undoArray || a->undoArray[0] != kept) return;
-    AnnObject *container, *copy;
-    if (annFindObject(kept, &copy) != ANN_SUCCESS) return;
+    const uint32_t kept = a->gesture.pressSnapshot;
+    a->gesture.pressSnapshot = 0;
+    if (!kept || !a->undoArray || !a->undoArray[0] || annSnapshotSerial(a->undoArray[0]) != kept) return;
+    AnnObject* container;
     // A tree that went away took the edit with it: its entry goes too.
-    if (annFindObject(a->container, &container) != ANN_SUCCESS || sameTree(container, copy))
+    if (annFindObject(a->container, &container) != ANN_SUCCESS || sameTree(container, a->undoArray[0]))
         annAutoDropUndo(automation);
 }
 

@@ -1,7 +1,8 @@
-// Undo by snapshots: before an edit the automation copies its whole root
-// container into a short history (slot 0 the newest); an undo puts the
-// newest copy's children back in place of the container's and tells the host
-// object by object what came back, went or changed.
+// Undo by snapshots: before an edit the automation takes a snapshot of its
+// root container into a short history (slot 0 the newest), sharing with the
+// one before it whatever did not change; an undo makes live copies of the
+// newest, puts their children back in place of the container's and tells the
+// host object by object what came back, went or changed.
 #include "automation/undo.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/audio.h"
 #include "core/measurement.h"
 #include "core/notify.h"
+#include "core/snapshot.h"
 #include "core/tree.h"
 #include "core/update.h"
 #include "core/walk.h"
@@ -19,11 +21,17 @@
 #include "zwkrn.h"
 
 namespace {
-// Destroys a snapshot with its subtree, telling nobody and repainting nothing.
-void destroySnapshot(HGLOBAL handle) {
-    AnnObject* snapshot;
-    if (annLockObject(handle, &snapshot) == ANN_SUCCESS)
-        annDestroyObjects(snapshot, ANN_FLAG_SILENT | ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE, 0, ANN_MENU_NONE);
+// Destroys a tree made from a snapshot, telling nobody and repainting nothing.
+void destroyRestored(AnnObject* tree) {
+    annDestroyObjects(tree, ANN_FLAG_SILENT | ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE, 0, ANN_MENU_NONE);
+}
+
+// The newest snapshot leaves the history.
+void popNewest(AnnAutomationData* a) {
+    annReleaseSnapshot(a->undoArray[0]);
+    const uint32_t n = a->undoDepth;
+    for (uint32_t i = 0; i < n; ++i) a->undoArray[i] = a->undoArray[i + 1];
+    a->undoArray[n] = nullptr;
 }
 
 bool sameString(const wchar_t* a, const wchar_t* b) {
@@ -159,7 +167,7 @@ void annClearUndo(AnnObject* automation) {
     AnnAutomationData* a = automation->autoData;
     if (!a) return;
     if (a->undoArray) {
-        for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i) destroySnapshot(a->undoArray[i]);
+        for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i) annReleaseSnapshot(a->undoArray[i]);
         KRN_FREE(a->undoArray);
     }
     a->undoArray = nullptr;
@@ -175,8 +183,8 @@ int annAutoPushUndo(AnnObject* automation) {
 
     const uint32_t events = a->eventsEnabled;
     a->eventsEnabled = 0;
-    AnnObject* copy = nullptr;
-    const int rc = annCloneObjects(container, &copy, 0);
+    AnnSnapshot* snapshot = nullptr;
+    const int rc = annTakeSnapshot(container, a->undoArray[0], &snapshot);
     a->eventsEnabled = events;
     if (rc != ANN_SUCCESS) {
         // Posted, not sent: the edit that asked for the step goes on first.
@@ -184,13 +192,10 @@ int annAutoPushUndo(AnnObject* automation) {
             PostMessageW(container->window, ANN_MSG_NOTIFY, ANN_NOTIFY_UNDO_LOST, LPARAM(annObjectHandle(automation)));
         return rc;
     }
-    // A snapshot belongs to no automation: nothing done to it is a host event.
-    copy->automation = nullptr;
-
     const uint32_t n = a->undoDepth;
-    if (a->undoArray[n - 1]) destroySnapshot(a->undoArray[n - 1]);
+    annReleaseSnapshot(a->undoArray[n - 1]);
     for (uint32_t i = n - 1; i > 0; --i) a->undoArray[i] = a->undoArray[i - 1];
-    a->undoArray[0] = annObjectHandle(copy);
+    a->undoArray[0] = snapshot;
     return ANN_SUCCESS;
 }
 
@@ -199,17 +204,32 @@ int annAutoUndo(AnnObject* automation) {
     if (!a || !a->undoArray || !a->undoArray[0]) return ANN_ERR_NOTHING_TO_UNDO;
     if (a->autoFlags & ANN_AUTO_DEFINING) return ANN_SUCCESS;
     AnnObject* container;
-    AnnObject* snapshot;
     if (annLockObject(a->container, &container) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (annLockObject(a->undoArray[0], &snapshot) != ANN_SUCCESS) return ANN_ERR_NOTHING_TO_UNDO;
     const HGLOBAL containerHandle = annObjectHandle(container);
 
     if (annNotifyCommand(container, ANN_EVENT_UNDO, 0, ANN_NOTIFY_PHASE_BEFORE) == ANN_NOTIFY_VETOED)
         return ANN_SUCCESS;
+    // The host may have destroyed the container, the automation or the
+    // history while it was told.
+    if (!annIsSameLiveObject(containerHandle, container) || !annIsLiveObject(automation) || !a->undoArray ||
+        !a->undoArray[0])
+        return ANN_SUCCESS;
+    const uint32_t serial = annSnapshotSerial(a->undoArray[0]);
+    const uint32_t events = a->eventsEnabled;
+    a->eventsEnabled = 0;
+    AnnObject* snapshot = nullptr;
+    const int rc = annRestoreSnapshot(a->undoArray[0], &snapshot);
+    a->eventsEnabled = events;
+    if (rc != ANN_SUCCESS) return rc;
+    // A snapshot belongs to no automation: nothing done to it is a host event.
+    snapshot->automation = nullptr;
     annUndoNotifyDiff(container, snapshot);
-    // The host may have destroyed the container while it was told.
-    if (!annIsSameLiveObject(containerHandle, container)) return ANN_SUCCESS;
-    if (annLockObject(a->undoArray[0], &snapshot) != ANN_SUCCESS) return ANN_ERR_NOTHING_TO_UNDO;
+    if (!annIsSameLiveObject(containerHandle, container) || !annIsLiveObject(automation) ||
+        !annIsLiveObject(snapshot) || !a->undoArray || !a->undoArray[0] ||
+        annSnapshotSerial(a->undoArray[0]) != serial) {
+        if (annIsLiveObject(snapshot)) destroyRestored(snapshot);
+        return ANN_SUCCESS;
+    }
 
     // The object the automation works on is found again after the swap.
     AnnObject* current = nullptr;
@@ -220,12 +240,9 @@ int annAutoUndo(AnnObject* automation) {
 
     if (container->cont.playingAudio) annStopAudio(container, 2);
     annDestroyObjects(container, ANN_FLAG_SILENT | ANN_FLAG_RECURSE | ANN_FLAG_CHILDREN, 0, ANN_MENU_NONE);
-    snapshot->automation = nullptr;
     annInsertObject(container, snapshot, ANN_FLAG_SILENT | ANN_FLAG_NOCONTAINER, ANN_MENU_NONE, nullptr);
 
-    const uint32_t n = a->undoDepth;
-    for (uint32_t i = 0; i < n; ++i) a->undoArray[i] = a->undoArray[i + 1];
-    a->undoArray[n] = nullptr;
+    popNewest(a);
     remapBorrowed(automation, container, hadCurrent, currentId);
 
     annUpdateObject(container, ANN_UPDATE_REPAINT);
@@ -245,10 +262,10 @@ int ZWANN_API Z_AnnSetUndoDepth(HANDLE h, uint32_t depth) {
     AnnObject* automation;
     if (lockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     // depth + 1 slots must be addressable.
-    if (depth >= 0x7FFFFFFFu / sizeof(HGLOBAL)) return ANN_ERR_INVALID_PARAMETER;
+    if (depth >= 0x7FFFFFFFu / sizeof(AnnSnapshot*)) return ANN_ERR_INVALID_PARAMETER;
     annClearUndo(automation);
     if (depth == 0) return ANN_SUCCESS;
-    auto* slots = static_cast<HGLOBAL*>(KRN_ALLOCZ(depth + 1, sizeof(HGLOBAL)));
+    auto* slots = static_cast<AnnSnapshot**>(KRN_ALLOCZ(depth + 1, sizeof(AnnSnapshot*)));
     if (!slots) return ANN_ERR_NO_MEMORY;
     automation->autoData->undoArray = slots;
     automation->autoData->undoDepth = depth;
@@ -290,8 +307,5 @@ int ZWANN_API Z_AnnAddUndoNode(HANDLE h) {
 void annAutoDropUndo(AnnObject* automation) {
     AnnAutomationData* a = automation ? automation->autoData : nullptr;
     if (!a || !a->undoArray || !a->undoArray[0]) return;
-    destroySnapshot(a->undoArray[0]);
-    const uint32_t n = a->undoDepth;
-    for (uint32_t i = 0; i < n; ++i) a->undoArray[i] = a->undoArray[i + 1];
-    a->undoArray[n] = nullptr;
+    popNewest(a);
 }

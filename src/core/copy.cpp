@@ -1,4 +1,5 @@
 // Deep copies of objects and subtrees.
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 
@@ -10,6 +11,7 @@
 #include "core/name_options.h"
 #include "core/object.h"
 #include "core/selection.h"
+#include "core/snapshot.h"
 #include "core/text_tokens.h"
 #include "zwkrn.h"
 #include "zwann/objects.h"
@@ -141,14 +143,13 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
     if ((rc = dupDrawing(&a->encryptMetafile, &sa->encryptMetafile)) != ANN_SUCCESS) return rc;
     if ((rc = dupDrawing(&a->decryptMetafile, &sa->decryptMetafile)) != ANN_SUCCESS) return rc;
 
-    // Undo snapshots: copies of the source's, up to the first empty slot.
+    // Undo snapshots: the source's, shared (nothing writes to a snapshot).
     if (sa->undoArray) {
-        a->undoArray = static_cast<HGLOBAL*>(KRN_ALLOCZ(sa->undoDepth + 1, sizeof(HGLOBAL)));
+        a->undoArray = static_cast<AnnSnapshot**>(KRN_ALLOCZ(sa->undoDepth + 1, sizeof(AnnSnapshot*)));
         if (!a->undoArray) return ANN_ERR_NO_MEMORY;
         for (uint32_t i = 0; i < sa->undoDepth && sa->undoArray[i]; ++i) {
-            HANDLE copy = nullptr;
-            if ((rc = Z_AnnCopy(sa->undoArray[i], &copy)) != ANN_SUCCESS) return rc;
-            a->undoArray[i] = copy;
+            annShareSnapshot(sa->undoArray[i]);
+            a->undoArray[i] = sa->undoArray[i];
         }
     }
     // Capture settings without the source's control, dialog and window.
@@ -243,7 +244,9 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
 }
 }  // namespace
 
-int annCloneObject(const AnnObject* src, AnnObject** out) {
+namespace {
+// The copy of one record, not yet entered in the registry.
+int copyRecord(const AnnObject* src, AnnObject** out) {
     *out = nullptr;
     auto* c = static_cast<AnnObject*>(KRN_GALLOCFIXEDZ(1, sizeof(AnnObject)));
     if (!c) return ANN_ERR_NO_MEMORY;
@@ -259,12 +262,158 @@ int annCloneObject(const AnnObject* src, AnnObject** out) {
         annFreeObject(c);
         return rc;
     }
-    if (!annRegisterObject(c)) {
-        annFreeObject(c);
-        return ANN_ERR_NO_MEMORY;
-    }
     *out = c;
     return ANN_SUCCESS;
+}
+
+// Which bytes of a record a copy takes as they are: all but the tree links,
+// what the record owns (compared by content in annSameAsCopy) and what
+// copyRecord sets afresh. Whatever clearOwned or duplicateOwned comes to
+// treat differently must be left out here as well.
+using AliasWord = uint32_t __attribute__((may_alias));
+constexpr size_t kRecordWords = sizeof(AnnObject) / sizeof(uint32_t);
+static_assert(sizeof(AnnObject) % sizeof(uint32_t) == 0, "records are compared word by word");
+
+struct PlainBytes {
+    uint32_t mask[kRecordWords];
+};
+const PlainBytes& plainBytes() {
+    static const PlainBytes plain = [] {
+        PlainBytes p;
+        uint8_t bytes[sizeof(AnnObject)];
+        std::memset(bytes, 0xFF, sizeof bytes);
+        auto notPlain = [&bytes](size_t offset, size_t size) { std::memset(bytes + offset, 0, size); };
+#define ANN_NOT_PLAIN(f) notPlain(offsetof(AnnObject, f), sizeof(static_cast<AnnObject*>(nullptr)->f))
+        ANN_NOT_PLAIN(parent); ANN_NOT_PLAIN(firstChild); ANN_NOT_PLAIN(prevSibling); ANN_NOT_PLAIN(nextSibling);
+        ANN_NOT_PLAIN(text); ANN_NOT_PLAIN(unitAbbrev); ANN_NOT_PLAIN(protractorAbbrev); ANN_NOT_PLAIN(nameText);
+        ANN_NOT_PLAIN(lockKey); ANN_NOT_PLAIN(hyperlinkText); ANN_NOT_PLAIN(user);
+        ANN_NOT_PLAIN(angleText); ANN_NOT_PLAIN(lengthText); ANN_NOT_PLAIN(length2Text);
+        ANN_NOT_PLAIN(points); ANN_NOT_PLAIN(pointCount); ANN_NOT_PLAIN(clientPoints); ANN_NOT_PLAIN(defaultHandles);
+        ANN_NOT_PLAIN(bitmap); ANN_NOT_PLAIN(secondaryBitmap); ANN_NOT_PLAIN(metafile); ANN_NOT_PLAIN(secondaryMetafile);
+        ANN_NOT_PLAIN(stampRaster); ANN_NOT_PLAIN(rtfPicture); ANN_NOT_PLAIN(rtfPictureKey);
+        ANN_NOT_PLAIN(userHandles); ANN_NOT_PLAIN(rotateHandles);
+        ANN_NOT_PLAIN(cont.multiSelHandles); ANN_NOT_PLAIN(cont.multiSelRotateHandles);
+        ANN_NOT_PLAIN(cont.mciDeviceId); ANN_NOT_PLAIN(cont.playingAudio); ANN_NOT_PLAIN(cont.lastChild);
+        ANN_NOT_PLAIN(fixedStack); ANN_NOT_PLAIN(userData); ANN_NOT_PLAIN(userDataSize);
+        ANN_NOT_PLAIN(rtfData); ANN_NOT_PLAIN(rtfLength); ANN_NOT_PLAIN(editorPos);
+        ANN_NOT_PLAIN(segmentLengths); ANN_NOT_PLAIN(player); ANN_NOT_PLAIN(bezierPoints); ANN_NOT_PLAIN(bezierCount);
+        ANN_NOT_PLAIN(editorParent); ANN_NOT_PLAIN(richEdit); ANN_NOT_PLAIN(autoData);
+        ANN_NOT_PLAIN(defineMode); ANN_NOT_PLAIN(transformActive); ANN_NOT_PLAIN(transformBits);
+#undef ANN_NOT_PLAIN
+        std::memcpy(p.mask, bytes, sizeof bytes);
+        return p;
+    }();
+    return plain;
+}
+
+// annDupString's copy: null for null or empty.
+bool sameDup(const wchar_t* live, const wchar_t* copy) {
+    if (!live || !*live) return !copy;
+    return copy && std::wcscmp(live, copy) == 0;
+}
+
+// dupBlock's copy of count entries.
+template <typename T>
+bool sameBlock(const T* live, const T* copy, uint32_t count) {
+    if (!live || count == 0) return !copy;
+    return copy && std::memcmp(live, copy, sizeof(T) * count) == 0;
+}
+
+// annHandleListCopy's copy: exactly the live handles and points.
+bool sameHandleList(const AnnUserHandleList& live, const AnnUserHandleList& copy) {
+    const int n = live.count > 0 ? live.count : 0;
+    if (copy.count != n || copy.size != sizeof(AnnUserHandleList)) return false;
+    return n == 0 || (std::memcmp(live.handles, copy.handles, n * sizeof(AnnHandle)) == 0 &&
+                      std::memcmp(live.points, copy.points, n * sizeof(POINT)) == 0);
+}
+}  // namespace
+
+bool annSameAsCopy(const AnnObject* live, const AnnObject* copy) {
+    // A copy's automation data, pictures and drawings are copies the kernel
+    // and display libraries make: such a record always counts as changed.
+    if (live->type == ANN_TYPE_AUTOMATION || (live->bitmap.flags & ZWKRN_BMF_HASDATA) ||
+        (live->secondaryBitmap.flags & ZWKRN_BMF_HASDATA) || live->metafile.metafile ||
+        live->secondaryMetafile.metafile || !live->clientPoints ||
+        (!live->points && live->pointCount))
+        return false;
+    const uint32_t* mask = plainBytes().mask;
+    const auto* a = reinterpret_cast<const AliasWord*>(live);
+    const auto* b = reinterpret_cast<const AliasWord*>(copy);
+    uint32_t diff = 0;
+    for (size_t i = 0; i < kRecordWords; ++i) diff |= (a[i] ^ b[i]) & mask[i];
+    if (diff) return false;
+
+    if (!sameDup(live->text, copy->text) || !sameDup(live->unitAbbrev, copy->unitAbbrev) ||
+        !sameDup(live->nameText, copy->nameText) || !sameDup(live->lockKey, copy->lockKey) ||
+        !sameDup(live->hyperlinkText, copy->hyperlinkText) || !sameDup(live->user, copy->user))
+        return false;
+    if ((live->protractorAbbrev == annSharedDegreeSign) != (copy->protractorAbbrev == annSharedDegreeSign) ||
+        (live->protractorAbbrev != annSharedDegreeSign && !sameDup(live->protractorAbbrev, copy->protractorAbbrev)))
+        return false;
+
+    // The points as the clientPoints branch of duplicateOwned copies them.
+    if (copy->pointCount != live->pointCount || !sameBlock(live->points, copy->points, live->pointCount)) return false;
+    const uint32_t minPoints = annMinClientPoints(live->type);
+    const uint32_t clientCount = live->pointCount > minPoints ? live->pointCount : minPoints;
+    if (!sameBlock(live->clientPoints, copy->clientPoints, clientCount)) return false;
+    const uint32_t handleCount = live->defaultHandleCount > clientCount ? live->defaultHandleCount : clientCount;
+    if (!sameBlock(live->defaultHandles, copy->defaultHandles, handleCount)) return false;
+
+    if (!sameHandleList(live->userHandles, copy->userHandles) ||
+        !sameHandleList(live->rotateHandles, copy->rotateHandles))
+        return false;
+    if (live->type == ANN_TYPE_CONTAINER && (!sameHandleList(live->cont.multiSelHandles, copy->cont.multiSelHandles) ||
+                                             !sameHandleList(live->cont.multiSelRotateHandles,
+                                                             copy->cont.multiSelRotateHandles)))
+        return false;
+
+    if (!live->fixedStack != !copy->fixedStack) return false;
+    if (live->fixedStack &&
+        (live->fixedStack->count != copy->fixedStack->count ||
+         live->fixedStack->capacity != copy->fixedStack->capacity ||
+         !sameBlock(live->fixedStack->items, copy->fixedStack->items, live->fixedStack->capacity)))
+        return false;
+    const uint32_t userDataSize = live->userData ? live->userDataSize : 0;
+    if (copy->userDataSize != userDataSize || !sameBlock(live->userData, copy->userData, userDataSize)) return false;
+
+    switch (live->type) {
+    case ANN_TYPE_RULER:
+    case ANN_TYPE_CROSSPRODUCT:
+    case ANN_TYPE_PROTRACTOR:
+    case ANN_TYPE_POLYRULER:
+        if (!sameDup(live->lengthText, copy->lengthText) || !sameDup(live->length2Text, copy->length2Text) ||
+            !sameDup(live->angleText, copy->angleText))
+            return false;
+        if (live->type == ANN_TYPE_POLYRULER && !sameBlock(live->segmentLengths, copy->segmentLengths, live->pointCount))
+            return false;
+        break;
+    case ANN_TYPE_RTF: {
+        const uint32_t length = live->rtfData ? live->rtfLength : 0;
+        if (copy->rtfLength != length || !sameBlock(live->rtfData, copy->rtfData, length)) return false;
+        break;
+    }
+    default:
+        break;
+    }
+    if (live->type != ANN_TYPE_RTF &&
+        (copy->rtfLength != live->rtfLength || copy->editorPos.x != live->editorPos.x ||
+         copy->editorPos.y != live->editorPos.y))
+        return false;
+    return true;
+}
+
+int annCloneObject(const AnnObject* src, AnnObject** out) {
+    int rc = copyRecord(src, out);
+    if (rc == ANN_SUCCESS && !annRegisterObject(*out)) {
+        annFreeObject(*out);
+        *out = nullptr;
+        rc = ANN_ERR_NO_MEMORY;
+    }
+    return rc;
+}
+
+int annCopyUnregistered(const AnnObject* src, AnnObject** out) {
+    return copyRecord(src, out);
 }
 
 int annCloneObjects(const AnnObject* src, AnnObject** out, uint32_t withSiblings) {

@@ -8,6 +8,7 @@
 #include "zwann/values.h"
 
 struct AnnObject;
+struct AnnSnapshot;
 
 enum { ANN_TEXT_ENTRIES = 489, ANN_CURSOR_SLOTS = 44 };
 
@@ -122,7 +123,7 @@ struct AnnRtfEditorState {
 struct AnnGesture {
     HWND window;
     HGLOBAL root;
-    HGLOBAL pressSnapshot;  // the newest undo entry when the press took one
+    uint32_t pressSnapshot;  // serial of the newest undo entry when the press took one
 };
 
 // What a modal loop of the editor (a dialog, chooser or menu) was opened for,
@@ -146,7 +147,7 @@ struct AnnAutomationData {
     HMENU contextMenu;         // owned
     RECT clickRect;
     COLORREF customColors[16];
-    HGLOBAL* undoArray;        // owned: undoDepth + 1 slots, the last always empty
+    AnnSnapshot** undoArray;   // owned: undoDepth + 1 slots, the last always empty
     uint32_t undoDepth;
     wchar_t* autoText[ANN_TEXT_ENTRIES];  // owned overrides
     HCURSOR cursors[ANN_CURSOR_SLOTS];    // owned copies (annCopyOwnedCursor)
@@ -482,6 +483,12 @@ void annFreeObject(AnnObject* obj);
 void annDestroyTree(AnnObject* obj);
 int annCloneObject(const AnnObject* src, AnnObject** out);
 int annCloneObjects(const AnnObject* src, AnnObject** out, uint32_t withSiblings);
+// The same copy of one record, left out of the registry: no export reaches it.
+int annCopyUnregistered(const AnnObject* src, AnnObject** out);
+// True when a copy of live made now (annCloneObject) would equal copy, a copy
+// made earlier: in every field and in everything the record owns, the tree
+// links left aside. False also where that cannot be told cheaply.
+bool annSameAsCopy(const AnnObject* live, const AnnObject* copy);
 
 // An owned wide copy of a string (null for null or empty); false when out of memory.
 bool annDupString(const wchar_t* src, wchar_t** out);

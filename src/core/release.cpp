@@ -9,6 +9,7 @@
 #include "core/object.h"
 #include "core/selection.h"
 #include "core/services.h"
+#include "core/snapshot.h"
 #include "core/text_tokens.h"
 #include "core/tree.h"
 #include "core/walk.h"
@@ -73,11 +74,7 @@ void freeAutomation(AnnObject* obj) {
     freeDrawing(a->encryptMetafile);
     freeDrawing(a->decryptMetafile);
     if (a->undoArray) {
-        for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i)
-            // The internal walk, not the export: the export drops the
-            // no-notification bit that this destruction needs.
-            if (AnnObject* snapshot; annLockObject(a->undoArray[i], &snapshot) == ANN_SUCCESS)
-                annDestroyObjects(snapshot, ANN_FLAG_NOREPAINT | ANN_FLAG_RECURSE | ANN_FLAG_SILENT, 0, ANN_MENU_DELETE);
+        for (uint32_t i = 0; i <= a->undoDepth && a->undoArray[i]; ++i) annReleaseSnapshot(a->undoArray[i]);
         freeBlock(a->undoArray);
     }
     for (auto& t : a->autoText) freeBlock(t);

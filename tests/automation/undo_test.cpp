@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "automation/undo.h"
+#include "core/handles.h"
 #include "host_window.h"
 #include "krn_guard.h"
 #include "zwann.h"
@@ -360,4 +361,176 @@ TEST(UndoDiff, ComparedFields) {
     Z_AnnDestroy(a, 0);
     Z_AnnDestroy(b, 0);
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annUndoNotifyDiff(nullptr, x == y ? x : nullptr));
+}
+
+// Each step keeps the object as it was then, in fields the diff does not
+// compare as well: a step after a change must not keep the record of the
+// step before it.
+TEST_F(UndoTest, EveryStepRestoresFieldsTheDiffDoesNotCompare) {
+    struct Case {
+        const char* name;
+        void (*set)(HANDLE, AnnObject*, int);
+        int (*get)(const AnnObject*);
+    };
+    static wchar_t keys[3][8] = {L"key0", L"key1", L"key2"};
+    const Case cases[] = {
+        {"tag", [](HANDLE h, AnnObject*, int v) { Z_AnnSetTag(h, uint32_t(v), 0); },
+         [](const AnnObject* o) { return int(o->tag); }},
+        {"visible", [](HANDLE, AnnObject* o, int v) { o->visible = uint32_t(v); },
+         [](const AnnObject* o) { return int(o->visible); }},
+        {"user data of the same size",
+         [](HANDLE h, AnnObject*, int v) {
+             const uint8_t bytes[6] = {1, 2, 3, uint8_t(v), 5, 6};
+             Z_AnnSetUserData(h, bytes, sizeof bytes, 0);
+         },
+         [](const AnnObject* o) { return o->userDataSize == 6 ? int(o->userData[3]) : -1; }},
+        {"lock key", [](HANDLE, AnnObject* o, int v) { annFreeString(&o->lockKey); annDupString(keys[v], &o->lockKey); },
+         [](const AnnObject* o) { return o->lockKey ? int(o->lockKey[3] - L'0') : -1; }},
+        {"owner", [](HANDLE, AnnObject* o, int v) { annFreeString(&o->user); annDupString(keys[v], &o->user); },
+         [](const AnnObject* o) { return o->user ? int(o->user[3] - L'0') : -1; }},
+        {"last menu bit byte", [](HANDLE, AnnObject* o, int v) { o->menuFlags.bits[61] = uint8_t(v); },
+         [](const AnnObject* o) { return int(o->menuFlags.bits[61]); }},
+        {"name offset", [](HANDLE, AnnObject* o, int v) { o->nameOffset.x = v * 0.5; },
+         [](const AnnObject* o) { return int(o->nameOffset.x * 2); }},
+        {"handle record", [](HANDLE, AnnObject* o, int v) { o->defaultHandles[5].pen = COLORREF(v); },
+         [](const AnnObject* o) { return int(o->defaultHandles[5].pen); }},
+        {"user handle",
+         [](HANDLE, AnnObject* o, int v) {
+             if (o->userHandles.count == 0) {
+                 const AnnHandle h{};
+                 annHandleListAppend(&o->userHandles, &h, nullptr, ANN_HANDLE_ALL);
+             }
+             o->userHandles.handles[0].fill = COLORREF(v);
+         },
+         [](const AnnObject* o) { return o->userHandles.count == 1 ? int(o->userHandles.handles[0].fill) : -1; }},
+        {"fixed state",
+         [](HANDLE, AnnObject* o, int v) {
+             if (!o->fixedStack) {
+                 o->fixedStack = static_cast<AnnFixedStack*>(KRN_ALLOCZ(1, sizeof(AnnFixedStack)));
+                 o->fixedStack->items = static_cast<uint32_t*>(KRN_ALLOCZ(2, sizeof(uint32_t)));
+                 o->fixedStack->capacity = 2;
+                 o->fixedStack->count = 1;
+             }
+             o->fixedStack->items[1] = uint32_t(v);
+         },
+         [](const AnnObject* o) { return o->fixedStack ? int(o->fixedStack->items[1]) : -1; }},
+    };
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUndoDepth(automation, 4));
+    for (const Case& c : cases) {
+        for (HANDLE h : children(root)) Z_AnnDestroy(h, 0);
+        add(ANN_TYPE_ELLIPSE);
+        HANDLE h = add();
+        add(ANN_TYPE_LINE);
+        auto target = [&] {
+            AnnObject* o = nullptr;
+            annLockObject(children(root)[1], &o);
+            return o;
+        };
+        c.set(h, target(), 0);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnAddUndoNode(automation));
+        c.set(h, target(), 1);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnAddUndoNode(automation));
+        c.set(h, target(), 2);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
+        EXPECT_EQ(1, c.get(target())) << c.name;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
+        EXPECT_EQ(0, c.get(target())) << c.name;
+    }
+}
+
+// A step holds what changed since the step before it, not a copy of the page;
+// objects inserted, removed or moved in the order before the change are found
+// again, and undo restores that order. The page is large enough for the
+// comparison to be shared among threads.
+TEST_F(UndoTest, AStepHoldsWhatChanged) {
+    constexpr int kObjects = 1100;
+    for (int i = 0; i < kObjects; ++i) add(i % 2 ? ANN_TYPE_ELLIPSE : ANN_TYPE_RECTANGLE);
+    auto ids = [&] {
+        std::vector<uint32_t> v;
+        for (HANDLE h : children(root)) {
+            uint32_t id = 0;
+            idOf(h, &id);
+            v.push_back(id);
+        }
+        return v;
+    };
+    const std::vector<uint32_t> original = ids();
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUndoDepth(automation, 4));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnAddUndoNode(automation));
+    const AnnRectD moved{100, 100, 150, 140};
+    auto blocksOfAStep = [&] {
+        const int before = Z_KrnDebugCount(0);
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnAddUndoNode(automation));
+        return Z_KrnDebugCount(0) - before;
+    };
+    Z_AnnSetRect(children(root)[kObjects / 2], &moved);
+    EXPECT_LT(blocksOfAStep(), 40) << "one object moved";
+    Z_AnnDestroy(children(root)[0], 0);
+    EXPECT_LT(blocksOfAStep(), 40) << "the first object deleted";
+    const std::vector<uint32_t> withoutFirst = ids();
+    std::vector<HANDLE> kids = children(root);
+    HANDLE group = add(ANN_TYPE_CONTAINER);
+    Z_AnnInsert(group, kids[10], 0);
+    Z_AnnSetRect(kids[20], &moved);
+    EXPECT_LT(blocksOfAStep(), 60) << "a group made of one object and another moved";
+
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
+    EXPECT_EQ(withoutFirst, ids());
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnUndo(automation));
+    EXPECT_EQ(original, ids());
+}
+
+// A host that answers an undo's notifications (the undo event before it, the
+// objects it takes away, brings back and changes) by clearing the history,
+// undoing again, or destroying the automation, the root or the object it is
+// told of: the undo ends without a fault or a leak. The `reentry_heap` test
+// runs it under Wine's heap checking.
+TEST(Reentry, UndoSurvivesTheHostWhileItIsTold) {
+    enum Act { ClearHistory, UndoAgain, DestroyAutomation, DestroyRoot, DestroyTold };
+    const char* names[] = {"clear the history", "undo again", "destroy the automation", "destroy the root",
+                           "destroy the object told of"};
+    for (uint32_t code : {uint32_t(ANN_NOTIFY_EVENT), uint32_t(ANN_NOTIFY_REMOVED), uint32_t(ANN_NOTIFY_INSERTED),
+                          uint32_t(ANN_NOTIFY_OBJECT_CHANGED)}) {
+        for (int act = ClearHistory; act <= DestroyTold; ++act) {
+            const int objects = annLiveObjectCount();
+            KrnGuard guard;
+            {
+                HostWindow host;
+                HANDLE automation = nullptr, root = nullptr;
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation));
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), nullptr, 1, &root));
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnSetAutoContainer(automation, root));
+                HANDLE kept = nullptr, deleted = nullptr, drawn = nullptr;
+                Z_AnnCreateItem(root, ANN_TYPE_RECTANGLE, 1, &kept);
+                Z_AnnCreateItem(root, ANN_TYPE_ELLIPSE, 1, &deleted);
+                ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUndoDepth(automation, 4));
+                Z_AnnAddUndoNode(automation);
+                Z_AnnAddUndoNode(automation);
+                Z_AnnSetForeColor(kept, 0x00FF00, 0);
+                Z_AnnDestroy(deleted, 0);
+                Z_AnnCreateItem(root, ANN_TYPE_LINE, 1, &drawn);
+                bool done = false;
+                host.onNotify([&](uint32_t got, LPARAM lParam) {
+                    if (done || got != code) return;
+                    done = true;
+                    switch (act) {
+                    case ClearHistory: Z_AnnSetUndoDepth(automation, 0); break;
+                    case UndoAgain: Z_AnnUndo(automation); break;
+                    case DestroyAutomation: Z_AnnDestroy(automation, 0); automation = nullptr; break;
+                    case DestroyRoot: Z_AnnDestroy(root, 0); root = nullptr; break;
+                    default: Z_AnnDestroy(got == ANN_NOTIFY_EVENT ? kept : HANDLE(lParam), 0); break;
+                    }
+                });
+                Z_AnnUndo(automation);
+                host.onNotify(nullptr);
+                EXPECT_TRUE(done) << names[act] << " at code " << code;
+                if (automation) Z_AnnUndo(automation);
+                Z_AnnDestroy(automation, 0);
+                Z_AnnDestroy(root, 0);
+            }
+            EXPECT_EQ(objects, annLiveObjectCount()) << names[act] << " at code " << code;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "core/library.h"
 #include "core/object.h"
+#include "core/snapshot.h"
 #include "core/tree.h"
 #include "zwkrn.h"
 #include "zwann/geometry.h"
@@ -26,6 +27,17 @@ HANDLE create(uint32_t type) {
     HANDLE h = nullptr;
     EXPECT_EQ(ANN_SUCCESS, Z_AnnCreate(type, &h)) << "type " << type;
     return h;
+}
+
+// A snapshot of a container with one child, which outlives the container.
+AnnSnapshot* snapshotOfPage() {
+    HANDLE page = create(ANN_TYPE_CONTAINER);
+    HANDLE child = nullptr;
+    Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &child);
+    AnnSnapshot* s = nullptr;
+    EXPECT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &s));
+    Z_AnnDestroy(page, 0);
+    return s;
 }
 
 bool identity(const AnnMatrix& m) {
@@ -319,8 +331,8 @@ TEST(Copy, EveryAllocationFailureLeavesSourceIntact) {
         if (type == ANN_TYPE_AUTOMATION) {
             annDupString(L"Override", &o->autoData->autoText[1]);
             o->autoData->undoDepth = 3;
-            o->autoData->undoArray = static_cast<HGLOBAL*>(KRN_ALLOCZ(4, sizeof(HGLOBAL)));
-            for (int i = 0; i < 3; ++i) o->autoData->undoArray[i] = create(ANN_TYPE_CONTAINER);
+            o->autoData->undoArray = static_cast<AnnSnapshot**>(KRN_ALLOCZ(4, sizeof(AnnSnapshot*)));
+            for (int i = 0; i < 3; ++i) o->autoData->undoArray[i] = snapshotOfPage();
         }
         std::vector<uint8_t> image(sizeof(AnnObject));
         std::memcpy(image.data(), o, sizeof(AnnObject));
@@ -352,8 +364,8 @@ TEST(Copy, AutomationOwnsItsOwnCopies) {
     annDupString(L"My Cut", &a->autoText[1]);
     a->contextMenu = CreatePopupMenu();
     a->undoDepth = 4;
-    a->undoArray = static_cast<HGLOBAL*>(KRN_ALLOCZ(5, sizeof(HGLOBAL)));
-    for (int i = 0; i < 3; ++i) a->undoArray[i] = create(ANN_TYPE_CONTAINER);
+    a->undoArray = static_cast<AnnSnapshot**>(KRN_ALLOCZ(5, sizeof(AnnSnapshot*)));
+    for (int i = 0; i < 3; ++i) a->undoArray[i] = snapshotOfPage();
     a->rubberBand = 0;
 
     HANDLE c;
@@ -367,11 +379,10 @@ TEST(Copy, AutomationOwnsItsOwnCopies) {
     EXPECT_NE(a->capture, ca->capture);
     EXPECT_EQ(nullptr, ca->contextMenu);
     EXPECT_EQ(1u, ca->rubberBand);
+    // Snapshots are never written to: the copy shares them.
     ASSERT_NE(nullptr, ca->undoArray);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NE(nullptr, ca->undoArray[i]);
-        EXPECT_NE(a->undoArray[i], ca->undoArray[i]);
-    }
+    ASSERT_NE(a->undoArray, ca->undoArray);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a->undoArray[i], ca->undoArray[i]);
     EXPECT_EQ(nullptr, ca->undoArray[3]);
     EXPECT_EQ(12, ca->tokenTable->count);
 
@@ -381,8 +392,11 @@ TEST(Copy, AutomationOwnsItsOwnCopies) {
     EXPECT_STREQ(L"MS Sans Serif", ca->dialogFontName);
     LOGFONTW lf;
     EXPECT_NE(0, GetObjectW(ca->dialogFont, sizeof lf, &lf));
-    AnnObject* snap = nullptr;
-    EXPECT_EQ(ANN_SUCCESS, annLockObject(ca->undoArray[2], &snap));
+    AnnObject* restored = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annRestoreSnapshot(ca->undoArray[2], &restored));
+    ASSERT_NE(nullptr, restored->firstChild);
+    EXPECT_EQ(uint32_t(ANN_TYPE_RECTANGLE), restored->firstChild->type);
+    annDestroyTree(restored);
     Z_AnnDestroy(c, 0);
 }
 
