@@ -251,16 +251,10 @@ int annAutoUndo(AnnObject* automation) {
     return ANN_SUCCESS;
 }
 
-namespace {
-int lockAutomation(HANDLE h, AnnObject** out) {
-    return annLockAutomation(h, out);
-}
-}  // namespace
-
 extern "C" {
 int ZWANN_API Z_AnnSetUndoDepth(HANDLE h, uint32_t depth) {
     AnnObject* automation;
-    if (lockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     // depth + 1 slots must be addressable.
     if (depth >= 0x7FFFFFFFu / sizeof(AnnSnapshot*)) return ANN_ERR_INVALID_PARAMETER;
     annClearUndo(automation);
@@ -274,7 +268,7 @@ int ZWANN_API Z_AnnSetUndoDepth(HANDLE h, uint32_t depth) {
 
 int ZWANN_API Z_AnnGetUndoDepth(HANDLE h, uint32_t* count, uint32_t* depth) {
     AnnObject* automation;
-    if (lockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     const AnnAutomationData* a = automation->autoData;
     if (depth) *depth = a->undoDepth;
     if (count) {
@@ -288,13 +282,13 @@ int ZWANN_API Z_AnnGetUndoDepth(HANDLE h, uint32_t* count, uint32_t* depth) {
 
 int ZWANN_API Z_AnnUndo(HANDLE h) {
     AnnObject* automation;
-    if (lockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     return annAutoUndo(automation);
 }
 
 int ZWANN_API Z_AnnAddUndoNode(HANDLE h) {
     AnnObject* automation;
-    if (lockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
+    if (annLockAutomation(h, &automation) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     uint32_t& flags = automation->autoData->autoFlags;
     const uint32_t was = flags & ANN_AUTO_UNDO;
     flags |= ANN_AUTO_UNDO;
