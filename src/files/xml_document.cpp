@@ -154,11 +154,12 @@ unsigned parseFlags(const AnnXmlReadHeap* heap) {
     return heap ? ANN_XML_PARSE_FLAGS | pugi::parse_embed_pcdata : ANN_XML_PARSE_FLAGS;
 }
 
-// pugixml allocates from the read heap, when there is one, for the life of the guard.
+// pugixml allocates from the read heap, when there is one, for the life of
+// the guard; the tree of a text takes about as many bytes as the text.
 class ParseHeap {
 public:
-    explicit ParseHeap(const AnnXmlReadHeap* heap) : saved_(t_parseHeap) {
-        t_parseHeap = heap ? heap->handle() : nullptr;
+    ParseHeap(AnnXmlReadHeap* heap, size_t textBytes) : saved_(t_parseHeap) {
+        t_parseHeap = heap ? heap->take(textBytes + textBytes / 4) : nullptr;
     }
     ~ParseHeap() { t_parseHeap = saved_; }
     ParseHeap(const ParseHeap&) = delete;
@@ -167,19 +168,18 @@ public:
 private:
     HANDLE saved_;
 };
-
 }  // namespace
 
-int annXmlParse(pugi::xml_document& doc, const wchar_t* text, const AnnXmlReadHeap* heap) {
+int annXmlParse(pugi::xml_document& doc, const wchar_t* text, AnnXmlReadHeap* heap) {
     doc.reset();
     if (!text) return ANN_ERR_INVALID_PARAMETER;
     if (*text == 0xFEFF) ++text;
     const size_t len = std::wcslen(text);
-    ParseHeap scope(heap);
+    ParseHeap scope(heap, len * sizeof(wchar_t));
     return finishParse(doc, doc.load_buffer(text, len * sizeof(wchar_t), parseFlags(heap), pugi::encoding_wchar));
 }
 
-int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length, const AnnXmlReadHeap* heap) {
+int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length, AnnXmlReadHeap* heap) {
     doc.reset();
     if (!block) return ANN_ERR_INVALID_PARAMETER;
     // The wide path drops one U+FEFF before pugixml sees the text (which drops
@@ -193,17 +193,23 @@ int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length, 
         length -= 3;
         std::memmove(block, block + 3, length);
     }
-    ParseHeap scope(heap);
+    ParseHeap scope(heap, length);
     return finishParse(doc, doc.load_buffer_inplace_own(block, length, parseFlags(heap), pugi::encoding_utf8));
 }
 
-AnnXmlReadHeap::AnnXmlReadHeap() : heap_(HeapCreate(HEAP_NO_SERIALIZE, 0, 0)) {}
+HANDLE AnnXmlReadHeap::take(size_t expected) {
+    // Room made at once saves growing the heap piece by piece; what the tree
+    // does not use is never touched, and goes with the heap.
+    constexpr size_t kMostAtOnce = 256u << 20;
+    if (!heap_) heap_ = HeapCreate(HEAP_NO_SERIALIZE, expected < kMostAtOnce ? expected : kMostAtOnce, 0);
+    return heap_;
+}
 
 AnnXmlReadHeap::~AnnXmlReadHeap() {
     if (heap_) HeapDestroy(heap_);
 }
 
-int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, const AnnXmlReadHeap* heap) {
+int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, AnnXmlReadHeap* heap) {
     doc.reset();
     char* bytes = nullptr;
     uint32_t length = 0;

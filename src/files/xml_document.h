@@ -134,14 +134,16 @@ void annXmlUnescapeInPlace(wchar_t* text, int32_t version);
 // the kernel's failure injection.
 class AnnXmlReadHeap {
 public:
-    AnnXmlReadHeap();
+    AnnXmlReadHeap() = default;
     ~AnnXmlReadHeap();
     AnnXmlReadHeap(const AnnXmlReadHeap&) = delete;
     AnnXmlReadHeap& operator=(const AnnXmlReadHeap&) = delete;
-    HANDLE handle() const { return heap_; }
+    // The heap, made by the first call with room for about that many bytes
+    // at once (it grows past them); null when it cannot be made.
+    HANDLE take(size_t expected);
 
 private:
-    HANDLE heap_;
+    HANDLE heap_ = nullptr;
 };
 
 // Parses a wide text (a leading U+FEFF is skipped) by the rules above into doc
@@ -151,19 +153,19 @@ private:
 // first text, when it is the element's first child, is held by the element
 // itself (annXmlFirstText finds it either way), so the tree is not one to
 // edit or write.
-int annXmlParse(pugi::xml_document& doc, const wchar_t* text, const AnnXmlReadHeap* heap = nullptr);
+int annXmlParse(pugi::xml_document& doc, const wchar_t* text, AnnXmlReadHeap* heap = nullptr);
 // Parses length bytes of UTF-8 text (a leading byte-order mark is skipped) by
 // the same rules, in place: the document takes over the block, which must come
 // from the kernel heap (KRN_ALLOC) and is freed with the document, also on a
 // failure. Statuses and the read heap as annXmlParse.
 int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length,
-                         const AnnXmlReadHeap* heap = nullptr);
+                         AnnXmlReadHeap* heap = nullptr);
 // annXmlReadStream from the stream's current position, then annXmlParse (a
 // document whose bytes annXmlIsSameInUtf8 accepts is parsed from the bytes
 // with annXmlParseOwnedUtf8, to the same tree). The kind is reported through kind (not stored in annXmlSourceKind). 1; -13 no
 // text or text that does not convert; -7, -1, -4 as above; the read heap as
 // annXmlParse.
-int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, const AnnXmlReadHeap* heap = nullptr);
+int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, AnnXmlReadHeap* heap = nullptr);
 // Empties doc and fills it with the declaration (version "1.0", encoding
 // "UTF-8", standalone "yes"), the comment "ZELK XML Annotation File" and the
 // root ZWANN with Version "16.0". 1, or -1 no memory (doc is then empty).
