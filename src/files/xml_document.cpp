@@ -200,7 +200,7 @@ int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length, 
 HANDLE AnnXmlReadHeap::take(size_t expected) {
     // Room made at once saves growing the heap piece by piece; what the tree
     // does not use is never touched, and goes with the heap.
-    constexpr size_t kMostAtOnce = 256u << 20;
+    constexpr size_t kMostAtOnce = 64u << 20;
     if (!heap_) heap_ = HeapCreate(HEAP_NO_SERIALIZE, expected < kMostAtOnce ? expected : kMostAtOnce, 0);
     return heap_;
 }
