@@ -198,10 +198,11 @@ void profileLoad(const Context& c, const std::string& bytes) {
             bare.load_buffer(bytes.data(), bytes.size(), kLayerParseFlags, pugi::encoding_utf8);
             keyParse.push_back(t.stop());
         }
+        AnnXmlReadHeap heap;  // outlives the document, as in the load
         pugi::xml_document doc;
         {
             Section t;
-            if (annXmlParseOwnedUtf8(doc, text, length) != ANN_SUCCESS) return -1.0;  // the document owns the text now
+            if (annXmlParseOwnedUtf8(doc, text, length, &heap) != ANN_SUCCESS) return -1.0;  // the document owns the text now
             parse.push_back(t.stop());
         }
         {

@@ -11,9 +11,35 @@
 
 namespace {
 // pugixml's memory is the kernel's tracked heap, so documents show in the
-// leak counts and honour the kernel's failure injection.
-void* pugiAllocate(size_t bytes) { return Z_KrnAlloc(1, uint32_t(bytes), __LINE__, __FILE__); }
-void pugiDeallocate(void* block) { Z_KrnFree(block, __LINE__, __FILE__); }
+// leak counts and honour the kernel's failure injection; while a document is
+// parsed for reading it is that read's own heap, the parse's thread's.
+thread_local HANDLE t_parseHeap = nullptr;
+
+// A block of a read heap carries its heap and a check word in front; any
+// other block pugixml frees is the kernel's (the owned text of an in-place
+// parse among them), whose header never ends in such a word.
+constexpr uintptr_t kReadBlockCheck = 0x5EADB10Du;
+constexpr size_t kReadBlockHead = 2 * sizeof(uintptr_t);
+
+void* pugiAllocate(size_t bytes) {
+    HANDLE heap = t_parseHeap;
+    if (!heap) return Z_KrnAlloc(1, uint32_t(bytes), __LINE__, __FILE__);
+    if (bytes > 0x7FFFFFF0u || !Z_KrnAllowAlloc()) return nullptr;
+    auto* head = static_cast<uintptr_t*>(HeapAlloc(heap, 0, bytes + kReadBlockHead));
+    if (!head) return nullptr;
+    head[0] = reinterpret_cast<uintptr_t>(heap);
+    head[1] = reinterpret_cast<uintptr_t>(head + 2) ^ kReadBlockCheck;
+    return head + 2;
+}
+void pugiDeallocate(void* block) {
+    if (!block) return;
+    auto* head = static_cast<uintptr_t*>(block) - 2;
+    if (head[1] == (reinterpret_cast<uintptr_t>(block) ^ kReadBlockCheck)) {
+        HeapFree(reinterpret_cast<HANDLE>(head[0]), 0, head);
+        return;
+    }
+    Z_KrnFree(block, __LINE__, __FILE__);
+}
 struct PugiMemory {
     PugiMemory() { pugi::set_memory_management_functions(pugiAllocate, pugiDeallocate); }
 } g_pugiMemory;
@@ -55,7 +81,12 @@ bool needsTrim(const char* s) {
     return isSpace(s[n - 1]);
 }
 
-// Trims texts, attribute values and comments; false when the tree nests too deeply.
+bool isNamedText(const char* name) {
+    return name[0] == 'T' && name[1] == 'e' && name[2] == 'x' && name[3] == 't' && name[4] == '\0';
+}
+
+// Trims texts (those an element holds itself too), attribute values and
+// comments; false when the tree nests too deeply.
 bool normalise(pugi::xml_document& doc) {
     int depth = 1;
     for (pugi::xml_node n = doc.first_child(); n;) {
@@ -65,9 +96,7 @@ bool normalise(pugi::xml_document& doc) {
             // Most texts are already trimmed; only the others need their parent's name.
             if (needsTrim(value)) {
                 pugi::xml_node parent = n.parent();
-                const char* pn = parent.name();
-                const bool keep = parent.type() == pugi::node_element && pn[0] == 'T' && pn[1] == 'e' &&
-                                  pn[2] == 'x' && pn[3] == 't' && pn[4] == '\0';
+                const bool keep = parent.type() == pugi::node_element && isNamedText(parent.name());
                 if (!keep && !trimInPlace(value)) {
                     pugi::xml_node next = n.next_sibling();
                     parent.remove_child(n);
@@ -84,6 +113,10 @@ bool normalise(pugi::xml_document& doc) {
             trimInPlace(n.value());
         } else if (type == pugi::node_element || type == pugi::node_declaration) {
             for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) trimInPlace(a.value());
+            // A text the element holds itself (a tree for reading): trimmed as
+            // a text child would be, left empty where that child would go.
+            const char* value = n.value();
+            if (*value && needsTrim(value) && !isNamedText(n.name())) trimInPlace(value);
         }
         // Only elements hold other nodes.
         pugi::xml_node child = type == pugi::node_element ? n.first_child() : pugi::xml_node();
@@ -115,17 +148,38 @@ int finishParse(pugi::xml_document& doc, const pugi::xml_parse_result& r) {
     }
     return ANN_SUCCESS;
 }
+
+// The parse rules of a tree for editing, or with a read heap of one for reading.
+unsigned parseFlags(const AnnXmlReadHeap* heap) {
+    return heap ? ANN_XML_PARSE_FLAGS | pugi::parse_embed_pcdata : ANN_XML_PARSE_FLAGS;
+}
+
+// pugixml allocates from the read heap, when there is one, for the life of
+// the guard; the tree of a text takes about as many bytes as the text.
+class ParseHeap {
+public:
+    ParseHeap(AnnXmlReadHeap* heap, size_t textBytes) : saved_(t_parseHeap) {
+        t_parseHeap = heap ? heap->take(textBytes + textBytes / 4) : nullptr;
+    }
+    ~ParseHeap() { t_parseHeap = saved_; }
+    ParseHeap(const ParseHeap&) = delete;
+    ParseHeap& operator=(const ParseHeap&) = delete;
+
+private:
+    HANDLE saved_;
+};
 }  // namespace
 
-int annXmlParse(pugi::xml_document& doc, const wchar_t* text) {
+int annXmlParse(pugi::xml_document& doc, const wchar_t* text, AnnXmlReadHeap* heap) {
     doc.reset();
     if (!text) return ANN_ERR_INVALID_PARAMETER;
     if (*text == 0xFEFF) ++text;
     const size_t len = std::wcslen(text);
-    return finishParse(doc, doc.load_buffer(text, len * sizeof(wchar_t), ANN_XML_PARSE_FLAGS, pugi::encoding_wchar));
+    ParseHeap scope(heap, len * sizeof(wchar_t));
+    return finishParse(doc, doc.load_buffer(text, len * sizeof(wchar_t), parseFlags(heap), pugi::encoding_wchar));
 }
 
-int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length) {
+int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length, AnnXmlReadHeap* heap) {
     doc.reset();
     if (!block) return ANN_ERR_INVALID_PARAMETER;
     // The wide path drops one U+FEFF before pugixml sees the text (which drops
@@ -139,10 +193,23 @@ int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length) 
         length -= 3;
         std::memmove(block, block + 3, length);
     }
-    return finishParse(doc, doc.load_buffer_inplace_own(block, length, ANN_XML_PARSE_FLAGS, pugi::encoding_utf8));
+    ParseHeap scope(heap, length);
+    return finishParse(doc, doc.load_buffer_inplace_own(block, length, parseFlags(heap), pugi::encoding_utf8));
 }
 
-int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
+HANDLE AnnXmlReadHeap::take(size_t expected) {
+    // Room made at once saves growing the heap piece by piece; what the tree
+    // does not use is never touched, and goes with the heap.
+    constexpr size_t kMostAtOnce = 64u << 20;
+    if (!heap_) heap_ = HeapCreate(HEAP_NO_SERIALIZE, expected < kMostAtOnce ? expected : kMostAtOnce, 0);
+    return heap_;
+}
+
+AnnXmlReadHeap::~AnnXmlReadHeap() {
+    if (heap_) HeapDestroy(heap_);
+}
+
+int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, AnnXmlReadHeap* heap) {
     doc.reset();
     char* bytes = nullptr;
     uint32_t length = 0;
@@ -152,7 +219,7 @@ int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
     if (rc != ANN_SUCCESS) return rc;
     if (!bytes) return ANN_ERR_INVALID_PARAMETER;
     if (annXmlIsSameInUtf8(k, bytes, length)) {
-        rc = annXmlParseOwnedUtf8(doc, bytes, length);
+        rc = annXmlParseOwnedUtf8(doc, bytes, length, heap);
     } else {
         // Characters of a code page, or bytes the system decoder replaces:
         // through the wide text, as the stream reader gives it.
@@ -164,7 +231,7 @@ int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind) {
             if (wide) KRN_FREE(wide);
             return n ? ANN_ERR_NO_MEMORY : ANN_ERR_INVALID_PARAMETER;
         }
-        rc = annXmlParse(doc, wide);
+        rc = annXmlParse(doc, wide, heap);
         KRN_FREE(wide);
     }
     if (rc == ANN_SUCCESS && kind) *kind = k;
@@ -201,6 +268,7 @@ pugi::xml_attribute annXmlAttr(pugi::xml_node node, const char* name) {
 }
 
 const char* annXmlFirstText(pugi::xml_node node) {
+    if (node.type() == pugi::node_element && *node.value()) return node.value();
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata) return c.value();
     return nullptr;

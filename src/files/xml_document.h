@@ -16,7 +16,8 @@
 // - a document that does not parse, or nests deeper than ANN_XML_MAX_DEPTH,
 //   yields an empty document and an error status, never a partial tree.
 // pugixml's memory goes through the kernel library's tracked heap, so a
-// document that is not freed shows as a leak.
+// document that is not freed shows as a leak; the tree of a document parsed
+// only to be read comes from a heap of its own (AnnXmlReadHeap).
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -126,20 +127,45 @@ void annXmlUnescapeInPlace(wchar_t* text, int32_t version);
 
 // --- Documents -------------------------------------------------------------------
 
+// A heap of its own for the tree of a document that is parsed, read and
+// thrown away: the tree takes no room among the blocks the reading makes,
+// and all of it goes back to the system at once when the heap ends. The
+// heap must outlive the documents parsed into it. Its allocations honour
+// the kernel's failure injection.
+class AnnXmlReadHeap {
+public:
+    AnnXmlReadHeap() = default;
+    ~AnnXmlReadHeap();
+    AnnXmlReadHeap(const AnnXmlReadHeap&) = delete;
+    AnnXmlReadHeap& operator=(const AnnXmlReadHeap&) = delete;
+    // The heap, made by the first call with room for about that many bytes
+    // at once (it grows past them); null when it cannot be made.
+    HANDLE take(size_t expected);
+
+private:
+    HANDLE heap_ = nullptr;
+};
+
 // Parses a wide text (a leading U+FEFF is skipped) by the rules above into doc
 // (which is emptied first). 1; -7 the text is not a well-formed document or is
 // nested too deeply (doc is then empty); -1 no memory; -13 null text.
-int annXmlParse(pugi::xml_document& doc, const wchar_t* text);
+// With a read heap the tree is made in it, for reading only: an element's
+// first text, when it is the element's first child, is held by the element
+// itself (annXmlFirstText finds it either way), so the tree is not one to
+// edit or write.
+int annXmlParse(pugi::xml_document& doc, const wchar_t* text, AnnXmlReadHeap* heap = nullptr);
 // Parses length bytes of UTF-8 text (a leading byte-order mark is skipped) by
 // the same rules, in place: the document takes over the block, which must come
 // from the kernel heap (KRN_ALLOC) and is freed with the document, also on a
-// failure. Statuses as annXmlParse.
-int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length);
+// failure. Statuses and the read heap as annXmlParse.
+int annXmlParseOwnedUtf8(pugi::xml_document& doc, char* block, uint32_t length,
+                         AnnXmlReadHeap* heap = nullptr);
 // annXmlReadStream from the stream's current position, then annXmlParse (a
 // document whose bytes annXmlIsSameInUtf8 accepts is parsed from the bytes
 // with annXmlParseOwnedUtf8, to the same tree). The kind is reported through kind (not stored in annXmlSourceKind). 1; -13 no
-// text or text that does not convert; -7, -1, -4 as above.
-int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind);
+// text or text that does not convert; -7, -1, -4 as above; the read heap as
+// annXmlParse.
+int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, AnnXmlReadHeap* heap = nullptr);
 // Empties doc and fills it with the declaration (version "1.0", encoding
 // "UTF-8", standalone "yes"), the comment "ZELK XML Annotation File" and the
 // root ZWANN with Version "16.0". 1, or -1 no memory (doc is then empty).
@@ -242,7 +268,8 @@ inline bool annXmlNameIs(const char* name, const char* wanted) {
 pugi::xml_node annXmlChild(pugi::xml_node node, const char* name);
 // The first attribute with that name (any case); null when none.
 pugi::xml_attribute annXmlAttr(pugi::xml_node node, const char* name);
-// The value of the element's first text (pcdata) child; null when it has none.
+// The element's first text (the first pcdata child, or the text a tree made
+// for reading keeps in the element); null when it has none.
 const char* annXmlFirstText(pugi::xml_node node);
 
 // Default resize or node handles an object of its type has (0 for a null object,

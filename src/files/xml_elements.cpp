@@ -180,24 +180,41 @@ uint32_t foldedHash(const char* name) {
     return h;
 }
 
+// The same for the name as it is written.
+uint32_t exactHash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (; *name; ++name) h = (h ^ uint8_t(*name)) * 16777619u;
+    return h;
+}
+
 // The children of Object by name: an open-addressed table of row indexes,
 // filled in the rows' order so that the first of equal names wins, as a walk
-// of the rows would find it.
+// of the rows would find it. Names spelt as the table spells them (all that
+// the writer writes) are found first in a second table without folding.
 class ObjectElementIndex {
 public:
     ObjectElementIndex() {
         static_assert(kSlots >= 2 * (sizeof annXmlObjectElements / sizeof annXmlObjectElements[0]), "room");
         for (uint8_t& s : slots_) s = kEmpty;
+        for (uint8_t& s : exact_) s = kEmpty;
         for (int i = 0; i < annXmlObjectElementCount; ++i) {
             const char* name = annXmlObjectElements[i].value.name;
             uint32_t at = foldedHash(name) & (kSlots - 1);
             bool known = false;
             for (; slots_[at] != kEmpty; at = (at + 1) & (kSlots - 1))
                 if (annXmlNameIs(annXmlObjectElements[slots_[at]].value.name, name)) known = true;
-            if (!known) slots_[at] = uint8_t(i);
+            if (known) continue;
+            slots_[at] = uint8_t(i);
+            at = exactHash(name) & (kSlots - 1);
+            while (exact_[at] != kEmpty) at = (at + 1) & (kSlots - 1);
+            exact_[at] = uint8_t(i);
         }
     }
     const AnnXmlElementDesc* find(const char* name) const {
+        for (uint32_t at = exactHash(name) & (kSlots - 1); exact_[at] != kEmpty; at = (at + 1) & (kSlots - 1)) {
+            const AnnXmlElementDesc& d = annXmlObjectElements[exact_[at]];
+            if (std::strcmp(name, d.value.name) == 0) return &d;
+        }
         for (uint32_t at = foldedHash(name) & (kSlots - 1); slots_[at] != kEmpty; at = (at + 1) & (kSlots - 1)) {
             const AnnXmlElementDesc& d = annXmlObjectElements[slots_[at]];
             if (annXmlNameIs(name, d.value.name)) return &d;
@@ -209,6 +226,7 @@ private:
     static constexpr uint32_t kSlots = 128;
     static constexpr uint8_t kEmpty = 0xFF;
     uint8_t slots_[kSlots];
+    uint8_t exact_[kSlots];
 };
 }  // namespace
 

@@ -41,9 +41,16 @@ void straighten(AnnObject* obj) {
     annTransformRect3(&m, &r);
 }
 
-int loadDocument(AnnStream* s, pugi::xml_document& doc) {
+// A document read into objects and thrown away, its tree in a heap of its
+// own (the members end in reverse order: the tree before its heap).
+struct ReadDocument {
+    AnnXmlReadHeap heap;
+    pugi::xml_document doc;
+};
+
+int loadDocument(AnnStream* s, ReadDocument& read) {
     int32_t kind = ANN_XMLENC_ANSI;
-    const int rc = annXmlLoadDocument(s, doc, &kind);
+    const int rc = annXmlLoadDocument(s, read.doc, &kind, &read.heap);
     if (rc == ANN_SUCCESS) annXmlSourceKind = kind;
     return rc;
 }
@@ -154,8 +161,9 @@ int annXmlLoadPages(AnnStream* s, AnnObject** roots, int32_t maxCount, int32_t* 
     if (!s || !count || (roots && maxCount < 1)) return ANN_ERR_INVALID_PARAMETER;
     if (roots)
         for (int32_t i = 0; i < maxCount; ++i) roots[i] = nullptr;
-    pugi::xml_document doc;
-    int rc = loadDocument(s, doc);
+    ReadDocument read;
+    pugi::xml_document& doc = read.doc;
+    int rc = loadDocument(s, read);
     if (rc != ANN_SUCCESS) return rc;
     xml_node root = annXmlRoot(doc);
     if (!root) return ANN_ERR_FILE_FORMAT;
@@ -186,8 +194,9 @@ int annXmlLoadPages(AnnStream* s, AnnObject** roots, int32_t maxCount, int32_t* 
 int annXmlLoadPage(AnnStream* s, AnnObject** out, int32_t page, bool strictPages) {
     if (!s || !out || page < 0) return ANN_ERR_INVALID_PARAMETER;
     if (page == 0) page = 1;
-    pugi::xml_document doc;
-    int rc = loadDocument(s, doc);
+    ReadDocument read;
+    pugi::xml_document& doc = read.doc;
+    int rc = loadDocument(s, read);
     if (rc != ANN_SUCCESS) return rc;
     xml_node root = annXmlRoot(doc);
     if (!root) return ANN_ERR_FILE_FORMAT;  // not an annotation document
@@ -210,8 +219,9 @@ int annXmlLoadPage(AnnStream* s, AnnObject** out, int32_t page, bool strictPages
 
 int annXmlLoadObject(AnnStream* s, AnnObject* obj) {
     if (!s || !obj) return ANN_ERR_INVALID_PARAMETER;
-    pugi::xml_document doc;
-    int rc = loadDocument(s, doc);
+    ReadDocument read;
+    pugi::xml_document& doc = read.doc;
+    int rc = loadDocument(s, read);
     if (rc != ANN_SUCCESS) return rc;
     xml_node e = findExact(doc, "Object");
     if (!e) return ANN_SUCCESS;
@@ -245,10 +255,10 @@ int32_t annXmlGetPageCount(AnnStream* s, int32_t* version) {
     char line[ANN_LINE_BUFFER];
     if (s->seek(s, int32_t(s->base), ANN_SEEK_SET) != 0xFFFFFFFFu && annStreamReadLine(s, line) == ANN_SUCCESS &&
         s->seek(s, int32_t(s->base), ANN_SEEK_SET) != 0xFFFFFFFFu) {
-        pugi::xml_document doc;
+        ReadDocument read;
         int32_t kind;
-        if (annXmlLoadDocument(s, doc, &kind) == ANN_SUCCESS) {
-            if (xml_node root = annXmlRoot(doc)) {
+        if (annXmlLoadDocument(s, read.doc, &kind, &read.heap) == ANN_SUCCESS) {
+            if (xml_node root = annXmlRoot(read.doc)) {
                 pages = annXmlCountPages(root);
                 if (version) *version = annXmlRootVersion(root);
             }
