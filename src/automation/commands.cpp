@@ -185,6 +185,7 @@ void runCommand(HWND window, AnnObject* automation, UINT id) {
     case ANN_CMD_UNGROUP:
         if (AnnObject* container = annAutoContainer(automation)) {
             const uint32_t flags = ANN_FLAG_SELECTED | ANN_FLAG_RECURSE | ANN_FLAG_MENU_ENABLED;
+            annAutoPushUndo(automation);
             if (id == ANN_CMD_GROUP) annGroupObjects(container, flags, nullptr);
             else annUngroupObjects(container, flags, nullptr);
             annAutoNotifyContainerChanged(window, automation);

@@ -165,7 +165,9 @@ void calcClientBounds(AnnObject* obj) {
 }
 
 void recalcOne(AnnObject* obj) {
-    annLayoutChanged();
+    // The hit-test layout keeps each object's bounds and label: only a change
+    // of either is told to it.
+    const RECT bounds = obj->clientBounds, name = obj->nameRect;
     AnnObject* container = obj->parent;
     // 1-4: document rectangle, centre, matrices.
     annCalcObjectRect(obj, &obj->docRect);
@@ -214,6 +216,8 @@ void recalcOne(AnnObject* obj) {
     }
     obj->clientShapeNameRect = obj->clientShapeRect;
     annUnionRect(&obj->clientShapeNameRect, &obj->nameRect);
+    if (!EqualRect(&bounds, &obj->clientBounds) || !EqualRect(&name, &obj->nameRect))
+        annLayoutObjectMoved(obj, bounds, name);
 }
 
 }  // namespace

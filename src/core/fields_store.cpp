@@ -233,7 +233,7 @@ int annStoreField(AnnObject* o, AnnFieldId field, uintptr_t value, int kind, uin
     *stored = false;
     void* p = annFieldAddress(o, field);
     if (!p) return ANN_ERR_NOT_SUPPORTED;
-    annLayoutChanged();
+    if (!isField(field, ANN_FIELD_OF(selected))) annLayoutChanged();
     switch (kind) {
     case ANN_FIELD_FLAG: return storeFlag(o, field, uint32_t(value), stored);
     case ANN_FIELD_ENUM:

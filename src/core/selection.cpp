@@ -47,8 +47,14 @@ CountSlot g_counts[4];
 uint32_t g_nextSlot = 0;
 }  // namespace
 
-void annSelectionChanged() {
+namespace {
+void moveSelectionEpoch() {
     if (++g_selectionEpoch == 0) g_selectionEpoch = 1;
+}
+}  // namespace
+
+void annSelectionChanged() {
+    moveSelectionEpoch();
     annLayoutChanged();
 }
 
@@ -86,7 +92,10 @@ void gather(AnnObject* obj, bool withSiblings, std::vector<AnnObject*>& out) {
 
 void annSelectionFlagStored(AnnObject* obj, uint32_t wasSelected) {
     const bool kept = indexValid();
-    annSelectionChanged();
+    // The hit-test layout reads the selected flag from the record, so the
+    // flag alone leaves it as it is; a visibility store moves it in the field
+    // store.
+    moveSelectionEpoch();
     if (!kept) return;
     const bool now = obj->selected != 0;
     if (now != (wasSelected != 0) && isInside(obj, g_index.root)) {
@@ -132,6 +141,11 @@ bool annStillSelectedIn(const AnnObject* obj, const AnnObject* root) {
 
 namespace {
 uint32_t g_layoutEpoch = 1;
+// The objects moved since the epoch last moved, oldest first; a move past
+// the last slot moves the epoch instead.
+constexpr uint32_t kMovesKept = 64;
+AnnLayoutMove g_moves[kMovesKept];
+uint32_t g_moveCount = 0;
 }  // namespace
 
 uint32_t annLayoutEpoch() {
@@ -140,6 +154,20 @@ uint32_t annLayoutEpoch() {
 
 void annLayoutChanged() {
     if (++g_layoutEpoch == 0) g_layoutEpoch = 1;
+    g_moveCount = 0;
+}
+
+void annLayoutObjectMoved(AnnObject* obj, const RECT& bounds, const RECT& name) {
+    if (g_moveCount == kMovesKept) {
+        annLayoutChanged();
+        return;
+    }
+    g_moves[g_moveCount++] = AnnLayoutMove{obj, bounds, name};
+}
+
+uint32_t annLayoutMoves(const AnnLayoutMove** moves) {
+    *moves = g_moves;
+    return g_moveCount;
 }
 
 uint32_t annSelectedCount(AnnObject* obj) {

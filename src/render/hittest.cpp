@@ -138,6 +138,7 @@ struct Layout {
     int top = 0, rowHeight = 1;
     std::vector<uint32_t> rowStart;  // rows + 1 offsets into rowItems
     std::vector<uint32_t> rowItems;
+    uint32_t movesSeen = 0;  // the moves of annLayoutMoves already followed
 };
 Layout g_layout;
 
@@ -161,6 +162,24 @@ void addEntries(std::vector<Entry>& out, AnnObject* container, int enclosing) {
 
 bool emptyRect(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+// The rows that an entry with these bounds and label meets; false when both
+// are empty and it meets none.
+bool spanRows(const Layout& l, const RECT& bounds, const RECT& name, long long* first, long long* last) {
+    bool has = false;
+    long long lo = 0, hi = 0;
+    for (const RECT* r : {&bounds, &name}) {
+        if (emptyRect(*r)) continue;
+        if (!has || r->top < lo) lo = r->top;
+        if (!has || r->bottom > hi) hi = r->bottom;
+        has = true;
+    }
+    if (!has) return false;
+    // Above the rows' top: row -1.
+    *first = lo < l.top ? -1 : (lo - l.top) / l.rowHeight;
+    *last = hi - 1 < l.top ? -1 : (hi - 1 - l.top) / l.rowHeight;
+    return true;
+}
+
 void buildRows(Layout& l) {
     l.rowStart.clear();
     l.rowItems.clear();
@@ -182,49 +201,107 @@ void buildRows(Layout& l) {
     const long long extent = bottom - top;
     const long long rows = std::min<long long>({(long long)(n / 16) + 1, 4096, extent});
     if (rows < 2) return;
-    const long long height = (extent + rows - 1) / rows;
-    auto rowOf = [&](long long y) { return int((y - top) / height); };
+    l.top = int(top);
+    l.rowHeight = int((extent + rows - 1) / rows);
     std::vector<uint32_t> counts(size_t(rows) + 1, 0);
-    auto span = [&](const Entry& e, int* first, int* last) {
-        bool has = false;
-        long long lo = 0, hi = 0;
-        for (const RECT* r : {&e.bounds, &e.name}) {
-            if (emptyRect(*r)) continue;
-            if (!has || r->top < lo) lo = r->top;
-            if (!has || r->bottom > hi) hi = r->bottom;
-            has = true;
-        }
-        if (!has) return false;
-        *first = rowOf(lo);
-        *last = rowOf(hi - 1);
-        return true;
-    };
     size_t total = 0;
     for (const Entry& e : l.entries) {
-        int a, b;
-        if (!span(e, &a, &b)) continue;
+        long long a, b;
+        if (!spanRows(l, e.bounds, e.name, &a, &b)) continue;
         total += size_t(b - a + 1);
         if (total > 8 * n) return;  // too much overlap: read every entry
-        for (int r = a; r <= b; ++r) ++counts[size_t(r)];
+        for (long long r = a; r <= b; ++r) ++counts[size_t(r)];
     }
     l.rowStart.assign(size_t(rows) + 1, 0);
     for (long long r = 0; r < rows; ++r) l.rowStart[size_t(r + 1)] = l.rowStart[size_t(r)] + counts[size_t(r)];
     l.rowItems.resize(total);
     std::vector<uint32_t> fill(l.rowStart.begin(), l.rowStart.end() - 1);
     for (size_t i = 0; i < n; ++i) {
-        int a, b;
-        if (!span(l.entries[i], &a, &b)) continue;
-        for (int r = a; r <= b; ++r) l.rowItems[fill[size_t(r)]++] = uint32_t(i);
+        long long a, b;
+        if (!spanRows(l, l.entries[i].bounds, l.entries[i].name, &a, &b)) continue;
+        for (long long r = a; r <= b; ++r) l.rowItems[fill[size_t(r)]++] = uint32_t(i);
     }
-    l.top = int(top);
-    l.rowHeight = int(height);
+}
+
+size_t rowCount(const Layout& l) { return l.rowStart.empty() ? 0 : l.rowStart.size() - 1; }
+
+// Adds entry i to row r, or takes it out, keeping the row in walk order.
+void changeRow(Layout& l, long long r, uint32_t i, bool add) {
+    const auto first = l.rowItems.begin() + l.rowStart[size_t(r)];
+    const auto last = l.rowItems.begin() + l.rowStart[size_t(r) + 1];
+    const auto at = std::lower_bound(first, last, i);
+    if (add) {
+        l.rowItems.insert(at, i);
+    } else {
+        if (at == last || *at != i) return;
+        l.rowItems.erase(at);
+    }
+    for (size_t k = size_t(r) + 1; k < l.rowStart.size(); ++k) l.rowStart[k] += add ? 1 : uint32_t(-1);
+}
+
+// Brings the entry of a moved object up to its record: its bounds, its label
+// and the rows it meets. False when the entry is not where the layout has it
+// or the object now reaches past the rows, and the layout must be made again.
+bool followMove(Layout& l, const AnnLayoutMove& m) {
+    AnnObject* o = m.obj;
+    if (o == l.root || !annIsLiveObject(o) || annGetRootContainer(o) != l.root) return true;
+    const bool entered = o->type == ANN_TYPE_CONTAINER && o->firstChild;
+    if (!entered && (!o->visible || isLocked(o))) return true;  // never an entry
+    const long long rows = (long long)rowCount(l);
+    // The entry is among the rows its old bounds met, or else anywhere.
+    long long a, b;
+    const bool inRows = rows && spanRows(l, m.bounds, m.name, &a, &b);
+    if (inRows && (a < 0 || a >= rows)) return false;
+    const size_t n = l.entries.size();
+    size_t i = n;
+    if (inRows) {
+        for (uint32_t k = l.rowStart[size_t(a)]; k < l.rowStart[size_t(a) + 1] && i == n; ++k)
+            if (l.entries[l.rowItems[k]].obj == o) i = l.rowItems[k];
+    } else {
+        for (size_t k = 0; k < n && i == n; ++k)
+            if (l.entries[k].obj == o) i = k;
+    }
+    if (i == l.entries.size()) return false;
+    Entry& e = l.entries[i];
+    if (rows) {
+        long long a0 = 0, b0 = -1, a1 = 0, b1 = -1;
+        spanRows(l, e.bounds, e.name, &a0, &b0);
+        if (spanRows(l, o->clientBounds, o->nameRect, &a1, &b1) && (a1 < 0 || b1 >= rows)) return false;
+        for (long long r = a0; r <= b0; ++r)
+            if (r < a1 || r > b1) changeRow(l, r, uint32_t(i), false);
+        for (long long r = a1; r <= b1; ++r)
+            if (r < a0 || r > b0) changeRow(l, r, uint32_t(i), true);
+    }
+    e.bounds = o->clientBounds;
+    e.name = o->nameRect;
+    return true;
+}
+
+// Follows the objects moved since the layout was made or last followed;
+// false when it must be made again.
+bool followMoves(Layout& l) {
+    const AnnLayoutMove* moves;
+    const uint32_t n = annLayoutMoves(&moves);
+    try {
+        for (uint32_t k = l.movesSeen; k < n; ++k) {
+            // An object moved twice is brought up to its record once.
+            const AnnObject* o = moves[k].obj;
+            if (std::any_of(moves + l.movesSeen, moves + k, [o](const AnnLayoutMove& m) { return m.obj == o; }))
+                continue;
+            if (!followMove(l, moves[k])) return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    l.movesSeen = n;
+    return true;
 }
 
 // The layout of root's tree, made again when the layout epoch has moved on
 // or another tree was tested last; null when there is no memory for it.
 const Layout* layoutOf(AnnObject* root) {
     Layout& l = g_layout;
-    if (l.root == root && l.epoch == annLayoutEpoch()) return &l;
+    if (l.root == root && l.epoch == annLayoutEpoch() && followMoves(l)) return &l;
     l.root = nullptr;
     try {
         l.entries.clear();
@@ -238,6 +315,8 @@ const Layout* layoutOf(AnnObject* root) {
     }
     l.root = root;
     l.epoch = annLayoutEpoch();
+    const AnnLayoutMove* moves;
+    l.movesSeen = annLayoutMoves(&moves);  // already in the records copied
     return &l;
 }
 
@@ -302,7 +381,7 @@ int annHitTest(AnnObject* container, POINT* point, uint32_t* result, HANDLE* hOb
             return false;
         };
         const long long y = point->y;
-        const size_t rows = l->rowStart.empty() ? 0 : l->rowStart.size() - 1;
+        const size_t rows = rowCount(*l);
         if (rows) {
             const long long row = y < l->top ? -1 : (y - l->top) / l->rowHeight;
             if (row >= 0 && row < (long long)rows)

@@ -86,9 +86,12 @@ AnnObject* addShape(MouseScene& s, uint32_t type, double l, double t, double r, 
     return o;
 }
 
+// A context-menu command, chosen while the menu is open.
 void command(MouseScene& s, UINT id) {
+    s.data()->contextMenu = CreatePopupMenu();
     annAutoOnCommand(s.hwnd(), id, 0, 0);
     MouseScene::pump();
+    annAutoOnCommand(s.hwnd(), ANN_CMD_MENU_CLOSED, 0, 0);
 }
 
 void ctrlKey(MouseScene& s, UINT vk) {
@@ -110,6 +113,23 @@ std::function<void(MouseScene&)> selecting(std::initializer_list<int> indices) {
         const auto kids = s.children();
         for (int i : v) ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(MouseScene::handle(kids.at(size_t(i))), 1, 0));
     };
+}
+
+// A click on the page that selects what it hits and makes it the object the
+// context menu's commands work on.
+std::function<void(MouseScene&)> clicking(int x, int y) {
+    return [x, y](MouseScene& s) {
+        s.down(x, y);
+        s.up(x, y);
+    };
+}
+
+// Objects 0 and 1 grouped, and the group selected.
+void grouped(MouseScene& s) {
+    selecting({0, 1})(s);
+    Z_AnnGroup(MouseScene::handle(s.root()), ANN_FLAG_SELECTED, nullptr);
+    for (AnnObject* o : s.children())
+        if (o->type == ANN_TYPE_CONTAINER) Z_AnnSetSelected(MouseScene::handle(o), 1, 0);
 }
 
 // The page: hilites at 0 (20,20)-(100,80) and 2 (250,150)-(330,220), an
@@ -178,31 +198,19 @@ std::vector<Step> steps() {
                      Z_AnnCopyToClipboard(MouseScene::handle(s.root()), ANN_FMT_XML, 1, 1, 0);
                  },
                  [](MouseScene& s) { ctrlKey(s, 'V'); }});
-    v.push_back({"bring to front", nullptr, [](MouseScene& s) {
-                     s.down(60, 50);
-                     s.up(60, 50);
-                     command(s, ANN_CMD_BRING_TO_FRONT);
-                 }});
-    v.push_back({"send to back", nullptr, [](MouseScene& s) {
-                     s.down(290, 180);
-                     s.up(290, 180);
-                     command(s, ANN_CMD_SEND_TO_BACK);
-                 }});
+    v.push_back({"bring to front", clicking(60, 50), [](MouseScene& s) { command(s, ANN_CMD_BRING_TO_FRONT); }});
+    v.push_back({"send to back", clicking(290, 180), [](MouseScene& s) { command(s, ANN_CMD_SEND_TO_BACK); }});
     v.push_back({"group through the exports", selecting({0, 1, 2}), [](MouseScene& s) {
                      Z_AnnAddUndoNode(s.autoHandle());
                      Z_AnnGroup(MouseScene::handle(s.root()), ANN_FLAG_SELECTED, nullptr);
                  }});
-    v.push_back({"ungroup through the exports",
-                 [](MouseScene& s) {
-                     selecting({0, 1})(s);
-                     Z_AnnGroup(MouseScene::handle(s.root()), ANN_FLAG_SELECTED, nullptr);
-                     for (AnnObject* o : s.children())
-                         if (o->type == ANN_TYPE_CONTAINER) Z_AnnSetSelected(MouseScene::handle(o), 1, 0);
-                 },
+    v.push_back({"ungroup through the exports", grouped,
                  [](MouseScene& s) {
                      Z_AnnAddUndoNode(s.autoHandle());
                      Z_AnnUngroup(MouseScene::handle(s.root()), ANN_FLAG_SELECTED, nullptr);
                  }});
+    v.push_back({"group through the menu", selecting({0, 1, 2}), [](MouseScene& s) { command(s, ANN_CMD_GROUP); }});
+    v.push_back({"ungroup through the menu", grouped, [](MouseScene& s) { command(s, ANN_CMD_UNGROUP); }});
     v.push_back({"text edit",
                  [](MouseScene& s) {
                      AnnObject* note = addShape(s, ANN_TYPE_NOTE, 120, 230, 220, 280);

@@ -902,3 +902,63 @@ TEST(HitWalk, AnswersFollowEveryChangeBetweenHitTests) {
     EXPECT_EQ(hitAt(other.root(), POINT{20, 20}).object, other.root());
     EXPECT_EQ(hitAt(t.root(), g).object, added);
 }
+
+// Moving an object (Z_AnnMove, selecting an object whose nodes show) changes
+// its bounds only in the recalculation, which the kept layout follows object
+// by object: after each step every point answers as on a tree tested for the
+// first time. The steps cross rows, leave the rows' extent above and below,
+// move one object twice, move a group's member, and move more objects than
+// are followed one by one.
+TEST(HitWalk, MovedObjectsAnswerAsOnAFreshTree) {
+    Tree t(1000, 1000);
+    std::vector<HANDLE> boxes;
+    for (int i = 0; i < 100; ++i) {
+        const double x = 100.0 * (i % 10), y = 100.0 * (i / 10);
+        boxes.push_back(t.addBox(ANN_TYPE_RECTANGLE, x, y, x + 50, y + 50, drawtest::kRed));
+    }
+    HANDLE group = t.addGroup(600, 600, 800, 800);
+    HANDLE inGroup = t.addBox(ANN_TYPE_RECTANGLE, 10, 10, 60, 60, drawtest::kBlue, CLR_INVALID, group);
+    lock(boxes[44])->showNodes = 1;
+    t.recalc();
+    // Every store of a field moves the layout on: the next hit test walks
+    // the tree again.
+    Tree other(100, 100);
+    HANDLE spare = other.addBox(ANN_TYPE_RECTANGLE, 10, 10, 20, 20, drawtest::kRed);
+    auto answers = [&] {
+        std::vector<std::pair<HANDLE, uint32_t>> out;
+        auto probe = [&](int x, int y) {
+            const HitResult r = hitAt(t.root(), POINT{x, y});
+            out.push_back({r.object, r.code});
+        };
+        for (int y = -40; y < 1300; y += 25)
+            for (int x = 5; x < 1000; x += 25) probe(x, y);
+        // Finely around the object whose nodes show, for its handles.
+        for (int y = 390; y < 462; y += 3)
+            for (int x = 390; x < 462; x += 3) probe(x, y);
+        return out;
+    };
+    auto move = [](HANDLE h, double dx, double dy) { ASSERT_EQ(ANN_SUCCESS, Z_AnnMove(h, dx, dy, 0)); };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } steps[] = {
+        {"down across rows", [&] { move(boxes[0], 30, 420); }},
+        {"above the rows", [&] { move(boxes[5], 0, -30); }},
+        {"below the rows", [&] { move(boxes[99], 0, 300); }},
+        {"twice", [&] { move(boxes[12], 40, 0), move(boxes[12], 0, 160); }},
+        {"a group's member", [&] { move(inGroup, 90, 90); }},
+        {"selected with nodes", [&] { ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(boxes[44], 1, 0)); }},
+        {"deselected with nodes", [&] { ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(boxes[44], 0, 0)); }},
+        {"many", [&] { for (int i = 20; i < 90; ++i) move(boxes[size_t(i)], 25, 25); }},
+    };
+    auto before = answers();
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        const auto kept = answers();
+        EXPECT_NE(kept, before);
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnSetVisible(spare, 1, 0, nullptr));
+        EXPECT_EQ(kept, answers());
+        before = kept;
+    }
+}
