@@ -66,10 +66,9 @@ void drawSolid(AnnObject* obj) { annDefineRefreshFeedback(obj, 1, 0); }
 void freeArrays(AnnObject* obj) {
     if (obj->points) KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
-    if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     obj->points = nullptr;
     obj->clientPoints = nullptr;
-    obj->defaultHandles = nullptr;
     obj->defaultHandleCount = 0;
 }
 
@@ -140,8 +139,7 @@ int annDefineBeginCreate(AnnObject* obj, const POINT* point) {
     // (the protractor's vertex is point 1 before point 0 is set).
     obj->points = static_cast<AnnPointD*>(KRN_ALLOCZ(n, sizeof(AnnPointD)));
     obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(clientRoom, sizeof(POINT)));
-    obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOCZ(handleRoom, sizeof(AnnHandle)));
-    if (obj->defaultHandles) annInitHandles(obj->defaultHandles, int(handleRoom));
+    annResetDefaultHandles(obj, handleRoom, true);
     if (t == ANN_TYPE_POLYRULER) {
         if (obj->segmentLengths) KRN_FREE(obj->segmentLengths);
         obj->segmentLengths = static_cast<AnnMeasurement*>(KRN_ALLOCZ(n, sizeof(AnnMeasurement)));

@@ -60,20 +60,13 @@ void allPointHandles(AnnObject* obj) {
 void ensureFiveHandles(AnnObject* obj) {
     if (!obj->points || obj->defaultHandleCount >= 5 || (obj->clientPoints && obj->defaultHandles)) return;
     auto* points = static_cast<POINT*>(KRN_ALLOCZ(8, sizeof(POINT)));
-    auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(8, sizeof(AnnHandle)));
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
-    if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     obj->clientPoints = nullptr;
-    obj->defaultHandles = nullptr;
     obj->defaultHandleCount = 0;
-    if (!points || !handles) {
-        if (points) KRN_FREE(points);
-        if (handles) KRN_FREE(handles);
-        return;
-    }
-    annInitHandles(handles, 8);
+    if (!points) return;
     obj->clientPoints = points;
-    obj->defaultHandles = handles;
+    obj->defaultHandles = annSharedDefaultHandles();
 }
 
 void calcClientBounds(AnnObject* obj) {

@@ -190,13 +190,13 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
         uint32_t clientCount = s->pointCount > minPoints ? s->pointCount : minPoints;
         if (!dupBlock(&c->clientPoints, s->clientPoints, clientCount)) return ANN_ERR_NO_MEMORY;
         uint32_t handleCount = s->defaultHandleCount > clientCount ? s->defaultHandleCount : clientCount;
-        if (!dupBlock(&c->defaultHandles, s->defaultHandles, handleCount)) return ANN_ERR_NO_MEMORY;
+        if (annHasSharedDefaultHandles(s)) c->defaultHandles = s->defaultHandles;
+        else if (!dupBlock(&c->defaultHandles, s->defaultHandles, handleCount)) return ANN_ERR_NO_MEMORY;
     } else {
         const uint32_t minPoints = annMinClientPoints(s->type);
         c->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(minPoints, sizeof(POINT)));
-        c->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(minPoints, sizeof(AnnHandle)));
-        if (!c->clientPoints || !c->defaultHandles) return ANN_ERR_NO_MEMORY;
-        annInitHandles(c->defaultHandles, int(minPoints));
+        c->defaultHandles = annSharedDefaultHandles();
+        if (!c->clientPoints) return ANN_ERR_NO_MEMORY;
     }
     if (!dupPicture(&c->bitmap, &s->bitmap)) return ANN_ERR_NO_MEMORY;
     // The shared starting abbreviation stays shared.

@@ -166,10 +166,10 @@ int initDefaults(AnnObject* obj) {
 
     const uint32_t minPoints = annMinClientPoints(type);
     obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(minPoints, sizeof(POINT)));
-    obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(minPoints, sizeof(AnnHandle)));
-    // The stack of saved fixed states is made by its first push.
-    if (!obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
-    annInitHandles(obj->defaultHandles, int(minPoints));
+    // The own handle records start as the shared defaults; the stack of
+    // saved fixed states is made by its first push.
+    obj->defaultHandles = annSharedDefaultHandles();
+    if (!obj->clientPoints) return ANN_ERR_NO_MEMORY;
     obj->protractorAbbrev = annSharedDegreeSign;
 
     switch (type) {

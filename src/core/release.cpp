@@ -133,7 +133,7 @@ void annFreeObject(AnnObject* obj) {
     freeBlock(obj->points);
     obj->pointCount = 0;
     freeBlock(obj->clientPoints);
-    freeBlock(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     freeBlock(obj->text);
     freePicture(obj->bitmap);
     freeBlock(obj->unitAbbrev);

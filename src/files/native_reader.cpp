@@ -279,7 +279,7 @@ int readPoints(AnnStream* s, AnnObject* obj, uint32_t flags) {
             obj->rect3 = r;
         }
         // The stored handle records give way to the defaults of the new points.
-        if (rc == ANN_SUCCESS && obj->defaultHandles) annInitHandles(obj->defaultHandles, int(obj->defaultHandleCount ? obj->defaultHandleCount : 8));
+        if (rc == ANN_SUCCESS && obj->defaultHandles && !annHasSharedDefaultHandles(obj)) annInitHandles(obj->defaultHandles, int(obj->defaultHandleCount ? obj->defaultHandleCount : 8));
     }
     if (pts) KRN_FREE(pts);
     return rc;
@@ -294,10 +294,8 @@ int readDefaultHandles(AnnStream* s, AnnObject* obj, uint32_t flags) {
     if (annIsRectBasedType(obj->type) && c == 4) n = 8;
     if (obj->type == ANN_TYPE_TEXTPOINTER && c == 5) n = 9;
     const uint32_t room = n > 8 ? n : 8;
-    auto* records = static_cast<AnnHandle*>(KRN_REALLOC(obj->defaultHandles, room * sizeof(AnnHandle)));
-    if (!records) return ANN_ERR_NO_MEMORY;
-    obj->defaultHandles = records;
-    annInitHandles(records, int(room));
+    if (!annResetDefaultHandles(obj, room, false)) return ANN_ERR_NO_MEMORY;
+    AnnHandle* records = obj->defaultHandles;
     for (uint32_t i = 0; i < c && rc == ANN_SUCCESS; ++i) rc = readHandle(s, &records[i], flags);
     return rc;
 }

@@ -248,6 +248,8 @@ int readDefaultHandles(xml_node e, Reader& r) {
     int32_t limit = annGetDefaultHandleCount(o);
     if (limit > int32_t(r.handleRoom)) limit = int32_t(r.handleRoom);
     int32_t index = 0;
+    // Shared default records become the object's own before any is read.
+    if (o->defaultHandles && !annOwnDefaultHandles(o, r.handleRoom > 9 ? r.handleRoom : 9)) return ANN_ERR_NO_MEMORY;
     CHILDREN(e, c) {
         if (!is(c, "Handle")) continue;
         AnnHandle h;
@@ -295,13 +297,11 @@ int readPoints(xml_node e, Reader& r) {
     const int32_t want = annGetDefaultHandleCount(o);
     uint32_t room = want > 8 ? uint32_t(want) : 8;
     if (room < count) room = count;
-    if (!o->defaultHandles || room > r.handleRoom) {
-        auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(room, sizeof(AnnHandle)));
-        if (!handles) return ANN_ERR_NO_MEMORY;
-        if (o->defaultHandles) KRN_FREE(o->defaultHandles);
-        o->defaultHandles = handles;
+    if (!o->defaultHandles || room > r.handleRoom || annHasSharedDefaultHandles(o)) {
+        if (!annResetDefaultHandles(o, room, false)) return ANN_ERR_NO_MEMORY;
+    } else {
+        annInitHandles(o->defaultHandles, int(room));
     }
-    annInitHandles(o->defaultHandles, int(room));
     r.handleRoom = room;
     r.pointsRead = count;
     r.hadPoints = true;
