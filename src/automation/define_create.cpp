@@ -141,10 +141,10 @@ int annDefineBeginCreate(AnnObject* obj, const POINT* point) {
     obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(clientRoom, sizeof(POINT)));
     annResetDefaultHandles(obj, handleRoom, true);
     if (t == ANN_TYPE_POLYRULER) {
-        if (obj->segmentLengths) KRN_FREE(obj->segmentLengths);
-        obj->segmentLengths = static_cast<AnnMeasurement*>(KRN_ALLOCZ(n, sizeof(AnnMeasurement)));
-        annInitMeasurement(&obj->totalLength, obj);
-        if (!obj->segmentLengths) return ANN_ERR_NO_MEMORY;
+        if (obj->measure->segmentLengths) KRN_FREE(obj->measure->segmentLengths);
+        obj->measure->segmentLengths = static_cast<AnnMeasurement*>(KRN_ALLOCZ(n, sizeof(AnnMeasurement)));
+        annInitMeasurement(&obj->measure->totalLength, obj);
+        if (!obj->measure->segmentLengths) return ANN_ERR_NO_MEMORY;
     }
     if (!obj->points || !obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
     const AnnPointD d = toDoc(obj, point);
@@ -352,9 +352,9 @@ int annDefineEndCreate(AnnObject* obj, const POINT* point) {
             KRN_FREE(kept);
             if (rc != ANN_SUCCESS) return rc;
         }
-        if (t == ANN_TYPE_POLYRULER && obj->segmentLengths) {
-            void* shrunk = KRN_REALLOC(obj->segmentLengths, (n > 0 ? n : 1) * sizeof(AnnMeasurement));
-            if (shrunk) obj->segmentLengths = static_cast<AnnMeasurement*>(shrunk);
+        if (t == ANN_TYPE_POLYRULER && obj->measure->segmentLengths) {
+            void* shrunk = KRN_REALLOC(obj->measure->segmentLengths, (n > 0 ? n : 1) * sizeof(AnnMeasurement));
+            if (shrunk) obj->measure->segmentLengths = static_cast<AnnMeasurement*>(shrunk);
         }
     } else if (t == ANN_TYPE_TEXTPOINTER) {
         if (n >= 3) {

@@ -97,7 +97,7 @@ AnnObject* annAutoContainer(AnnObject* automation) {
 
 int annAutoSetSelected(AnnObject* obj, uint32_t selected, uint32_t flags) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    if (obj->type == ANN_TYPE_CONTAINER) obj->cont.selectionHasFixed = 0;
+    if (obj->type == ANN_TYPE_CONTAINER) obj->cont->selectionHasFixed = 0;
     const int rc = annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0,
                                ANN_MENU_NONE, nullptr, 0);
     if (rc == ANN_SUCCESS) annMultiSelUpdate(obj, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
@@ -287,13 +287,13 @@ int annAutoAddNode(HWND window, AnnObject* automation, HANDLE object) {
         std::memcpy(handles, obj->defaultHandles, sizeof(AnnHandle) * before);
         if (old > place) std::memcpy(handles + place + 1, obj->defaultHandles + place, sizeof(AnnHandle) * (old - place));
     }
-    if (ruler && obj->segmentLengths) std::memcpy(lengths, obj->segmentLengths, sizeof(AnnMeasurement) * n);
+    if (ruler && obj->measure->segmentLengths) std::memcpy(lengths, obj->measure->segmentLengths, sizeof(AnnMeasurement) * n);
     KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
     annFreeDefaultHandles(obj);
     if (ruler) {
-        if (obj->segmentLengths) KRN_FREE(obj->segmentLengths);
-        obj->segmentLengths = lengths;
+        if (obj->measure->segmentLengths) KRN_FREE(obj->measure->segmentLengths);
+        obj->measure->segmentLengths = lengths;
     }
     obj->points = points;
     obj->clientPoints = client;

@@ -106,7 +106,7 @@ int32_t endSelectOperation(Mouse& m) {
     if (a->rotateDragHandleId && annLockObject(a->currentObject, &obj) == ANN_SUCCESS) {
         AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
         if (a->rotateDragHandleId == ANN_ROTATE_GRIP_ID && obj != m.automation && !annGetAutomationHoldFlag(obj)) {
-            AnnUserHandleList* list = obj == m.container ? &m.container->cont.multiSelRotateHandles : &obj->rotateHandles;
+            AnnUserHandleList* list = obj == m.container ? &m.container->cont->multiSelRotateHandles : &obj->rotateHandles;
             if (list->count > 1 && list->handles) {
                 AnnHandle grip = list->handles[1];
                 grip.clientX = pt.x;
@@ -147,7 +147,7 @@ int annAutoBeginRotateDrag(HWND window, AnnObject* automation, AnnMousePoint* mp
     AnnObject *obj, *container;
     if (annLockObject(a->currentObject, &obj) != ANN_SUCCESS || annLockObject(a->container, &container) != ANN_SUCCESS)
         return ANN_ERR_INVALID_PARAMETER;
-    const AnnUserHandleList& list = code == ANN_HIT_MULTI_ROTATE ? container->cont.multiSelRotateHandles : obj->rotateHandles;
+    const AnnUserHandleList& list = code == ANN_HIT_MULTI_ROTATE ? container->cont->multiSelRotateHandles : obj->rotateHandles;
     const bool twoHandles = list.handles && list.count > 1;
     a->rotateDragCentre = twoHandles ? AnnPointD{list.handles[0].x, list.handles[0].y} : AnnPointD{0, 0};
     a->rotateDragPoint = twoHandles ? AnnPointD{list.handles[1].x, list.handles[1].y} : AnnPointD{0, 0};
@@ -193,7 +193,7 @@ int annAutoConstrainHandle(AnnObject* automation, POINT* point) {
     AnnPointD dragged, opposite;
     const int j = (i + 2) % 4;
     if (obj == container) {
-        const AnnUserHandleList& list = container->cont.multiSelHandles;
+        const AnnUserHandleList& list = container->cont->multiSelHandles;
         if (!list.handles || list.count <= (i > j ? i : j)) return ANN_SUCCESS;
         dragged = AnnPointD{list.handles[i].x, list.handles[i].y};
         opposite = AnnPointD{list.handles[j].x, list.handles[j].y};

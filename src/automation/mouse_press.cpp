@@ -440,7 +440,7 @@ bool annIsPolyTool(uint32_t tool) {
 
 int annAutoSelect(AnnObject* obj, uint32_t selected, uint32_t flags) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    if (obj->type == ANN_TYPE_CONTAINER) obj->cont.selectionHasFixed = 0;
+    if (obj->type == ANN_TYPE_CONTAINER) obj->cont->selectionHasFixed = 0;
     const int rc =
         annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0, ANN_MENU_NONE, nullptr, 0);
     if (rc == ANN_SUCCESS) annMultiSelUpdate(obj, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);

@@ -72,23 +72,39 @@ void clearOwned(AnnObject* c) {
     c->rtfPictureKey = 0;
     annHandleListInit(&c->userHandles);
     annHandleListInit(&c->rotateHandles);
-    annHandleListInit(&c->cont.multiSelHandles);
-    annHandleListInit(&c->cont.multiSelRotateHandles);
+    annShareTypeParts(c);
     c->fixedStack = nullptr;
     c->userData = nullptr;
     c->rtfData = nullptr;
-    c->angleText = c->lengthText = c->length2Text = nullptr;
-    c->segmentLengths = nullptr;
     c->player = nullptr;
-    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&c->secondaryBitmap), sizeof(AnnBitmap));
     c->bezierPoints = nullptr;
     c->bezierCount = 0;
     c->editorParent = c->richEdit = nullptr;
     c->autoData = nullptr;
+    c->lastChild = nullptr;
     // A copied container does not play the source's audio.
-    c->cont.mciDeviceId = 0;
-    c->cont.playingAudio = nullptr;
-    c->cont.lastChild = nullptr;
+    c->mciDeviceId = 0;
+    c->playingAudio = nullptr;
+}
+
+// Copies of the parts the source owns, with nothing that they own shared yet.
+int copyTypeParts(AnnObject* c, const AnnObject* s) {
+    if (annOwnsContainerPart(s)) {
+        AnnContainerPart* p;
+        if (!dupBlock(&p, s->cont, 1)) return ANN_ERR_NO_MEMORY;
+        annHandleListInit(&p->multiSelHandles);
+        annHandleListInit(&p->multiSelRotateHandles);
+        c->cont = p;
+    }
+    if (annOwnsMeasurePart(s)) {
+        AnnMeasurePart* p;
+        if (!dupBlock(&p, s->measure, 1)) return ANN_ERR_NO_MEMORY;
+        p->angleText = p->lengthText = p->length2Text = nullptr;
+        p->segmentLengths = nullptr;
+        c->measure = p;
+    }
+    if (annOwnsRarePart(s) && !dupBlock(&c->rare, s->rare, 1)) return ANN_ERR_NO_MEMORY;
+    return ANN_SUCCESS;
 }
 
 int copyAutomation(AnnObject* c, const AnnObject* s) {
@@ -167,7 +183,8 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
 }
 
 int duplicateOwned(AnnObject* c, const AnnObject* s) {
-    int rc;
+    int rc = copyTypeParts(c, s);
+    if (rc != ANN_SUCCESS) return rc;
     if (s->fixedStack) {
         c->fixedStack = static_cast<AnnFixedStack*>(KRN_ALLOCZ(1, sizeof(AnnFixedStack)));
         if (!c->fixedStack) return ANN_ERR_NO_MEMORY;
@@ -179,7 +196,8 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
     c->userDataSize = c->userData ? s->userDataSize : 0;
 
     if (s->type == ANN_TYPE_AUTOMATION && (rc = copyAutomation(c, s)) != ANN_SUCCESS) return rc;
-    if (s->type == ANN_TYPE_POLYRULER && !dupBlock(&c->segmentLengths, s->segmentLengths, s->pointCount))
+    if (s->type == ANN_TYPE_POLYRULER && annOwnsMeasurePart(c) &&
+        !dupBlock(&c->measure->segmentLengths, s->measure->segmentLengths, s->pointCount))
         return ANN_ERR_NO_MEMORY;
 
     if (!annDupString(s->text, &c->text) || !annDupString(s->unitAbbrev, &c->unitAbbrev)) return ANN_ERR_NO_MEMORY;
@@ -216,21 +234,28 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
     switch (s->type) {
     case ANN_TYPE_CONTAINER:
         // The multi-selection frame state, with handle lists of its own.
-        if ((rc = annHandleListCopy(&c->cont.multiSelHandles, &s->cont.multiSelHandles)) != ANN_SUCCESS) return rc;
-        if ((rc = annHandleListCopy(&c->cont.multiSelRotateHandles, &s->cont.multiSelRotateHandles)) != ANN_SUCCESS)
+        if (!annOwnsContainerPart(c)) break;
+        if ((rc = annHandleListCopy(&c->cont->multiSelHandles, &s->cont->multiSelHandles)) != ANN_SUCCESS) return rc;
+        if ((rc = annHandleListCopy(&c->cont->multiSelRotateHandles, &s->cont->multiSelRotateHandles)) != ANN_SUCCESS)
             return rc;
         break;
     case ANN_TYPE_RULER:
     case ANN_TYPE_CROSSPRODUCT:
     case ANN_TYPE_PROTRACTOR:
-    case ANN_TYPE_POLYRULER:
-        if (!annDupString(s->lengthText, &c->lengthText) || !annDupString(s->length2Text, &c->length2Text) ||
-            !annDupString(s->angleText, &c->angleText))
+    case ANN_TYPE_POLYRULER: {
+        if (!annOwnsMeasurePart(c)) break;
+        AnnMeasurePart* m = c->measure;
+        const AnnMeasurePart* sm = s->measure;
+        if (!annDupString(sm->lengthText, &m->lengthText) || !annDupString(sm->length2Text, &m->length2Text) ||
+            !annDupString(sm->angleText, &m->angleText))
             return ANN_ERR_NO_MEMORY;
         break;
-    case ANN_TYPE_PUSHPIN:
-        if (!dupPicture(&c->secondaryBitmap, &s->secondaryBitmap)) return ANN_ERR_NO_MEMORY;
+    }
+    case ANN_TYPE_PUSHPIN: {
+        AnnBitmap* b = annOwnSecondaryBitmap(c);
+        if (!b || !dupPicture(b, s->secondaryBitmap)) return ANN_ERR_NO_MEMORY;
         break;
+    }
     case ANN_TYPE_RTF:
         c->editorPos = POINT{0, 0};
         if (!dupBlock(&c->rtfData, s->rtfData, s->rtfLength)) return ANN_ERR_NO_MEMORY;

@@ -55,9 +55,9 @@ void correctCrossProduct(AnnPointD p[5]) {
 // A poly-ruler keeps one segment measurement per point; the set is made anew
 // with the points (by the fix-up that follows), so it never holds fewer.
 void dropSegmentLengths(AnnObject* obj) {
-    if (obj->type != ANN_TYPE_POLYRULER || !obj->segmentLengths) return;
-    KRN_FREE(obj->segmentLengths);
-    obj->segmentLengths = nullptr;
+    if (obj->type != ANN_TYPE_POLYRULER || !obj->measure->segmentLengths) return;
+    KRN_FREE(obj->measure->segmentLengths);
+    obj->measure->segmentLengths = nullptr;
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ extern "C" int ZWANN_API Z_AnnSetSelected(HANDLE h, uint32_t selected, uint32_t 
     flags = annHostFlags(flags);
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (o->type == ANN_TYPE_CONTAINER) o->cont.selectionHasFixed = 0;
+    if (o->type == ANN_TYPE_CONTAINER) o->cont->selectionHasFixed = 0;
     const int rc = annSetField(o, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0,
                                ANN_MENU_NONE, nullptr, 0);
     if (rc == ANN_SUCCESS) annMultiSelUpdate(o, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
@@ -193,7 +193,7 @@ namespace {
 int setOffset(HANDLE h, AnnFieldId field, double value, uint32_t flags) {
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (o->type == ANN_TYPE_CONTAINER && o->cont.selectionHasFixed == 1)
+    if (o->type == ANN_TYPE_CONTAINER && o->cont->selectionHasFixed == 1)
         Z_AnnSetSelected(h, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
     return annSetField(o, ANN_TYPES_ALL, field, uintptr_t(&value), ANN_FIELD_DOUBLE, flags, 0, ANN_MENU_NONE, nullptr,
                        0);

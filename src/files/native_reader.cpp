@@ -323,8 +323,10 @@ int readMenuBits(AnnStream* s, AnnObject* obj, uint32_t flags) {
     const uint32_t bytes = (uint32_t(uint64_t(c) + 7) / 8);
     if (c > 0x00FFFFFFu || !fits(s, uint64_t(bytes) * 2, 1, flags | ANN_CODED)) return ANN_ERR_FILE_FORMAT;
     const uint32_t keep = ((c < 489 ? c : 489) + 7) / 8;
-    rc = annReadBlobInto(s, obj->menuState.bits, keep, bytes, flags);
-    if (rc == ANN_SUCCESS) rc = annReadBlobInto(s, obj->menuFlags.bits, keep, bytes, flags);
+    AnnRarePart* r = annOwnRarePart(obj);
+    if (!r) return ANN_ERR_NO_MEMORY;
+    rc = annReadBlobInto(s, r->menuState.bits, keep, bytes, flags);
+    if (rc == ANN_SUCCESS) rc = annReadBlobInto(s, r->menuFlags.bits, keep, bytes, flags);
     return rc;
 }
 
@@ -387,7 +389,9 @@ int readValue(AnnStream* s, AnnObject* obj, int id, uint32_t size, uint32_t flag
     case kBitmap:
         return readBitmap(s, obj, &obj->bitmap, flags, isRedact(obj) && obj->lockKey, true);
     case kSecondaryBitmap:
-        return readBitmap(s, obj, &obj->secondaryBitmap, flags, false, obj->type == ANN_TYPE_PUSHPIN);
+        if (AnnBitmap* closed = annOwnSecondaryBitmap(obj))
+            return readBitmap(s, obj, closed, flags, false, obj->type == ANN_TYPE_PUSHPIN);
+        return ANN_ERR_NO_MEMORY;
     case kHandles:
         if ((rc = annReadBool(s, &obj->showNodes, flags)) != ANN_SUCCESS) return rc;
         return annReadU32(s, &obj->nodeGap, flags);
@@ -497,6 +501,7 @@ int annReadObjectNative(AnnStream* s, AnnObject* obj, uint32_t flags) {
 int annReadNativePrivate(AnnStream* s, AnnObject* obj, uint32_t type, uint32_t flags) {
     if (!s || !obj || type >= ANN_TYPE_COUNT) return ANN_ERR_FILE_FORMAT;
     obj->type = type;
+    if (const int rc = annMakeTypeParts(obj); rc != ANN_SUCCESS) return rc;
     if (type == ANN_TYPE_CONTAINER) {
         obj->lineWidth = 0.0;
         obj->lineStyle = 5;
