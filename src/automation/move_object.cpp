@@ -311,7 +311,7 @@ void annDefineKeepInside(AnnObject* obj, POINT* point, const AnnRectD* frame) {
 
 bool annDefineCollect(AnnObject* obj, uint32_t beginBit) {
     if (!obj->transformActive) return false;
-    annCombineMatrix(&obj->transformLive, &obj->transformLive, &obj->defineMatrix);
+    annCombineMatrix(&obj->rare->transformLive, &obj->rare->transformLive, &obj->defineMatrix);
     obj->transformBits |= beginBit;
     return true;
 }

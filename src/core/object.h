@@ -197,7 +197,8 @@ struct AnnAutomationData {
     const AnnModalScope* modal;  // the outermost modal loop open on it, or null
 };
 
-// The multi-selection frame and audio state of a container.
+// The multi-selection frame of a container and the view a selection rectangle
+// began in.
 struct AnnContainerPart {
     uint32_t multiSelShowRotate;
     uint32_t multiSelShown;
@@ -228,13 +229,16 @@ struct AnnMeasurePart {
 };
 
 // Settings that few objects are ever given: per-object menu bits, the
-// further font options and the rectangle kept from before a turn.
+// further font options, the rectangle kept from before a turn and the
+// matrices of a transform preview.
 struct AnnRarePart {
     AnnMenuItemBits menuState;
     AnnMenuItemBits menuFlags;
     AnnWpfOptions wpfOptions, nameWpfOptions;
     uint32_t savedRect3Set;
     AnnRect3 savedRect3;
+    // A transform preview in progress (while transformActive).
+    AnnMatrix transformPrev, transformLive;
 };
 
 struct AnnObject {
@@ -374,8 +378,7 @@ struct AnnObject {
     POINT lastValidPoint;
     uint32_t lastValidPointSet;
     uint32_t restrictToContainer;
-    AnnMatrix transformPrev, transformLive;
-    uint32_t transformActive;
+    uint32_t transformActive;   // the preview's matrices are in the seldom-set part
     uint32_t transformBits;
     uint32_t cornerAnchorSet;
     AnnPointD cornerAnchor;

@@ -1,6 +1,5 @@
 // The parts of a record that only some types use: blocks of their own for
 // those types, one shared read-only instance for every other.
-#include "core/handles.h"
 #include "core/measurement.h"
 #include "core/object.h"
 #include "zwkrn.h"
@@ -15,9 +14,9 @@ constexpr AnnContainerPart kNoContainer = {0, 0, {}, kEmptyList, kEmptyList, {},
 constexpr AnnBitmap kNoPicture = {0, 0, 0, 0, 0, 0, ZWKRN_VIEW_TOPDOWN, ZWKRN_ORDER_BGR, ZWKRN_DEFAULT_DPI,
                                   ZWKRN_DEFAULT_DPI, {}};
 constexpr AnnWpfOptions kNoWpf = {sizeof(AnnWpfOptions), 0, 0, 0, 0, 0, 0, 0};
-constexpr AnnRarePart kNoRare = {{}, {}, kNoWpf, kNoWpf, 0, {}};
-constexpr AnnMeasurePart kNoMeasure = {nullptr, {}, 0.0,       nullptr, {}, kNoLength, nullptr,
-                                       {},      kNoLength,     nullptr, kNoLength};
+constexpr AnnRarePart kNoRare = {{}, {}, kNoWpf, kNoWpf, 0, {}, {}, {}};
+constexpr AnnMeasurePart kNoMeasure = {nullptr, {}, 0.0, nullptr, {}, kNoLength, nullptr, {}, kNoLength, nullptr,
+                                       kNoLength};
 
 bool usesMeasurePart(uint32_t type) {
     return type == ANN_TYPE_RULER || type == ANN_TYPE_CROSSPRODUCT || type == ANN_TYPE_PROTRACTOR ||

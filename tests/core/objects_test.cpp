@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
 #include "core/tree.h"
@@ -89,6 +90,26 @@ TEST(Create, CommonDefaultsOfEveryType) {
         EXPECT_EQ(type == ANN_TYPE_AUTOMATION, o->autoData != nullptr);
         EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
     }
+}
+
+// What objects of other types share (the default handle records, the second
+// picture, the measured lengths) reads as what a record would make itself.
+TEST(Create, SharedPartsReadAsTheirOwnDefaults) {
+    HANDLE h = create(ANN_TYPE_RECTANGLE);
+    HANDLE r = create(ANN_TYPE_RULER);
+    const AnnObject* o = rec(h);
+    AnnHandle own[8];
+    annInitHandles(own, 8);
+    EXPECT_EQ(0, std::memcmp(own, o->defaultHandles, sizeof own));
+    AnnBitmap empty;
+    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&empty), sizeof empty);
+    EXPECT_EQ(0, std::memcmp(&empty, o->secondaryBitmap, sizeof empty));
+    const AnnMeasurePart& m = *rec(r)->measure;
+    for (const AnnMeasurement* length : {&m.length1, &m.length2, &m.totalLength}) {
+        EXPECT_EQ(0, std::memcmp(length, &o->measure->length1, sizeof *length));
+    }
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(r, 0));
 }
 
 // The per-type values that differ from the common ones.
