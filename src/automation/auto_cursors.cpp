@@ -25,7 +25,7 @@ int annGetResizeCursor(const AnnObject* obj, uint32_t handleIndex) {
     if (!obj || handleIndex > 7) return 0;
     double angle = 0;
     if (annGetRotation(obj, &angle, nullptr, nullptr) != ANN_SUCCESS) return 0;
-    const AnnRect3& r = obj->type == ANN_TYPE_CONTAINER ? obj->cont.multiSelFrame : obj->rect3;
+    const AnnRect3& r = obj->type == ANN_TYPE_CONTAINER ? obj->cont->multiSelFrame : obj->rect3;
     // The sign tells a mirrored frame from an upright one.
     const double c = (r.p2.y - r.p1.y) * (r.p0.x - r.p1.x) - (r.p2.x - r.p1.x) * (r.p0.y - r.p1.y);
     static const int upright[8] = {ANN_CURSOR_SIZE_NWSE, ANN_CURSOR_SIZE_NESW, ANN_CURSOR_SIZE_NWSE,

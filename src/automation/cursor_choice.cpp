@@ -74,14 +74,14 @@ Choice selectToolChoice(AnnObject* container, AnnObject* obj, uint32_t code, con
         if (HCURSOR c = ownCursor(listHandle(obj->userHandles, info.handleIndex))) return {c, 0};
         return {nullptr, ANN_CURSOR_HANDLE};
     case ANN_HIT_MULTI_HANDLE: {
-        if (HCURSOR c = ownCursor(listHandle(container->cont.multiSelHandles, info.handleIndex))) return {c, 0};
+        if (HCURSOR c = ownCursor(listHandle(container->cont->multiSelHandles, info.handleIndex))) return {c, 0};
         if (!toolCursors) return {nullptr, ANN_CURSOR_HANDLE};
         return {nullptr, annGetResizeCursor(container, uint32_t(info.handleIndex))};
     }
     case ANN_HIT_ROTATE_HANDLE:
     case ANN_HIT_MULTI_ROTATE: {
         const AnnUserHandleList& list =
-            code == ANN_HIT_MULTI_ROTATE ? container->cont.multiSelRotateHandles : obj->rotateHandles;
+            code == ANN_HIT_MULTI_ROTATE ? container->cont->multiSelRotateHandles : obj->rotateHandles;
         if (HCURSOR c = ownCursor(listHandle(list, info.handleIndex))) return {c, 0};
         return {nullptr, info.handleId == ANN_ROTATE_GRIP_ID ? ANN_CURSOR_ROTATE_GRIP : ANN_CURSOR_ROTATE_CENTER};
     }

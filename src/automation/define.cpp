@@ -60,10 +60,10 @@ int annDefineBeginSelectRect(AnnObject* obj, const POINT* point) {
     root->defineStart = root->defineCurrent = *point;
     annDrawSelectRectFeedback(root);
     if (root->type == ANN_TYPE_CONTAINER) {
-        root->cont.viewSnapshot[0] = root->scalarX;
-        root->cont.viewSnapshot[1] = root->scalarY;
-        root->cont.viewSnapshot[2] = root->offsetX;
-        root->cont.viewSnapshot[3] = root->offsetY;
+        root->cont->viewSnapshot[0] = root->scalarX;
+        root->cont->viewSnapshot[1] = root->scalarY;
+        root->cont->viewSnapshot[2] = root->offsetX;
+        root->cont->viewSnapshot[3] = root->offsetY;
     }
     root->defineMode = ANN_MODE_SELECT_RECT;
     return ANN_SUCCESS;

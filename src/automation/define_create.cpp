@@ -62,10 +62,9 @@ void drawSolid(AnnObject* obj) { annDefineRefreshFeedback(obj, 1, 0); }
 void freeArrays(AnnObject* obj) {
     if (obj->points) KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
-    if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     obj->points = nullptr;
     obj->clientPoints = nullptr;
-    obj->defaultHandles = nullptr;
     obj->defaultHandleCount = 0;
 }
 
@@ -136,13 +135,12 @@ int annDefineBeginCreate(AnnObject* obj, const POINT* point) {
     // (the protractor's vertex is point 1 before point 0 is set).
     obj->points = static_cast<AnnPointD*>(KRN_ALLOCZ(n, sizeof(AnnPointD)));
     obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(clientRoom, sizeof(POINT)));
-    obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOCZ(handleRoom, sizeof(AnnHandle)));
-    if (obj->defaultHandles) annInitHandles(obj->defaultHandles, int(handleRoom));
+    annResetDefaultHandles(obj, handleRoom, true);
     if (t == ANN_TYPE_POLYRULER) {
-        if (obj->segmentLengths) KRN_FREE(obj->segmentLengths);
-        obj->segmentLengths = static_cast<AnnMeasurement*>(KRN_ALLOCZ(n, sizeof(AnnMeasurement)));
-        annInitMeasurement(&obj->totalLength, obj);
-        if (!obj->segmentLengths) return ANN_ERR_NO_MEMORY;
+        if (obj->measure->segmentLengths) KRN_FREE(obj->measure->segmentLengths);
+        obj->measure->segmentLengths = static_cast<AnnMeasurement*>(KRN_ALLOCZ(n, sizeof(AnnMeasurement)));
+        annInitMeasurement(&obj->measure->totalLength, obj);
+        if (!obj->measure->segmentLengths) return ANN_ERR_NO_MEMORY;
     }
     if (!obj->points || !obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
     const AnnPointD d = annClientToDoc(obj, *point);
@@ -350,9 +348,9 @@ int annDefineEndCreate(AnnObject* obj, const POINT* point) {
             KRN_FREE(kept);
             if (rc != ANN_SUCCESS) return rc;
         }
-        if (t == ANN_TYPE_POLYRULER && obj->segmentLengths) {
-            void* shrunk = KRN_REALLOC(obj->segmentLengths, (n > 0 ? n : 1) * sizeof(AnnMeasurement));
-            if (shrunk) obj->segmentLengths = static_cast<AnnMeasurement*>(shrunk);
+        if (t == ANN_TYPE_POLYRULER && obj->measure->segmentLengths) {
+            void* shrunk = KRN_REALLOC(obj->measure->segmentLengths, (n > 0 ? n : 1) * sizeof(AnnMeasurement));
+            if (shrunk) obj->measure->segmentLengths = static_cast<AnnMeasurement*>(shrunk);
         }
     } else if (t == ANN_TYPE_TEXTPOINTER) {
         if (n >= 3) {

@@ -233,7 +233,7 @@ void drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* 
         POINT p[2];
         annPointsToClient(m, ends, p, 2);
         notifyPoints(record, p, 2);
-        annDrawRuler(dc, m, obj, ends, obj->length1, nullptr, 0, nullptr);
+        annDrawRuler(dc, m, obj, ends, obj->measure->length1, nullptr, 0, nullptr);
         return;
     }
     default:

@@ -278,13 +278,13 @@ int annAutoAddNode(HWND window, AnnObject* automation, HANDLE object) {
         std::memcpy(handles, obj->defaultHandles, sizeof(AnnHandle) * before);
         if (old > place) std::memcpy(handles + place + 1, obj->defaultHandles + place, sizeof(AnnHandle) * (old - place));
     }
-    if (ruler && obj->segmentLengths) std::memcpy(lengths, obj->segmentLengths, sizeof(AnnMeasurement) * n);
+    if (ruler && obj->measure->segmentLengths) std::memcpy(lengths, obj->measure->segmentLengths, sizeof(AnnMeasurement) * n);
     KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
-    if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     if (ruler) {
-        if (obj->segmentLengths) KRN_FREE(obj->segmentLengths);
-        obj->segmentLengths = lengths;
+        if (obj->measure->segmentLengths) KRN_FREE(obj->measure->segmentLengths);
+        obj->measure->segmentLengths = lengths;
     }
     obj->points = points;
     obj->clientPoints = client;
@@ -313,7 +313,8 @@ int annAutoDeleteNode(HWND window, AnnObject* automation, HANDLE object) {
     if (p < n - 1) {
         std::memmove(obj->points + p, obj->points + p + 1, sizeof(AnnPointD) * size_t(n - 1 - p));
         const int64_t handles = obj->defaultHandleCount;
-        if (obj->defaultHandles && p < handles - 1)
+        // Shared records are all defaults: moving them changes nothing.
+        if (obj->defaultHandles && !annHasSharedDefaultHandles(obj) && p < handles - 1)
             std::memmove(obj->defaultHandles + p, obj->defaultHandles + p + 1, sizeof(AnnHandle) * size_t(handles - 1 - p));
     }
     obj->pointCount = uint32_t(n - 1);

@@ -33,7 +33,7 @@ int annAutoConstrainHandle(AnnObject* automation, POINT* point) {
     AnnPointD dragged, opposite;
     const int j = (i + 2) % 4;
     if (obj == container) {
-        const AnnUserHandleList& list = container->cont.multiSelHandles;
+        const AnnUserHandleList& list = container->cont->multiSelHandles;
         if (!list.handles || list.count <= (i > j ? i : j)) return ANN_SUCCESS;
         dragged = AnnPointD{list.handles[i].x, list.handles[i].y};
         opposite = AnnPointD{list.handles[j].x, list.handles[j].y};

@@ -107,7 +107,7 @@ void annDefineComputeRotate(AnnObject* obj, const POINT* point, const AnnRectD* 
 
 void annDefineComputeResize(AnnObject* obj, const POINT* point, const AnnRectD* frame) {
     AnnObject* root = annGetRootContainer(obj);
-    if ((annGetOptions() & ANN_OPT_MULTISELECT) && root->type == ANN_TYPE_CONTAINER && root->cont.multiSelShown) {
+    if ((annGetOptions() & ANN_OPT_MULTISELECT) && root->type == ANN_TYPE_CONTAINER && root->cont->multiSelShown) {
         annMultiSelDrag(obj, point);
         return;
     }
@@ -306,7 +306,7 @@ void annDefineKeepInside(AnnObject* obj, POINT* point, const AnnRectD* frame) {
 
 bool annDefineCollect(AnnObject* obj, uint32_t beginBit) {
     if (!obj->transformActive) return false;
-    annCombineMatrix(&obj->transformLive, &obj->transformLive, &obj->defineMatrix);
+    annCombineMatrix(&obj->rare->transformLive, &obj->rare->transformLive, &obj->defineMatrix);
     obj->transformBits |= beginBit;
     return true;
 }
@@ -339,9 +339,9 @@ int annDefineBeginMove(AnnObject* obj, const POINT* point) {
         if (i < int(obj->defaultHandleCount)) {
             obj->defineHandleIndex = uint32_t(i);
         } else if (obj->points && obj->pointCount >= 5) {
-            if (annHitTestRuler(obj, *point, &obj->points[0], obj->length1, &obj->lengthTextRect, 0))
+            if (annHitTestRuler(obj, *point, &obj->points[0], obj->measure->length1, &obj->measure->lengthTextRect, 0))
                 obj->defineHandleIndex = 5;
-            else if (annHitTestRuler(obj, *point, &obj->points[3], obj->length2, &obj->length2TextRect, 0))
+            else if (annHitTestRuler(obj, *point, &obj->points[3], obj->measure->length2, &obj->measure->length2TextRect, 0))
                 obj->defineHandleIndex = 6;
             else
                 obj->defineHandleIndex = 7;

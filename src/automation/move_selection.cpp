@@ -111,7 +111,7 @@ int annDefineEndMoveSelected(AnnObject* obj, const POINT* point) {
     AnnObject* root = annGetRootContainer(obj);
     if (annGetAutomationHoldFlag(obj)) return cancelDrag(obj, root, ANN_EVENT_MOVE_SELECTED);
     obj->defineMode = ANN_MODE_IDLE;
-    if (root->type == ANN_TYPE_CONTAINER && root->cont.multiSelShown) {
+    if (root->type == ANN_TYPE_CONTAINER && root->cont->multiSelShown) {
         const AnnMatrix m = rootMatrix(root, [&] { annDefineComputeMove(root, point); });
         annMultiSelTransform(&m, root, 1, ANN_MULTISEL_REPAINT);
     }
@@ -174,7 +174,7 @@ int annDefineEndRotateSelected(AnnObject* obj, const POINT* point) {
     AnnObject* root = annGetRootContainer(obj);
     obj->defineMode = ANN_MODE_IDLE;
     if (annGetAutomationHoldFlag(obj)) return cancelDrag(obj, root, ANN_EVENT_ROTATE_SELECTED);
-    if (obj == root && root->type == ANN_TYPE_CONTAINER && root->cont.multiSelShown) {
+    if (obj == root && root->type == ANN_TYPE_CONTAINER && root->cont->multiSelShown) {
         const AnnMatrix m = rootMatrix(root, [&] { annDefineComputeRotate(root, point, nullptr, nullptr); });
         annMultiSelTransform(&m, root, 0, ANN_MULTISEL_REPAINT);
     }
@@ -201,8 +201,8 @@ int annDefineBeginResizeSelected(AnnObject* obj, const POINT* point) {
     clearLastValid(obj);
     if (!before(obj, ANN_EVENT_RESIZE_SELECTED)) return ANN_SUCCESS;
     AnnRectD box = obj->docRect;
-    if (obj->type == ANN_TYPE_CONTAINER && obj->cont.multiSelShown) {
-        box = obj->cont.multiSelBounds;
+    if (obj->type == ANN_TYPE_CONTAINER && obj->cont->multiSelShown) {
+        box = obj->cont->multiSelBounds;
         obj->defineStart = *point;
     }
     AnnPointD q[2] = {{box.left, box.top}, {box.right, box.bottom}};

@@ -192,7 +192,9 @@ int annDefineBeginRectPointMove(AnnObject* obj, const POINT* point, const AnnPoi
     } else {
         p = *point;
     }
-    identity(&obj->transformLive);
+    AnnRarePart* r = annOwnRarePart(obj);
+    if (!r) return abandonCornerMove(obj, ANN_ERR_NO_MEMORY);
+    identity(&r->transformLive);
     obj->transformActive = 1;
     obj->transformBits = 0;
     int rc = annDefineBeginResize(obj, &p, nullptr);
@@ -234,7 +236,7 @@ int annDefineTrackRectPointMove(AnnObject* obj, const POINT* point) {
     annDefineTrackRotate(obj, point, nullptr, &angle);
     obj->defineMode = ANN_MODE_POINT_MOVE;
     if (!annDragBefore(obj, ANN_EVENT_CORNER_MOVE, ANN_STAGE_TRACK, angle)) {
-        identity(&obj->transformLive);
+        identity(&obj->rare->transformLive);
         return ANN_SUCCESS;
     }
     annDefineExtRefresh(obj, 1);
@@ -318,31 +320,37 @@ int annDefineEndNameMove(AnnObject* obj, const POINT* point) {
 // --- transform preview --------------------------------------------------------------------
 
 int annDefineExtBegin(AnnObject* obj) {
-    identity(&obj->transformLive);
+    AnnRarePart* r = annOwnRarePart(obj);
+    if (!r) return ANN_ERR_NO_MEMORY;
+    identity(&r->transformLive);
     obj->transformActive = 1;
     obj->transformBits = 0;
     return ANN_SUCCESS;
 }
 
 int annDefineExtDraw(AnnObject* obj) {
-    annDrawDefineFeedback(&obj->transformLive, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
-    obj->transformPrev = obj->transformLive;
+    AnnRarePart* r = annOwnRarePart(obj);
+    if (!r) return ANN_ERR_NO_MEMORY;
+    annDrawDefineFeedback(&r->transformLive, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    r->transformPrev = r->transformLive;
     return ANN_SUCCESS;
 }
 
 int annDefineExtRefresh(AnnObject* obj, uint32_t redraw) {
     const uint32_t flags = ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT;
-    annDrawDefineFeedback(&obj->transformPrev, obj, flags, 1);
-    obj->defineMatrix = obj->transformLive;
+    AnnRarePart* r = annOwnRarePart(obj);
+    if (!r) return ANN_ERR_NO_MEMORY;
+    annDrawDefineFeedback(&r->transformPrev, obj, flags, 1);
+    obj->defineMatrix = r->transformLive;
     if (redraw) annDrawDefineFeedback(&obj->defineMatrix, obj, flags, 0);
-    obj->transformPrev = obj->transformLive;
-    identity(&obj->transformLive);
+    r->transformPrev = r->transformLive;
+    identity(&r->transformLive);
     return ANN_SUCCESS;
 }
 
 int annDefineExtEnd(AnnObject* obj, uint32_t apply) {
-    annDrawDefineFeedback(&obj->transformPrev, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
-    if (apply) annTransformObject(&obj->transformLive, obj, 0, ANN_XFORM_REPAINT);
+    annDrawDefineFeedback(&obj->rare->transformPrev, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    if (apply) annTransformObject(&obj->rare->transformLive, obj, 0, ANN_XFORM_REPAINT);
     obj->transformActive = 0;
     obj->transformBits = 0;
     return ANN_SUCCESS;

@@ -86,7 +86,7 @@ int annAutoBeginRotateDrag(HWND window, AnnObject* automation, AnnMousePoint* mp
     AnnObject *obj, *container;
     if (annLockObject(a->currentObject, &obj) != ANN_SUCCESS || annLockObject(a->container, &container) != ANN_SUCCESS)
         return ANN_ERR_INVALID_PARAMETER;
-    const AnnUserHandleList& list = code == ANN_HIT_MULTI_ROTATE ? container->cont.multiSelRotateHandles : obj->rotateHandles;
+    const AnnUserHandleList& list = code == ANN_HIT_MULTI_ROTATE ? container->cont->multiSelRotateHandles : obj->rotateHandles;
     const bool twoHandles = list.handles && list.count > 1;
     a->rotateDragCentre = twoHandles ? AnnPointD{list.handles[0].x, list.handles[0].y} : AnnPointD{0, 0};
     a->rotateDragPoint = twoHandles ? AnnPointD{list.handles[1].x, list.handles[1].y} : AnnPointD{0, 0};

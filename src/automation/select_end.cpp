@@ -44,7 +44,7 @@ int32_t annEndSelectOperation(AnnMouseEvent& m) {
     if (a->rotateDragHandleId && annLockObject(a->currentObject, &obj) == ANN_SUCCESS) {
         AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
         if (a->rotateDragHandleId == ANN_ROTATE_GRIP_ID && obj != m.automation && !annGetAutomationHoldFlag(obj)) {
-            AnnUserHandleList* list = obj == m.container ? &m.container->cont.multiSelRotateHandles : &obj->rotateHandles;
+            AnnUserHandleList* list = obj == m.container ? &m.container->cont->multiSelRotateHandles : &obj->rotateHandles;
             if (list->count > 1 && list->handles) {
                 AnnHandle grip = list->handles[1];
                 grip.clientX = pt.x;

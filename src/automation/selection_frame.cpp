@@ -38,15 +38,15 @@ void annMultiSelDrag(AnnObject* obj, const POINT* point) {
     annSetIdentityMatrix(&obj->defineMatrix);
     if (point->x == obj->defineStart.x && point->y == obj->defineStart.y) return;
     obj->defineCurrent = *point;
-    const uint32_t id = root->cont.multiSelHit.handleId;
+    const uint32_t id = root->cont->multiSelHit.handleId;
     const bool edge = id >= 4 && id <= 7;
     const int anchorIndex = anchorOf(id);
-    const AnnUserHandleList& list = root->cont.multiSelHandles;
+    const AnnUserHandleList& list = root->cont->multiSelHandles;
     // Only a handle the list holds is read; a frame not built yet stays put.
     if (!list.handles || anchorIndex >= int(list.count)) return;
     const AnnPointD a{list.handles[anchorIndex].x, list.handles[anchorIndex].y};
     const AnnPointD s = annClientToDoc(obj, obj->defineStart), c = annClientToDoc(obj, *point);
-    const AnnRect3& fr = root->cont.multiSelFrame;
+    const AnnRect3& fr = root->cont->multiSelFrame;
     const AnnPointD k{(fr.p0.x + fr.p2.x) / 2, (fr.p0.y + fr.p2.y) / 2};
     // A root without an automation has no angle recorded at the press: the
     // frame's own angle stands in for it (0 for an unturned frame).
@@ -94,10 +94,11 @@ int annMultiSelTransform(const AnnMatrix* m, AnnObject* root, uint32_t withRotat
     if (!root) return ANN_ERR_INVALID_PARAMETER;
     if (!(annGetOptions() & ANN_OPT_MULTISELECT)) return ANN_SUCCESS;
     annMultiSelUpdate(root, int(flags));
-    if (!annGetAutomationHoldFlag(root)) {
-        annTransformRect3(m, &root->cont.multiSelFrame);
-        annTransformUserHandles(root, m, &root->cont.multiSelHandles);
-        if (withRotateHandles) annTransformUserHandles(root, m, &root->cont.multiSelRotateHandles);
+    // Only a container has a multi-selection frame.
+    if (root->type == ANN_TYPE_CONTAINER && !annGetAutomationHoldFlag(root)) {
+        annTransformRect3(m, &root->cont->multiSelFrame);
+        annTransformUserHandles(root, m, &root->cont->multiSelHandles);
+        if (withRotateHandles) annTransformUserHandles(root, m, &root->cont->multiSelRotateHandles);
     }
     annMultiSelUpdate(root, int(flags));
     return ANN_SUCCESS;

@@ -99,8 +99,8 @@ int annCompareObjects(const AnnObject* a, const AnnObject* b) {
     if (std::memcmp(&a->f, &b->f, sizeof a->f) != 0) return 1
     DIFF(type);
     if (a->type == ANN_TYPE_RULER || a->type == ANN_TYPE_CROSSPRODUCT || a->type == ANN_TYPE_PROTRACTOR) {
-        if (!annMeasurementsEqual(a->length1, b->length1) || !annMeasurementsEqual(a->length2, b->length2)) return 1;
-        DIFF(angle);
+        if (!annMeasurementsEqual(a->measure->length1, b->measure->length1) || !annMeasurementsEqual(a->measure->length2, b->measure->length2)) return 1;
+        DIFF(measure->angle);
     }
     DIFF(selected); DIFF(font.bold); DIFF(font.italic); DIFF(font.strikeOut); DIFF(font.underline);
     DIFF(lineWidth); DIFF(lineStyle); DIFF(fillPattern); DIFF(fillMode); DIFF(fillAlpha);
@@ -238,7 +238,7 @@ int annAutoUndo(AnnObject* automation) {
                             annGetRootContainer(current) == container;
     const uint32_t currentId = hadCurrent ? current->objectId : 0;
 
-    if (container->cont.playingAudio) annStopAudio(container, 2);
+    if (container->playingAudio) annStopAudio(container, 2);
     annDestroyObjects(container, ANN_FLAG_SILENT | ANN_FLAG_RECURSE | ANN_FLAG_CHILDREN, 0, ANN_MENU_NONE);
     annInsertObject(container, snapshot, ANN_FLAG_SILENT | ANN_FLAG_NOCONTAINER, ANN_MENU_NONE, nullptr);
 

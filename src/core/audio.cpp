@@ -48,15 +48,15 @@ void switchOff(AnnObject* o) {
 
 // Closes the device a root records and forgets it and the playing object.
 void closeDevice(AnnObject* root) {
-    if (root->cont.mciDeviceId) mci(root->cont.mciDeviceId, MCI_CLOSE, MCI_WAIT, 0);
-    root->cont.mciDeviceId = 0;
-    root->cont.playingAudio = nullptr;
+    if (root->mciDeviceId) mci(root->mciDeviceId, MCI_CLOSE, MCI_WAIT, 0);
+    root->mciDeviceId = 0;
+    root->playingAudio = nullptr;
 }
 
 // Stops whatever the root records, for annPlayAudio (the root may be an audio
 // object of its own).
 void stopRoot(AnnObject* root) {
-    AnnObject* playing = root->cont.playingAudio;
+    AnnObject* playing = root->playingAudio;
     if (playing && annIsLiveObject(playing)) switchOff(playing);
     closeDevice(root);
     MSG msg;
@@ -80,7 +80,7 @@ int annStopAudio(AnnObject* obj, int options) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* root = soundRoot(obj);
     if (!root || root->type != ANN_TYPE_CONTAINER) return ANN_ERR_INVALID_PARAMETER;
-    AnnObject* playing = root->cont.playingAudio;
+    AnnObject* playing = root->playingAudio;
     if (!(options & 2) && playing && annIsLiveObject(playing)) switchOff(playing);
     closeDevice(root);
     if (options & 1) {
@@ -100,13 +100,13 @@ int annPlayAudio(AnnObject* obj) {
     if (!obj || obj->type != ANN_TYPE_AUDIO) return ANN_ERR_INVALID_PARAMETER;
     AnnObject* root = soundRoot(obj);
     if (!root) return ANN_ERR_INVALID_PARAMETER;
-    if (root->cont.playingAudio == obj) {
+    if (root->playingAudio == obj) {
         // The same object again: it starts over from the beginning.
         stopRoot(root);
         obj->activeState = 1;
         annUpdateObject(obj, ANN_UPDATE_REPAINT);
         if (obj->window) SendMessageW(obj->window, ANN_MSG_NOTIFY, ANN_NOTIFY_ACTIVATED, LPARAM(annObjectHandle(obj)));
-    } else if (root->cont.playingAudio || root->cont.mciDeviceId) {
+    } else if (root->playingAudio || root->mciDeviceId) {
         stopRoot(root);
     }
 
@@ -145,7 +145,7 @@ int annPlayAudio(AnnObject* obj) {
         switchOff(obj);
         return ANN_ERR_CANNOT_PLAY;
     }
-    root->cont.mciDeviceId = device;
+    root->mciDeviceId = device;
     MCI_SEEK_PARMS seek = {};
     mci(device, MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT, DWORD_PTR(&seek));
     MCI_PLAY_PARMS play = {};
@@ -155,16 +155,16 @@ int annPlayAudio(AnnObject* obj) {
         switchOff(obj);
         return ANN_ERR_CANNOT_PLAY;
     }
-    root->cont.playingAudio = obj;
+    root->playingAudio = obj;
     return ANN_SUCCESS;
 }
 
 bool annAudioOnMciNotify(AnnObject* root, WPARAM flags, LPARAM device) {
     if (!root) return false;
     root = soundRoot(root);
-    if (!root || !root->cont.mciDeviceId || uint32_t(device) != root->cont.mciDeviceId) return false;
+    if (!root || !root->mciDeviceId || uint32_t(device) != root->mciDeviceId) return false;
     if (flags != MCI_NOTIFY_SUCCESSFUL && flags != MCI_NOTIFY_FAILURE) return false;
-    AnnObject* playing = root->cont.playingAudio;
+    AnnObject* playing = root->playingAudio;
     if (playing && annIsLiveObject(playing)) switchOff(playing);
     closeDevice(root);
     return true;
@@ -173,5 +173,5 @@ bool annAudioOnMciNotify(AnnObject* root, WPARAM flags, LPARAM device) {
 void annReleaseAudio(AnnObject* obj) {
     if (!obj) return;
     AnnObject* root = soundRoot(obj);
-    if (root && (root->cont.playingAudio == obj || (root == obj && obj->cont.mciDeviceId))) closeDevice(root);
+    if (root && (root->playingAudio == obj || (root == obj && obj->mciDeviceId))) closeDevice(root);
 }

@@ -163,7 +163,7 @@ int annGetObjectClientRect(AnnObject* obj, const AnnMatrix* m, RECT* out, RECT* 
             if (obj->points) annPointsClientRect(m, obj->points, obj->pointCount, out);
             break;
         case ANN_TYPE_RULER:
-            annGetRulerClientRect(m, obj, out, nullptr, obj->lengthText, obj->points,
+            annGetRulerClientRect(m, obj, out, nullptr, obj->measure->lengthText, obj->points,
                                   obj->points ? obj->pointCount : 0, flags);
             break;
         case ANN_TYPE_CROSSPRODUCT:
@@ -175,9 +175,9 @@ int annGetObjectClientRect(AnnObject* obj, const AnnMatrix* m, RECT* out, RECT* 
         case ANN_TYPE_PROTRACTOR: {
             RECT* labels[3] = {nullptr, nullptr, nullptr};
             if (!(flags & ANN_BOUNDS_NO_LABELS)) {
-                labels[0] = &obj->lengthTextRect;
-                labels[1] = &obj->length2TextRect;
-                labels[2] = &obj->angleTextRect;
+                labels[0] = &obj->measure->lengthTextRect;
+                labels[1] = &obj->measure->length2TextRect;
+                labels[2] = &obj->measure->angleTextRect;
             }
             annGetProtractorClientRect(m, obj, out, labels, flags);
             break;

@@ -109,7 +109,7 @@ void annGetRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, RECT* 
         uint32_t tics = 0;
         if (obj->gaugeLength >= 1.0 && (obj->showFlags & ANN_RULERSHOW_GAUGE)) tics |= ANN_RULER_NO_FIRST_TIC;
         if (flags & ANN_BOUNDS_LABEL_AT_FIRST) tics |= ANN_RULER_TICS_FROM_END;
-        annTicMarksBounds(obj, m, points[0], points[1], length ? *length : obj->length1, tics, &r);
+        annTicMarksBounds(obj, m, points[0], points[1], length ? *length : obj->measure->length1, tics, &r);
         annUnionRect(out, &r);
     }
 }
@@ -119,13 +119,13 @@ void annCrossProductClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, ui
     if (!obj->points || obj->pointCount < 5) return;
     RECT r;
     if (!(flags & ANN_BOUNDS_SKIP_LINE1)) {
-        annGetRulerClientRect(m, obj, &r, storeLabels ? &obj->lengthTextRect : nullptr, obj->lengthText, obj->points, 2,
+        annGetRulerClientRect(m, obj, &r, storeLabels ? &obj->measure->lengthTextRect : nullptr, obj->measure->lengthText, obj->points, 2,
                               flags);
         annUnionRect(out, &r);
     }
     if (!(flags & ANN_BOUNDS_SKIP_LINE2)) {
-        annGetRulerClientRect(m, obj, &r, storeLabels ? &obj->length2TextRect : nullptr, obj->length2Text,
-                              obj->points + 3, 2, flags, &obj->length2);
+        annGetRulerClientRect(m, obj, &r, storeLabels ? &obj->measure->length2TextRect : nullptr, obj->measure->length2Text,
+                              obj->points + 3, 2, flags, &obj->measure->length2);
         annUnionRect(out, &r);
     }
 }
@@ -137,13 +137,13 @@ void annPolyRulerClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, uint3
     const uint32_t n = obj->pointCount - 1;
     for (uint32_t i = 0; i < n; ++i) {
         annGetRulerClientRect(m, obj, &r, nullptr, nullptr, obj->points + i, 2, flags | ANN_BOUNDS_NO_LABELS,
-                              obj->segmentLengths ? &obj->segmentLengths[i] : nullptr);
+                              obj->measure->segmentLengths ? &obj->measure->segmentLengths[i] : nullptr);
         annUnionRect(out, &r);
     }
     // The total length is labelled at the end of the last segment.
-    annGetRulerClientRect(m, obj, &r, storeLabel ? &obj->lengthTextRect : nullptr, obj->lengthText,
+    annGetRulerClientRect(m, obj, &r, storeLabel ? &obj->measure->lengthTextRect : nullptr, obj->measure->lengthText,
                           obj->points + n - 1, 2, flags | ANN_BOUNDS_KEEP_ORDER,
-                          obj->segmentLengths ? &obj->segmentLengths[n - 1] : nullptr);
+                          obj->measure->segmentLengths ? &obj->measure->segmentLengths[n - 1] : nullptr);
     annUnionRect(out, &r);
 }
 
@@ -211,12 +211,12 @@ void annGetProtractorClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, R
     const uint32_t n = obj->pointCount < 3 ? obj->pointCount : 3;
     if (obj->showFlags) {
         RECT r;
-        annGetRulerClientRect(m, obj, &r, labels ? labels[0] : nullptr, obj->lengthText, obj->points, 2,
+        annGetRulerClientRect(m, obj, &r, labels ? labels[0] : nullptr, obj->measure->lengthText, obj->points, 2,
                               flags | ANN_BOUNDS_LABEL_AT_FIRST);
         annUnionRect(out, &r);
         if (n >= 3) {
-            annGetRulerClientRect(m, obj, &r, labels ? labels[1] : nullptr, obj->length2Text, obj->points + 1, 2,
-                                  flags | ANN_BOUNDS_KEEP_ORDER, &obj->length2);
+            annGetRulerClientRect(m, obj, &r, labels ? labels[1] : nullptr, obj->measure->length2Text, obj->points + 1, 2,
+                                  flags | ANN_BOUNDS_KEEP_ORDER, &obj->measure->length2);
             annUnionRect(out, &r);
         }
     } else {
@@ -229,9 +229,9 @@ void annGetProtractorClientRect(const AnnMatrix* m, AnnObject* obj, RECT* out, R
     annTransformPoints(m, q, 3);
     const double radius = annIsIdentityMatrix(m) ? obj->protractorRadius
                                                  : annScaleLength(obj, m, obj->protractorRadius);
-    if (labels && labels[2] && obj->angleText && !(flags & ANN_BOUNDS_NO_LABELS)) {
+    if (labels && labels[2] && obj->measure->angleText && !(flags & ANN_BOUNDS_NO_LABELS)) {
         SIZE extent;
-        annGetObjectTextExtent(m, obj, obj->angleText, &extent);
+        annGetObjectTextExtent(m, obj, obj->measure->angleText, &extent);
         annCalcProtractorLabelRect(m, q, extent, labels[2], obj, scaledLineWidth(obj, m), annRound(radius), nullptr);
         annUnionRect(out, labels[2]);
     }

@@ -82,7 +82,7 @@ int annGetRotation(const AnnObject* obj, double* angle, double* skew, AnnMatrix*
     default:
         break;
     }
-    AnnRect3 r = obj->type == ANN_TYPE_CONTAINER ? obj->cont.multiSelFrame : obj->rect3;
+    AnnRect3 r = obj->type == ANN_TYPE_CONTAINER ? obj->cont->multiSelFrame : obj->rect3;
     // The angle of the bottom edge p1 -> p2 (y grows downwards).
     const double bottom = std::atan2(r.p1.y - r.p2.y, r.p2.x - r.p1.x);
     AnnMatrix d{1, 0, 0, 1, 0, 0};

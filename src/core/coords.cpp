@@ -60,20 +60,13 @@ void allPointHandles(AnnObject* obj) {
 void ensureFiveHandles(AnnObject* obj) {
     if (!obj->points || obj->defaultHandleCount >= 5 || (obj->clientPoints && obj->defaultHandles)) return;
     auto* points = static_cast<POINT*>(KRN_ALLOCZ(8, sizeof(POINT)));
-    auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(8, sizeof(AnnHandle)));
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
-    if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     obj->clientPoints = nullptr;
-    obj->defaultHandles = nullptr;
     obj->defaultHandleCount = 0;
-    if (!points || !handles) {
-        if (points) KRN_FREE(points);
-        if (handles) KRN_FREE(handles);
-        return;
-    }
-    annInitHandles(handles, 8);
+    if (!points) return;
     obj->clientPoints = points;
-    obj->defaultHandles = handles;
+    obj->defaultHandles = annSharedDefaultHandles();
 }
 
 void calcClientBounds(AnnObject* obj) {
@@ -112,20 +105,20 @@ void calcClientBounds(AnnObject* obj) {
         // that the bounds hold the label as it will be drawn.
         annPolyRulerUpdateLengths(obj);
         if (annPolyRulerSegmentCount(obj)) annPolyRulerUpdateLabel(obj);
-        else annSetString(&obj->lengthText, nullptr);
+        else annSetString(&obj->measure->lengthText, nullptr);
         annPolyRulerClientRect(m, obj, &b, 0, true);
         nodeHandles(obj);
         return;
     case ANN_TYPE_RULER:
-        annMeasureSegment(m, obj, &obj->length1, obj->points, obj->points ? obj->pointCount : 0, &obj->lengthText);
-        annGetRulerClientRect(m, obj, &b, &obj->lengthTextRect, obj->lengthText, obj->points,
+        annMeasureSegment(m, obj, &obj->measure->length1, obj->points, obj->points ? obj->pointCount : 0, &obj->measure->lengthText);
+        annGetRulerClientRect(m, obj, &b, &obj->measure->lengthTextRect, obj->measure->lengthText, obj->points,
                               obj->points ? obj->pointCount : 0, 0);
         allPointHandles(obj);
         return;
     case ANN_TYPE_CROSSPRODUCT:
         if (obj->points && obj->pointCount >= 5) {
-            annMeasureSegment(m, obj, &obj->length1, obj->points, 2, &obj->lengthText);
-            annMeasureSegment(m, obj, &obj->length2, obj->points + 3, 2, &obj->length2Text);
+            annMeasureSegment(m, obj, &obj->measure->length1, obj->points, 2, &obj->measure->lengthText);
+            annMeasureSegment(m, obj, &obj->measure->length2, obj->points + 3, 2, &obj->measure->length2Text);
         }
         annCrossProductClientRect(m, obj, &b, 0, true);
         ensureFiveHandles(obj);
@@ -140,11 +133,11 @@ void calcClientBounds(AnnObject* obj) {
         return;
     case ANN_TYPE_PROTRACTOR: {
         if (obj->points && obj->pointCount >= 2)
-            annMeasureSegment(m, obj, &obj->length1, obj->points, 2, &obj->lengthText);
+            annMeasureSegment(m, obj, &obj->measure->length1, obj->points, 2, &obj->measure->lengthText);
         if (obj->points && obj->pointCount >= 3)
-            annMeasureSegment(m, obj, &obj->length2, obj->points + 1, 2, &obj->length2Text);
-        annFormatProtractorAngle(m, obj, &obj->angle, &obj->angleText);
-        RECT* labels[3] = {&obj->lengthTextRect, &obj->length2TextRect, &obj->angleTextRect};
+            annMeasureSegment(m, obj, &obj->measure->length2, obj->points + 1, 2, &obj->measure->length2Text);
+        annFormatProtractorAngle(m, obj, &obj->measure->angle, &obj->measure->angleText);
+        RECT* labels[3] = {&obj->measure->lengthTextRect, &obj->measure->length2TextRect, &obj->measure->angleTextRect};
         annGetProtractorClientRect(m, obj, &b, labels, 0);
         allPointHandles(obj);
         return;

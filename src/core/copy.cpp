@@ -74,23 +74,39 @@ void clearOwned(AnnObject* c) {
     c->rtfPictureKey = 0;
     annHandleListInit(&c->userHandles);
     annHandleListInit(&c->rotateHandles);
-    annHandleListInit(&c->cont.multiSelHandles);
-    annHandleListInit(&c->cont.multiSelRotateHandles);
+    annShareTypeParts(c);
     c->fixedStack = nullptr;
     c->userData = nullptr;
     c->rtfData = nullptr;
-    c->angleText = c->lengthText = c->length2Text = nullptr;
-    c->segmentLengths = nullptr;
     c->player = nullptr;
-    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&c->secondaryBitmap), sizeof(AnnBitmap));
     c->bezierPoints = nullptr;
     c->bezierCount = 0;
     c->editorParent = c->richEdit = nullptr;
     c->autoData = nullptr;
+    c->lastChild = nullptr;
     // A copied container does not play the source's audio.
-    c->cont.mciDeviceId = 0;
-    c->cont.playingAudio = nullptr;
-    c->cont.lastChild = nullptr;
+    c->mciDeviceId = 0;
+    c->playingAudio = nullptr;
+}
+
+// Copies of the parts the source owns, with nothing that they own shared yet.
+int copyTypeParts(AnnObject* c, const AnnObject* s) {
+    if (annOwnsContainerPart(s)) {
+        AnnContainerPart* p;
+        if (!dupBlock(&p, s->cont, 1)) return ANN_ERR_NO_MEMORY;
+        annHandleListInit(&p->multiSelHandles);
+        annHandleListInit(&p->multiSelRotateHandles);
+        c->cont = p;
+    }
+    if (annOwnsMeasurePart(s)) {
+        AnnMeasurePart* p;
+        if (!dupBlock(&p, s->measure, 1)) return ANN_ERR_NO_MEMORY;
+        p->angleText = p->lengthText = p->length2Text = nullptr;
+        p->segmentLengths = nullptr;
+        c->measure = p;
+    }
+    if (annOwnsRarePart(s) && !dupBlock(&c->rare, s->rare, 1)) return ANN_ERR_NO_MEMORY;
+    return ANN_SUCCESS;
 }
 
 int copyAutomation(AnnObject* c, const AnnObject* s) {
@@ -168,7 +184,8 @@ int copyAutomation(AnnObject* c, const AnnObject* s) {
 }
 
 int duplicateOwned(AnnObject* c, const AnnObject* s) {
-    int rc;
+    int rc = copyTypeParts(c, s);
+    if (rc != ANN_SUCCESS) return rc;
     if (s->fixedStack) {
         c->fixedStack = static_cast<AnnFixedStack*>(KRN_ALLOCZ(1, sizeof(AnnFixedStack)));
         if (!c->fixedStack) return ANN_ERR_NO_MEMORY;
@@ -180,7 +197,8 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
     c->userDataSize = c->userData ? s->userDataSize : 0;
 
     if (s->type == ANN_TYPE_AUTOMATION && (rc = copyAutomation(c, s)) != ANN_SUCCESS) return rc;
-    if (s->type == ANN_TYPE_POLYRULER && !dupBlock(&c->segmentLengths, s->segmentLengths, s->pointCount))
+    if (s->type == ANN_TYPE_POLYRULER && annOwnsMeasurePart(c) &&
+        !dupBlock(&c->measure->segmentLengths, s->measure->segmentLengths, s->pointCount))
         return ANN_ERR_NO_MEMORY;
 
     if (!annDupString(s->text, &c->text) || !annDupString(s->unitAbbrev, &c->unitAbbrev)) return ANN_ERR_NO_MEMORY;
@@ -191,13 +209,13 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
         uint32_t clientCount = s->pointCount > minPoints ? s->pointCount : minPoints;
         if (!dupBlock(&c->clientPoints, s->clientPoints, clientCount)) return ANN_ERR_NO_MEMORY;
         uint32_t handleCount = s->defaultHandleCount > clientCount ? s->defaultHandleCount : clientCount;
-        if (!dupBlock(&c->defaultHandles, s->defaultHandles, handleCount)) return ANN_ERR_NO_MEMORY;
+        if (annHasSharedDefaultHandles(s)) c->defaultHandles = s->defaultHandles;
+        else if (!dupBlock(&c->defaultHandles, s->defaultHandles, handleCount)) return ANN_ERR_NO_MEMORY;
     } else {
         const uint32_t minPoints = annMinClientPoints(s->type);
         c->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(minPoints, sizeof(POINT)));
-        c->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(minPoints, sizeof(AnnHandle)));
-        if (!c->clientPoints || !c->defaultHandles) return ANN_ERR_NO_MEMORY;
-        annInitHandles(c->defaultHandles, int(minPoints));
+        c->defaultHandles = annSharedDefaultHandles();
+        if (!c->clientPoints) return ANN_ERR_NO_MEMORY;
     }
     if (!dupPicture(&c->bitmap, &s->bitmap)) return ANN_ERR_NO_MEMORY;
     // The shared starting abbreviation stays shared.
@@ -217,21 +235,28 @@ int duplicateOwned(AnnObject* c, const AnnObject* s) {
     switch (s->type) {
     case ANN_TYPE_CONTAINER:
         // The multi-selection frame state, with handle lists of its own.
-        if ((rc = annHandleListCopy(&c->cont.multiSelHandles, &s->cont.multiSelHandles)) != ANN_SUCCESS) return rc;
-        if ((rc = annHandleListCopy(&c->cont.multiSelRotateHandles, &s->cont.multiSelRotateHandles)) != ANN_SUCCESS)
+        if (!annOwnsContainerPart(c)) break;
+        if ((rc = annHandleListCopy(&c->cont->multiSelHandles, &s->cont->multiSelHandles)) != ANN_SUCCESS) return rc;
+        if ((rc = annHandleListCopy(&c->cont->multiSelRotateHandles, &s->cont->multiSelRotateHandles)) != ANN_SUCCESS)
             return rc;
         break;
     case ANN_TYPE_RULER:
     case ANN_TYPE_CROSSPRODUCT:
     case ANN_TYPE_PROTRACTOR:
-    case ANN_TYPE_POLYRULER:
-        if (!annDupString(s->lengthText, &c->lengthText) || !annDupString(s->length2Text, &c->length2Text) ||
-            !annDupString(s->angleText, &c->angleText))
+    case ANN_TYPE_POLYRULER: {
+        if (!annOwnsMeasurePart(c)) break;
+        AnnMeasurePart* m = c->measure;
+        const AnnMeasurePart* sm = s->measure;
+        if (!annDupString(sm->lengthText, &m->lengthText) || !annDupString(sm->length2Text, &m->length2Text) ||
+            !annDupString(sm->angleText, &m->angleText))
             return ANN_ERR_NO_MEMORY;
         break;
-    case ANN_TYPE_PUSHPIN:
-        if (!dupPicture(&c->secondaryBitmap, &s->secondaryBitmap)) return ANN_ERR_NO_MEMORY;
+    }
+    case ANN_TYPE_PUSHPIN: {
+        AnnBitmap* b = annOwnSecondaryBitmap(c);
+        if (!b || !dupPicture(b, s->secondaryBitmap)) return ANN_ERR_NO_MEMORY;
         break;
+    }
     case ANN_TYPE_RTF:
         c->editorPos = POINT{0, 0};
         if (!dupBlock(&c->rtfData, s->rtfData, s->rtfLength)) return ANN_ERR_NO_MEMORY;
@@ -287,16 +312,15 @@ const PlainBytes& plainBytes() {
         ANN_NOT_PLAIN(parent); ANN_NOT_PLAIN(firstChild); ANN_NOT_PLAIN(prevSibling); ANN_NOT_PLAIN(nextSibling);
         ANN_NOT_PLAIN(text); ANN_NOT_PLAIN(unitAbbrev); ANN_NOT_PLAIN(protractorAbbrev); ANN_NOT_PLAIN(nameText);
         ANN_NOT_PLAIN(lockKey); ANN_NOT_PLAIN(hyperlinkText); ANN_NOT_PLAIN(user);
-        ANN_NOT_PLAIN(angleText); ANN_NOT_PLAIN(lengthText); ANN_NOT_PLAIN(length2Text);
+        ANN_NOT_PLAIN(cont); ANN_NOT_PLAIN(measure); ANN_NOT_PLAIN(rare);
         ANN_NOT_PLAIN(points); ANN_NOT_PLAIN(pointCount); ANN_NOT_PLAIN(clientPoints); ANN_NOT_PLAIN(defaultHandles);
         ANN_NOT_PLAIN(bitmap); ANN_NOT_PLAIN(secondaryBitmap); ANN_NOT_PLAIN(metafile); ANN_NOT_PLAIN(secondaryMetafile);
         ANN_NOT_PLAIN(stampRaster); ANN_NOT_PLAIN(rtfPicture); ANN_NOT_PLAIN(rtfPictureKey);
         ANN_NOT_PLAIN(userHandles); ANN_NOT_PLAIN(rotateHandles);
-        ANN_NOT_PLAIN(cont.multiSelHandles); ANN_NOT_PLAIN(cont.multiSelRotateHandles);
-        ANN_NOT_PLAIN(cont.mciDeviceId); ANN_NOT_PLAIN(cont.playingAudio); ANN_NOT_PLAIN(cont.lastChild);
+        ANN_NOT_PLAIN(mciDeviceId); ANN_NOT_PLAIN(playingAudio); ANN_NOT_PLAIN(lastChild);
         ANN_NOT_PLAIN(fixedStack); ANN_NOT_PLAIN(userData); ANN_NOT_PLAIN(userDataSize);
         ANN_NOT_PLAIN(rtfData); ANN_NOT_PLAIN(rtfLength); ANN_NOT_PLAIN(editorPos);
-        ANN_NOT_PLAIN(segmentLengths); ANN_NOT_PLAIN(player); ANN_NOT_PLAIN(bezierPoints); ANN_NOT_PLAIN(bezierCount);
+        ANN_NOT_PLAIN(player); ANN_NOT_PLAIN(bezierPoints); ANN_NOT_PLAIN(bezierCount);
         ANN_NOT_PLAIN(editorParent); ANN_NOT_PLAIN(richEdit); ANN_NOT_PLAIN(autoData);
         ANN_NOT_PLAIN(defineMode); ANN_NOT_PLAIN(transformActive); ANN_NOT_PLAIN(transformBits);
 #undef ANN_NOT_PLAIN
@@ -326,13 +350,42 @@ bool sameHandleList(const AnnUserHandleList& live, const AnnUserHandleList& copy
     return n == 0 || (std::memcmp(live.handles, copy.handles, n * sizeof(AnnHandle)) == 0 &&
                       std::memcmp(live.points, copy.points, n * sizeof(POINT)) == 0);
 }
+
+// The parts copyTypeParts copies: owned by both or by neither, their plain
+// bytes equal and what they own equal by content (the measurement texts and
+// lengths are compared with the type, as duplicateOwned copies them).
+bool sameTypeParts(const AnnObject* live, const AnnObject* copy) {
+    if (annOwnsContainerPart(live) != annOwnsContainerPart(copy) ||
+        annOwnsMeasurePart(live) != annOwnsMeasurePart(copy) || annOwnsRarePart(live) != annOwnsRarePart(copy))
+        return false;
+    if (annOwnsContainerPart(live)) {
+        const auto* a = reinterpret_cast<const uint8_t*>(live->cont);
+        const auto* b = reinterpret_cast<const uint8_t*>(copy->cont);
+        constexpr size_t listsStart = offsetof(AnnContainerPart, multiSelHandles);
+        constexpr size_t listsEnd = offsetof(AnnContainerPart, multiSelRotateHandles) + sizeof(AnnUserHandleList);
+        if (std::memcmp(a, b, listsStart) != 0 ||
+            std::memcmp(a + listsEnd, b + listsEnd, sizeof(AnnContainerPart) - listsEnd) != 0 ||
+            !sameHandleList(live->cont->multiSelHandles, copy->cont->multiSelHandles) ||
+            !sameHandleList(live->cont->multiSelRotateHandles, copy->cont->multiSelRotateHandles))
+            return false;
+    }
+    if (annOwnsMeasurePart(live)) {
+        AnnMeasurePart a, b;
+        std::memcpy(&a, live->measure, sizeof a);
+        std::memcpy(&b, copy->measure, sizeof b);
+        a.angleText = a.lengthText = a.length2Text = b.angleText = b.lengthText = b.length2Text = nullptr;
+        a.segmentLengths = b.segmentLengths = nullptr;
+        if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+    }
+    return !annOwnsRarePart(live) || std::memcmp(live->rare, copy->rare, sizeof(AnnRarePart)) == 0;
+}
 }  // namespace
 
 bool annSameAsCopy(const AnnObject* live, const AnnObject* copy) {
     // A copy's automation data, pictures and drawings are copies the kernel
     // and display libraries make: such a record always counts as changed.
     if (live->type == ANN_TYPE_AUTOMATION || (live->bitmap.flags & ZWKRN_BMF_HASDATA) ||
-        (live->secondaryBitmap.flags & ZWKRN_BMF_HASDATA) || live->metafile.metafile ||
+        (live->secondaryBitmap->flags & ZWKRN_BMF_HASDATA) || live->metafile.metafile ||
         live->secondaryMetafile.metafile || !live->clientPoints ||
         (!live->points && live->pointCount))
         return false;
@@ -362,10 +415,7 @@ bool annSameAsCopy(const AnnObject* live, const AnnObject* copy) {
     if (!sameHandleList(live->userHandles, copy->userHandles) ||
         !sameHandleList(live->rotateHandles, copy->rotateHandles))
         return false;
-    if (live->type == ANN_TYPE_CONTAINER && (!sameHandleList(live->cont.multiSelHandles, copy->cont.multiSelHandles) ||
-                                             !sameHandleList(live->cont.multiSelRotateHandles,
-                                                             copy->cont.multiSelRotateHandles)))
-        return false;
+    if (!sameTypeParts(live, copy)) return false;
 
     if (!live->fixedStack != !copy->fixedStack) return false;
     if (live->fixedStack &&
@@ -381,10 +431,12 @@ bool annSameAsCopy(const AnnObject* live, const AnnObject* copy) {
     case ANN_TYPE_CROSSPRODUCT:
     case ANN_TYPE_PROTRACTOR:
     case ANN_TYPE_POLYRULER:
-        if (!sameDup(live->lengthText, copy->lengthText) || !sameDup(live->length2Text, copy->length2Text) ||
-            !sameDup(live->angleText, copy->angleText))
+        if (!sameDup(live->measure->lengthText, copy->measure->lengthText) ||
+            !sameDup(live->measure->length2Text, copy->measure->length2Text) ||
+            !sameDup(live->measure->angleText, copy->measure->angleText))
             return false;
-        if (live->type == ANN_TYPE_POLYRULER && !sameBlock(live->segmentLengths, copy->segmentLengths, live->pointCount))
+        if (live->type == ANN_TYPE_POLYRULER &&
+            !sameBlock(live->measure->segmentLengths, copy->measure->segmentLengths, live->pointCount))
             return false;
         break;
     case ANN_TYPE_RTF: {

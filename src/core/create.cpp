@@ -106,6 +106,7 @@ int initDefaults(AnnObject* obj) {
     const uint32_t type = obj->type;
     const uint32_t rotateBit = (annGetOptions() & ANN_OPT_ROTATE_HANDLES) ? 1 : 0;
 
+    annShareTypeParts(obj);
     obj->font.size = sizeof(AnnFont);
     obj->font.fontSize = annDefaultFontSize();
     obj->lineWidth = 1.0;
@@ -151,32 +152,26 @@ int initDefaults(AnnObject* obj) {
     obj->rtfDefaultTextColor = obj->rtfDefaultBackColor = 0xFFFFFFFF;
     obj->stampImageVersion = 14;
     obj->showRotateHandles = rotateBit;
-    obj->wpfOptions.size = obj->nameWpfOptions.size = sizeof(AnnWpfOptions);
     initExtProperties(obj->extProperties, type);
     annHandleListInit(&obj->userHandles);
     annHandleListInit(&obj->rotateHandles);
-    annHandleListInit(&obj->cont.multiSelHandles);
-    annHandleListInit(&obj->cont.multiSelRotateHandles);
-    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&obj->secondaryBitmap), sizeof(AnnBitmap));
     obj->gaugeLengthCopy = obj->gaugeLength;
-    annInitMeasurement(&obj->length1, obj);
-    annInitMeasurement(&obj->length2, obj);
-    annInitMeasurement(&obj->totalLength, obj);
     obj->createPhase = 3;
+    if (const int rc = annMakeTypeParts(obj); rc != ANN_SUCCESS) return rc;
 
     const uint32_t minPoints = annMinClientPoints(type);
     obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(minPoints, sizeof(POINT)));
-    obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(minPoints, sizeof(AnnHandle)));
-    // The stack of saved fixed states is made by its first push.
-    if (!obj->clientPoints || !obj->defaultHandles) return ANN_ERR_NO_MEMORY;
-    annInitHandles(obj->defaultHandles, int(minPoints));
+    // The own handle records start as the shared defaults; the stack of
+    // saved fixed states is made by its first push.
+    obj->defaultHandles = annSharedDefaultHandles();
+    if (!obj->clientPoints) return ANN_ERR_NO_MEMORY;
     obj->protractorAbbrev = annSharedDegreeSign;
 
     switch (type) {
     case ANN_TYPE_CONTAINER:
         obj->lineStyle = ANN_LINESTYLE_NONE;
         obj->lineWidth = 0.0;
-        obj->cont.multiSelShowRotate = rotateBit;
+        obj->cont->multiSelShowRotate = rotateBit;
         break;
     case ANN_TYPE_POINTER:
         obj->pointerArrowFactor = 3;
@@ -230,7 +225,7 @@ int initDefaults(AnnObject* obj) {
         break;
     case ANN_TYPE_PUSHPIN:
         if (!copyPicture(&obj->bitmap, annGetPinOpenPicture())) return ANN_ERR_NO_MEMORY;
-        if (!copyPicture(&obj->secondaryBitmap, annGetPinClosedPicture())) return ANN_ERR_NO_MEMORY;
+        if (!copyPicture(obj->secondaryBitmap, annGetPinClosedPicture())) return ANN_ERR_NO_MEMORY;
         obj->transparent = 1;
         setFace(obj->font, L"Arial");
         obj->backColor = 0x00FFFF;

@@ -199,6 +199,8 @@ void* annFieldAddress(AnnObject* obj, AnnFieldId field) {
         return reinterpret_cast<char*>(obj->autoData) + offset;
     }
     if (field >= sizeof(AnnObject)) return nullptr;
+    // The second picture lives in a block of its own, made on first use.
+    if (field == ANN_FIELD_OF(secondaryBitmap)) return annOwnSecondaryBitmap(obj);
     return reinterpret_cast<char*>(obj) + field;
 }
 

@@ -17,14 +17,14 @@ int annFixupLoadedObject(AnnObject* obj) {
         else
             annSetMediaKitAvailable(true);
     }
-    if (obj->type == ANN_TYPE_POLYRULER && !obj->segmentLengths && obj->pointCount > 0 &&
+    if (obj->type == ANN_TYPE_POLYRULER && !obj->measure->segmentLengths && obj->pointCount > 0 &&
         obj->pointCount <= 0x0FFFFFFF) {
         // One measurement per point; the lengths themselves are derived and
         // come with the recomputation of the tree.
         auto* m = static_cast<AnnMeasurement*>(KRN_ALLOCZ(obj->pointCount, sizeof(AnnMeasurement)));
         if (m) {
             for (uint32_t i = 0; i < obj->pointCount; ++i) annInitMeasurement(&m[i], obj);
-            obj->segmentLengths = m;
+            obj->measure->segmentLengths = m;
             obj->fromClient = obj->toClient;
             annInvertMatrix(&obj->fromClient);
         }

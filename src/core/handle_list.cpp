@@ -42,6 +42,49 @@ void annInitHandles(AnnHandle* handles, int count) {
     }
 }
 
+namespace {
+constexpr AnnHandle kDefaultHandle = {sizeof(AnnHandle), 0, 0, 0, 0, 0, 1, 0x000000, 0xFFFFFF, 1, nullptr, 8};
+struct SharedDefaults {
+    AnnHandle records[ANN_SHARED_DEFAULT_HANDLES];
+};
+constexpr SharedDefaults makeSharedDefaults() {
+    SharedDefaults d{};
+    for (AnnHandle& h : d.records) h = kDefaultHandle;
+    return d;
+}
+// Constant, so that it lies in read-only memory: a stray write faults at once.
+constexpr SharedDefaults kSharedDefaults = makeSharedDefaults();
+}  // namespace
+
+AnnHandle* annSharedDefaultHandles() {
+    return const_cast<AnnHandle*>(kSharedDefaults.records);
+}
+
+bool annHasSharedDefaultHandles(const AnnObject* obj) {
+    return obj->defaultHandles == kSharedDefaults.records;
+}
+
+void annFreeDefaultHandles(AnnObject* obj) {
+    if (obj->defaultHandles && !annHasSharedDefaultHandles(obj)) KRN_FREE(obj->defaultHandles);
+    obj->defaultHandles = nullptr;
+}
+
+bool annResetDefaultHandles(AnnObject* obj, uint32_t room, bool shared) {
+    AnnHandle* records = annSharedDefaultHandles();
+    if (!shared || room > ANN_SHARED_DEFAULT_HANDLES) {
+        records = static_cast<AnnHandle*>(KRN_ALLOC(room ? room : 1, sizeof(AnnHandle)));
+        if (!records) return false;
+        annInitHandles(records, int(room));
+    }
+    annFreeDefaultHandles(obj);
+    obj->defaultHandles = records;
+    return true;
+}
+
+bool annOwnDefaultHandles(AnnObject* obj, uint32_t room) {
+    return !annHasSharedDefaultHandles(obj) || annResetDefaultHandles(obj, room, false);
+}
+
 int annHandleListInit(AnnUserHandleList* list) {
     if (!list) return ANN_ERR_INVALID_PARAMETER;
     std::memset(list, 0, sizeof *list);

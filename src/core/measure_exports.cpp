@@ -195,7 +195,7 @@ int ZWANN_API Z_AnnGetAngle(HANDLE h, double* angle) {
     AnnObject* o;
     if (!angle || annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     if (o->type != ANN_TYPE_PROTRACTOR) return ANN_ERR_NOT_SUPPORTED;
-    *angle = o->angle;
+    *angle = o->measure->angle;
     return ANN_SUCCESS;
 }
 

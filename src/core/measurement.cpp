@@ -295,49 +295,49 @@ bool annEnsureSegmentLengths(AnnObject* obj) {
     if (!obj || obj->type != ANN_TYPE_POLYRULER) return false;
     const uint32_t n = obj->pointCount;
     if (n == 0 || n > 0x00FFFFFF) {
-        if (n == 0) return obj->segmentLengths != nullptr;
+        if (n == 0) return obj->measure->segmentLengths != nullptr;
         return false;
     }
     // The kernel heap does not tell a block's size, so the block is brought to
     // the point count each time; a block that already fits stays where it is.
-    void* block = obj->segmentLengths ? Z_KrnRealloc(obj->segmentLengths, n * sizeof(AnnMeasurement), __LINE__, __FILE__)
+    void* block = obj->measure->segmentLengths ? Z_KrnRealloc(obj->measure->segmentLengths, n * sizeof(AnnMeasurement), __LINE__, __FILE__)
                                       : KRN_ALLOC(n, sizeof(AnnMeasurement));
     if (!block) {
-        if (obj->segmentLengths) KRN_FREE(obj->segmentLengths);
-        obj->segmentLengths = nullptr;
+        if (obj->measure->segmentLengths) KRN_FREE(obj->measure->segmentLengths);
+        obj->measure->segmentLengths = nullptr;
         return false;
     }
-    obj->segmentLengths = static_cast<AnnMeasurement*>(block);
+    obj->measure->segmentLengths = static_cast<AnnMeasurement*>(block);
     return true;
 }
 
 void annPolyRulerUpdateLengths(AnnObject* obj) {
     if (!obj) return;
-    annInitMeasurement(&obj->totalLength, obj);
+    annInitMeasurement(&obj->measure->totalLength, obj);
     const uint32_t n = annPolyRulerSegmentCount(obj);
     if (n == 0 || !annEnsureSegmentLengths(obj)) return;
-    for (uint32_t i = 0; i <= n; ++i) annInitMeasurement(&obj->segmentLengths[i], obj);
+    for (uint32_t i = 0; i <= n; ++i) annInitMeasurement(&obj->measure->segmentLengths[i], obj);
     for (uint32_t i = 0; i < n; ++i) {
         AnnMeasurement m;
         if (annMeasureSegment(&obj->toClient, obj, &m, obj->points + i, 2, nullptr) == ANN_SUCCESS)
-            obj->segmentLengths[i] = m;
-        annAddMeasurement(&obj->totalLength, obj->totalLength, obj->segmentLengths[i]);
+            obj->measure->segmentLengths[i] = m;
+        annAddMeasurement(&obj->measure->totalLength, obj->measure->totalLength, obj->measure->segmentLengths[i]);
     }
 }
 
 void annPolyRulerUpdateSegment(AnnObject* obj, uint32_t index) {
     if (!obj || index >= annPolyRulerSegmentCount(obj) || !annEnsureSegmentLengths(obj)) return;
-    if (index == 0) annInitMeasurement(&obj->totalLength, obj);
+    if (index == 0) annInitMeasurement(&obj->measure->totalLength, obj);
     AnnMeasurement m;
     if (annMeasureSegment(&obj->toClient, obj, &m, obj->points + index, 2, nullptr) == ANN_SUCCESS)
-        obj->segmentLengths[index] = m;
-    annAddMeasurement(&obj->totalLength, obj->totalLength, obj->segmentLengths[index]);
+        obj->measure->segmentLengths[index] = m;
+    annAddMeasurement(&obj->measure->totalLength, obj->measure->totalLength, obj->measure->segmentLengths[index]);
 }
 
 int annPolyRulerUpdateLabel(AnnObject* obj) {
     wchar_t label[ANN_LABEL_CHARS];
-    annFormatMeasurement(obj, obj->precision, &obj->totalLength, label, ANN_LABEL_CHARS);
-    return annSetString(&obj->lengthText, label);
+    annFormatMeasurement(obj, obj->precision, &obj->measure->totalLength, label, ANN_LABEL_CHARS);
+    return annSetString(&obj->measure->lengthText, label);
 }
 
 // --- distances ------------------------------------------------------------------------
@@ -372,15 +372,15 @@ int annGetDistances(AnnObject* obj, uint32_t* count, AnnMeasurement* list, AnnMe
         if (!work) return ANN_ERR_NO_MEMORY;
     }
     if (obj->type == ANN_TYPE_RULER) {
-        work[0] = obj->length1;
-        sum = obj->length1;
+        work[0] = obj->measure->length1;
+        sum = obj->measure->length1;
     } else if (obj->type != ANN_TYPE_POLYRULER) {
-        work[0] = obj->length1;
-        work[1] = obj->length2;
-        annAddMeasurement(&sum, obj->length1, obj->length2);
+        work[0] = obj->measure->length1;
+        work[1] = obj->measure->length2;
+        annAddMeasurement(&sum, obj->measure->length1, obj->measure->length2);
     } else {
         for (uint32_t i = 0; i < n; ++i) {
-            if (obj->segmentLengths) work[i] = obj->segmentLengths[i];
+            if (obj->measure->segmentLengths) work[i] = obj->measure->segmentLengths[i];
             else annInitMeasurement(&work[i], obj);
             annAddMeasurement(&sum, sum, work[i]);
         }

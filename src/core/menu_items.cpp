@@ -29,7 +29,7 @@ const wchar_t* annGetAutoTextIfEnabled(const AnnObject* automation, const AnnObj
     const wchar_t* text = annEffectiveAutoText(automation, item);
     if (!text || !*text) return nullptr;
     if (obj) {
-        int own = annGetMenuItemState(&obj->menuState, &obj->menuFlags, item);
+        int own = annGetMenuItemState(&obj->rare->menuState, &obj->rare->menuFlags, item);
         if (own != ANN_MENUITEM_DEFAULT) return own == ANN_MENUITEM_ON ? text : nullptr;
     }
     if (const AnnAutomationData* a = automation->autoData) {
@@ -38,7 +38,7 @@ const wchar_t* annGetAutoTextIfEnabled(const AnnObject* automation, const AnnObj
             if (perType != ANN_MENUITEM_DEFAULT) return perType == ANN_MENUITEM_ON ? text : nullptr;
         }
     }
-    int general = annGetMenuItemState(&automation->menuState, &automation->menuFlags, item);
+    int general = annGetMenuItemState(&automation->rare->menuState, &automation->rare->menuFlags, item);
     if (general != ANN_MENUITEM_DEFAULT) return general == ANN_MENUITEM_ON ? text : nullptr;
     return text;
 }
@@ -46,7 +46,7 @@ const wchar_t* annGetAutoTextIfEnabled(const AnnObject* automation, const AnnObj
 bool annIsAutoItemEnabled(const AnnObject* obj, int item) {
     if (!obj) return false;
     if (!validItem(item)) return true;
-    int own = annGetMenuItemState(&obj->menuState, &obj->menuFlags, item);
+    int own = annGetMenuItemState(&obj->rare->menuState, &obj->rare->menuFlags, item);
     if (own != ANN_MENUITEM_DEFAULT) return own == ANN_MENUITEM_ON;
     const AnnObject* root = obj;
     while (root->parent) root = root->parent;
@@ -60,15 +60,19 @@ bool annIsAutoItemEnabled(const AnnObject* obj, int item) {
 // --- setting the bits ----------------------------------------------------------------
 namespace {
 // The pair an operation on the object and type works on: an automation's
-// per-type pair for a type 0..29, else the object's own.
-void pairOf(AnnObject* obj, int type, AnnMenuItemBits** values, AnnMenuItemBits** masks) {
+// per-type pair for a type 0..29, else the object's own (made its own first
+// when it is to be written). False when out of memory.
+bool pairOf(AnnObject* obj, int type, AnnMenuItemBits** values, AnnMenuItemBits** masks, bool write = false) {
     if (obj->type == ANN_TYPE_AUTOMATION && obj->autoData && type >= 0 && type < ANN_TYPE_COUNT) {
         *values = &obj->autoData->typeMenuState[type];
         *masks = &obj->autoData->typeMenuFlags[type];
-    } else {
-        *values = &obj->menuState;
-        *masks = &obj->menuFlags;
+        return true;
     }
+    AnnRarePart* r = write ? annOwnRarePart(obj) : obj->rare;
+    if (!r) return false;
+    *values = &r->menuState;
+    *masks = &r->menuFlags;
+    return true;
 }
 
 void setItem(AnnMenuItemBits* values, AnnMenuItemBits* masks, int item, uint32_t state) {
@@ -110,7 +114,7 @@ int walkBits(AnnObject* obj, uint32_t flags, const wchar_t* userList, Change cha
     AnnObject* first = (flags & ANN_FLAG_CHILDREN) ? obj->firstChild : obj;
     const bool chain = (flags & ANN_FLAG_CHILDREN) != 0;
     for (AnnObject* o = first; o; o = chain ? o->nextSibling : nullptr) {
-        if (passes(o, flags, userList)) change(o);
+        if (passes(o, flags, userList) && !change(o)) return ANN_ERR_NO_MEMORY;
         if ((flags & ANN_FLAG_RECURSE) && o->firstChild) {
             const int rc = walkBits(o, flags | ANN_FLAG_CHILDREN, userList, change);
             if (rc != ANN_SUCCESS) return rc;
@@ -134,9 +138,10 @@ int annSetAutoMenuItemEnable(AnnObject* obj, int type, int item, uint32_t state,
     if (!obj) return nested ? ANN_SUCCESS : ANN_ERR_INVALID_PARAMETER;
     if (!validItem(item)) return ANN_ERR_INVALID_PARAMETER;
     return walkBits(obj, flags, userList, [&](AnnObject* o) {
-        AnnMenuItemBits *values, *masks;
-        pairOf(o, type, &values, &masks);
+        AnnMenuItemBits *values = nullptr, *masks = nullptr;
+        if (!pairOf(o, type, &values, &masks, true)) return false;
         setItem(values, masks, item, state);
+        return true;
     });
 }
 
@@ -152,9 +157,10 @@ int annSetAutoMenuState(AnnObject* obj, int type, const uint8_t* values, const u
     if (!values || !masks) return ANN_ERR_INVALID_PARAMETER;
     // The menu-state walk has no user-list filter.
     return walkBits(obj, flags & ~uint32_t(ANN_FLAG_USER_LIST), nullptr, [&](AnnObject* o) {
-        AnnMenuItemBits *v, *m;
-        pairOf(o, type, &v, &m);
+        AnnMenuItemBits *v = nullptr, *m = nullptr;
+        if (!pairOf(o, type, &v, &m, true)) return false;
         annCopyMenuBits(v, m, values, masks, count);
+        return true;
     });
 }
 
@@ -182,7 +188,7 @@ int ZWANN_API Z_AnnGetAutoMenuItemEnable(HANDLE object, int32_t type, uint32_t i
     AnnObject* o;
     if (!state || lockForBits(object, type, &o) != ANN_SUCCESS || item >= uint32_t(ANN_TEXT_ENTRIES))
         return ANN_ERR_INVALID_PARAMETER;
-    AnnMenuItemBits *values, *masks;
+    AnnMenuItemBits *values = nullptr, *masks = nullptr;
     pairOf(o, type, &values, &masks);
     *state = uint32_t(annGetMenuItemState(values, masks, int(item)));
     return ANN_SUCCESS;
@@ -198,7 +204,7 @@ int ZWANN_API Z_AnnSetAutoMenuState(HANDLE object, int32_t type, const uint8_t* 
 int ZWANN_API Z_AnnGetAutoMenuState(HANDLE object, int32_t type, uint8_t* values, uint8_t* masks, uint32_t count) {
     AnnObject* o;
     if (!values || !masks || lockForBits(object, type, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    AnnMenuItemBits *v, *m;
+    AnnMenuItemBits *v = nullptr, *m = nullptr;
     pairOf(o, type, &v, &m);
     copyBits(values, v->bits, count);
     copyBits(masks, m->bits, count);

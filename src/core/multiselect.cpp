@@ -28,7 +28,7 @@ bool isContainer(const AnnObject* obj) { return obj && obj->type == ANN_TYPE_CON
 // corner, truncated); the handle lists' window points are refreshed.
 void clientFrame(AnnObject* root, RECT* out) {
     AnnPointD q[4];
-    annRectToQuad(&root->toClient, &root->cont.multiSelFrame, q);
+    annRectToQuad(&root->toClient, &root->cont->multiSelFrame, q);
     double l = q[0].x, t = q[0].y, r = q[0].x, b = q[0].y;
     for (int i = 1; i < 4; ++i) {
         l = std::fmin(l, q[i].x);
@@ -37,8 +37,8 @@ void clientFrame(AnnObject* root, RECT* out) {
         b = std::fmax(b, q[i].y);
     }
     *out = RECT{LONG(l), LONG(t), LONG(r + 1.5), LONG(b + 1.5)};
-    annMapUserHandles(root, &root->cont.multiSelHandles);
-    annMapUserHandles(root, &root->cont.multiSelRotateHandles);
+    annMapUserHandles(root, &root->cont->multiSelHandles);
+    annMapUserHandles(root, &root->cont->multiSelRotateHandles);
 }
 
 void invalidateFrame(AnnObject* root) {
@@ -46,8 +46,8 @@ void invalidateFrame(AnnObject* root) {
     clientFrame(root, &r);
     if (!root->window) return;
     InvalidateRect(root->window, &r, FALSE);
-    annInvalidateUserHandles(root, &root->cont.multiSelHandles);
-    annInvalidateUserHandles(root, &root->cont.multiSelRotateHandles);
+    annInvalidateUserHandles(root, &root->cont->multiSelHandles);
+    annInvalidateUserHandles(root, &root->cont->multiSelRotateHandles);
 }
 
 struct Extent {
@@ -140,11 +140,11 @@ int selectionExtent(const AnnObject* obj, const AnnMatrix* m, Extent* e) {
 // The eight resize handles: corners p0, p1, p2, p3, then the middles of the
 // edges p0-p1, p1-p2, p2-p3, p3-p0; id i at list position i.
 int buildResizeHandles(AnnObject* root) {
-    AnnUserHandleList* list = &root->cont.multiSelHandles;
+    AnnUserHandleList* list = &root->cont->multiSelHandles;
     annHandleListClear(list);
     annHandleListInit(list);
     AnnPointD q[8];
-    annRectToQuad(nullptr, &root->cont.multiSelFrame, q);
+    annRectToQuad(nullptr, &root->cont->multiSelFrame, q);
     for (int i = 0; i < 4; ++i)
         q[4 + i] = AnnPointD{(q[i].x + q[(i + 1) % 4].x) / 2, (q[i].y + q[(i + 1) % 4].y) / 2};
     for (int i = 0; i < 8; ++i) {
@@ -204,9 +204,9 @@ int annMultiSelUpdate(AnnObject* obj, int mode) {
     AnnObject* root = annGetRootContainer(obj);
     if (!isContainer(root)) return ANN_ERR_INVALID_PARAMETER;
     const bool repaint = (mode & (ANN_MULTISEL_REPAINT | ANN_MULTISEL_HANDLES)) != 0;
-    if (root->cont.multiSelShown) {
+    if (root->cont->multiSelShown) {
         if (repaint) invalidateFrame(root);
-        root->cont.multiSelShown = 0;
+        root->cont->multiSelShown = 0;
     }
     const uint32_t selected = annSelectedCount(root);
     if (selected < 2) return ANN_SUCCESS;
@@ -215,26 +215,26 @@ int annMultiSelUpdate(AnnObject* obj, int mode) {
         selectionAngle(root, &aw);
         // Objects at differing angles share no frame angle: it stands upright.
         const double theta = aw.fixed || aw.first || !aw.same ? 0.0 : aw.angle;
-        const AnnRect3& f = root->cont.multiSelFrame;
+        const AnnRect3& f = root->cont->multiSelFrame;
         const AnnPointD k{(f.p0.x + f.p2.x) / 2, (f.p0.y + f.p2.y) / 2};
         AnnMatrix back;
         annRotateMatrix(&back, &k, -theta);
         Extent e;
         if (selectionExtent(root, &back, &e) != ANN_SUCCESS) e.r = AnnRectD{0, 0, 0, 0};
         const AnnRectD& x = e.r;
-        root->cont.multiSelFrame = AnnRect3{{x.left, x.top}, {x.left, x.bottom}, {x.right, x.bottom}};
+        root->cont->multiSelFrame = AnnRect3{{x.left, x.top}, {x.left, x.bottom}, {x.right, x.bottom}};
         buildResizeHandles(root);
         annMultiSelRotateHandles(root, 0);
         // The frame and its handles are turned into place.
         AnnMatrix turn = back;
         if (theta != 0 && annInvertMatrix(&turn)) {
-            annTransformRect3(&turn, &root->cont.multiSelFrame);
-            annTransformUserHandles(root, &turn, &root->cont.multiSelHandles);
-            annTransformUserHandles(root, &turn, &root->cont.multiSelRotateHandles);
+            annTransformRect3(&turn, &root->cont->multiSelFrame);
+            annTransformUserHandles(root, &turn, &root->cont->multiSelHandles);
+            annTransformUserHandles(root, &turn, &root->cont->multiSelRotateHandles);
         }
     }
-    root->cont.multiSelShown = 1;
-    annMultiSelGetBounds(root, &root->cont.multiSelBounds);
+    root->cont->multiSelShown = 1;
+    annMultiSelGetBounds(root, &root->cont->multiSelBounds);
     RECT r;
     clientFrame(root, &r);
     if (repaint) invalidateFrame(root);
@@ -243,14 +243,14 @@ int annMultiSelUpdate(AnnObject* obj, int mode) {
 
 int annMultiSelCopy(AnnObject* target, const AnnObject* source) {
     if (!isContainer(target) || !isContainer(source)) return ANN_ERR_INVALID_PARAMETER;
-    target->cont.multiSelShown = source->cont.multiSelShown;
-    target->cont.multiSelBounds = source->cont.multiSelBounds;
-    int rc = copyList(&target->cont.multiSelHandles, &source->cont.multiSelHandles);
+    target->cont->multiSelShown = source->cont->multiSelShown;
+    target->cont->multiSelBounds = source->cont->multiSelBounds;
+    int rc = copyList(&target->cont->multiSelHandles, &source->cont->multiSelHandles);
     if (rc != ANN_SUCCESS) return rc;
-    rc = copyList(&target->cont.multiSelRotateHandles, &source->cont.multiSelRotateHandles);
+    rc = copyList(&target->cont->multiSelRotateHandles, &source->cont->multiSelRotateHandles);
     if (rc != ANN_SUCCESS) return rc;
-    target->cont.multiSelFrame = source->cont.multiSelFrame;
-    target->cont.multiSelHit = source->cont.multiSelHit;
+    target->cont->multiSelFrame = source->cont->multiSelFrame;
+    target->cont->multiSelHit = source->cont->multiSelHit;
     return ANN_SUCCESS;
 }
 
@@ -259,18 +259,18 @@ int annMultiSelGetBounds(AnnObject* container, AnnRectD* bounds) {
     BoundsWalk w;
     uniteSelectedBounds(container, &w);
     *bounds = w.r;
-    container->cont.selectionHasFixed = w.fixed;
+    container->cont->selectionHasFixed = w.fixed;
     return ANN_SUCCESS;
 }
 
 int annMultiSelRotateHandles(AnnObject* container, int invalidate) {
     if (!isContainer(container)) return ANN_ERR_INVALID_PARAMETER;
-    AnnUserHandleList* list = &container->cont.multiSelRotateHandles;
+    AnnUserHandleList* list = &container->cont->multiSelRotateHandles;
     if (invalidate) annInvalidateUserHandles(container, list);
     annHandleListClear(list);
     annHandleListInit(list);
     AnnPointD centre, grip;
-    annRectRotatePoints(&container->cont.multiSelFrame, &centre, &grip);
+    annRectRotatePoints(&container->cont->multiSelFrame, &centre, &grip);
     const int rc = annAddRotateHandles(container, list, 0, &centre, &grip);
     if (invalidate) annInvalidateUserHandles(container, list);
     return rc;

@@ -184,7 +184,7 @@ void endSelectRectOnViewChange(AnnObject* obj, AnnObject* automation, AnnFieldId
     else if (field == ANN_FIELD_OF(offsetX)) view[2] = *v;
     else view[3] = *v;
     bool differs = false;
-    for (int i = 0; i < 4; ++i) differs = differs || view[i] != obj->cont.viewSnapshot[i];
+    for (int i = 0; i < 4; ++i) differs = differs || view[i] != obj->cont->viewSnapshot[i];
     if (!differs) return;
     annServices().defineEnd(automation, obj);
 }

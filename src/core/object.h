@@ -198,6 +198,50 @@ struct AnnAutomationData {
     const AnnModalScope* modal;  // the outermost modal loop open on it, or null
 };
 
+// The multi-selection frame of a container and the view a selection rectangle
+// began in.
+struct AnnContainerPart {
+    uint32_t multiSelShowRotate;
+    uint32_t multiSelShown;
+    AnnRectD multiSelBounds;
+    AnnUserHandleList multiSelHandles;
+    AnnUserHandleList multiSelRotateHandles;
+    AnnRect3 multiSelFrame;
+    AnnHitTestInfo multiSelHit;
+    double viewSnapshot[4];
+    uint32_t selectionHasFixed;
+};
+
+// The labels and lengths of a protractor or a ruler.
+struct AnnMeasurePart {
+    // Protractor.
+    wchar_t* angleText;       // owned
+    RECT angleTextRect;
+    double angle;
+    // Rulers 17, 18, 20, 28.
+    wchar_t* lengthText;      // owned
+    RECT lengthTextRect;
+    AnnMeasurement length1;
+    wchar_t* length2Text;     // owned
+    RECT length2TextRect;
+    AnnMeasurement length2;
+    AnnMeasurement* segmentLengths;  // owned, pointCount records
+    AnnMeasurement totalLength;
+};
+
+// Settings that few objects are ever given: per-object menu bits, the
+// further font options, the rectangle kept from before a turn and the
+// matrices of a transform preview.
+struct AnnRarePart {
+    AnnMenuItemBits menuState;
+    AnnMenuItemBits menuFlags;
+    AnnWpfOptions wpfOptions, nameWpfOptions;
+    uint32_t savedRect3Set;
+    AnnRect3 savedRect3;
+    // A transform preview in progress (while transformActive).
+    AnnMatrix transformPrev, transformLive;
+};
+
 struct AnnObject {
     // Header and tree links.
     uint32_t type;
@@ -246,7 +290,7 @@ struct AnnObject {
     AnnPointD* points;        // owned
     POINT* clientPoints;      // owned, at least 8 entries
     uint32_t defaultHandleCount;
-    AnnHandle* defaultHandles;  // owned, 8 records
+    AnnHandle* defaultHandles;  // owned, 8 records, or the shared defaults (annSharedDefaultHandles)
 
     // Definition state and matrices.
     POINT defineStart, defineCurrent;
@@ -306,8 +350,6 @@ struct AnnObject {
     AnnDrawing metafile;
     AnnDrawing secondaryMetafile;
     AnnBitmap* stampRaster;   // owned
-    AnnMenuItemBits menuState;
-    AnnMenuItemBits menuFlags;
 
     // Options.
     wchar_t* user;            // owned
@@ -337,8 +379,7 @@ struct AnnObject {
     POINT lastValidPoint;
     uint32_t lastValidPointSet;
     uint32_t restrictToContainer;
-    AnnMatrix transformPrev, transformLive;
-    uint32_t transformActive;
+    uint32_t transformActive;   // the preview's matrices are in the seldom-set part
     uint32_t transformBits;
     uint32_t cornerAnchorSet;
     AnnPointD cornerAnchor;
@@ -362,54 +403,36 @@ struct AnnObject {
     AnnUserHandleList rotateHandles;
     uint32_t showRotateHandles;
     uint32_t rebuildRotateHandles;
-    uint32_t savedRect3Set;
-    AnnRect3 savedRect3;
     uint32_t textFixedSize;
     uint32_t lineFixedWidth;
     int32_t pointerArrowFactor, pointerArrowOffset;
     AnnExtProperties extProperties;
     uint32_t showStampBorder;
     double calibrationRef[3];
-    AnnWpfOptions wpfOptions, nameWpfOptions;
     POINT createStart;
     uint32_t textScaleWithDpi;
 
-    // Per-type state. Each type uses only its own group; they do not share
-    // storage, so that a field read on the wrong type is harmless.
-    struct {
-        uint32_t multiSelShowRotate;
-        uint32_t multiSelShown;
-        AnnRectD multiSelBounds;
-        AnnUserHandleList multiSelHandles;
-        AnnUserHandleList multiSelRotateHandles;
-        AnnRect3 multiSelFrame;
-        AnnHitTestInfo multiSelHit;
-        double viewSnapshot[4];
-        uint32_t mciDeviceId;
-        AnnObject* playingAudio;  // not owned
-        uint32_t selectionHasFixed;
-        // The last child when it was last looked up: a hint that is checked
-        // (its parent is this container and it has no next sibling) before use.
-        AnnObject* lastChild;
-    } cont;
-    // Protractor.
-    wchar_t* angleText;       // owned
-    RECT angleTextRect;
-    double angle;
-    // Rulers 17, 18, 20, 28.
-    wchar_t* lengthText;      // owned
-    RECT lengthTextRect;
-    AnnMeasurement length1;
-    wchar_t* length2Text;     // owned
-    RECT length2TextRect;
-    AnnMeasurement length2;
+    // The last child when it was last looked up: a hint that is checked (its
+    // parent is this object and it has no next sibling) before use.
+    AnnObject* lastChild;
+    // The audio a root plays (a container, or an audio object of its own).
+    uint32_t mciDeviceId;
+    AnnObject* playingAudio;  // not owned
     double gaugeLengthCopy;
-    AnnMeasurement* segmentLengths;  // owned, pointCount records
-    AnnMeasurement totalLength;
+
+    // Per-type parts, each in a block of its own for the types that use it
+    // (annMakeTypeParts). Every other type points at one shared instance in
+    // read-only memory, so that a read on the wrong type is harmless and
+    // sees what a new record holds; nothing ever writes it.
+    AnnContainerPart* cont;      // container
+    AnnMeasurePart* measure;     // ruler, cross-product, protractor, poly-ruler
+    // Pushpin: the picture of the closed state. A reader or a property
+    // setter may give one to any type (annOwnSecondaryBitmap).
+    AnnBitmap* secondaryBitmap;
+    // What few objects set: shared until the first write (annOwnRarePart).
+    AnnRarePart* rare;
     // Video.
     IUnknown* player;         // owned
-    // Pushpin: the picture of the closed state.
-    AnnBitmap secondaryBitmap;
     // Curves 24, 25.
     POINT* bezierPoints;      // owned
     uint32_t bezierCount;
@@ -471,6 +494,20 @@ inline uint32_t annMinClientPoints(uint32_t type) {
 
 // Creation, copy and release.
 bool annIsKnownType(const AnnObject* obj);
+// Makes the parts the object's type uses that it does not own yet (a type
+// set by a reader, creation); 1, or -2 out of memory.
+int annMakeTypeParts(AnnObject* obj);
+// Points the per-type parts at the shared instances (a new or cleared record).
+void annShareTypeParts(AnnObject* obj);
+// Whether the object owns the part (not the shared instance).
+bool annOwnsContainerPart(const AnnObject* obj);
+bool annOwnsMeasurePart(const AnnObject* obj);
+bool annOwnsSecondaryBitmap(const AnnObject* obj);
+bool annOwnsRarePart(const AnnObject* obj);
+// The seldom-set settings made the object's own before a write; null when out of memory.
+AnnRarePart* annOwnRarePart(AnnObject* obj);
+// The second picture made the object's own before a write; null when out of memory.
+AnnBitmap* annOwnSecondaryBitmap(AnnObject* obj);
 int annAllocObject(uint32_t type, AnnObject** out);
 // The same for a reader, without rotate handles: the reader's fix-up
 // (annFixupLoadedObject) builds them once the object's geometry is read.

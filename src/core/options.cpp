@@ -35,7 +35,7 @@ void annRefreshAfterOptions(AnnObject* automation) {
         return;
     annUpdateObject(container, ANN_UPDATE_REPAINT);
     AnnObject* root = annGetRootContainer(container);
-    if ((g_options & ANN_OPT_MULTISELECT) && root->type == ANN_TYPE_CONTAINER && root->cont.multiSelShown)
+    if ((g_options & ANN_OPT_MULTISELECT) && root->type == ANN_TYPE_CONTAINER && root->cont->multiSelShown)
         annMultiSelUpdate(root, ANN_MULTISEL_REBUILD);
 }
 

@@ -56,16 +56,18 @@ void correctCrossProduct(AnnPointD p[5]) {
 // A poly-ruler keeps one segment measurement per point; the set is made anew
 // with the points (by the fix-up that follows), so it never holds fewer.
 void dropSegmentLengths(AnnObject* obj) {
-    if (obj->type != ANN_TYPE_POLYRULER || !obj->segmentLengths) return;
-    KRN_FREE(obj->segmentLengths);
-    obj->segmentLengths = nullptr;
+    if (obj->type != ANN_TYPE_POLYRULER || !obj->measure->segmentLengths) return;
+    KRN_FREE(obj->measure->segmentLengths);
+    obj->measure->segmentLengths = nullptr;
 }
 
 }  // namespace
 
 int annSetPointArrays(AnnObject* obj, const AnnPointD* source, uint32_t n, uint32_t handles) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    const uint32_t oldHandles = obj->defaultHandles ? obj->defaultHandleCount : 0;
+    // Own records are kept as far as they go; shared ones are all defaults.
+    const uint32_t oldHandles =
+        obj->defaultHandles && !annHasSharedDefaultHandles(obj) ? obj->defaultHandleCount : 0;
     // A new object being drawn whose arrays are replaced is drawn no further:
     // its creation steps rely on the arrays they allocated.
     if (obj->defineMode == ANN_MODE_CREATE) obj->defineMode = ANN_MODE_IDLE;
@@ -82,20 +84,23 @@ int annSetPointArrays(AnnObject* obj, const AnnPointD* source, uint32_t n, uint3
     const uint32_t handleRoom = handles > 8 ? handles : 8;
     auto* points = static_cast<AnnPointD*>(KRN_ALLOC(n, sizeof(AnnPointD)));
     auto* client = static_cast<POINT*>(KRN_ALLOCZ(clientRoom, sizeof(POINT)));
-    auto* records = static_cast<AnnHandle*>(KRN_ALLOC(handleRoom, sizeof(AnnHandle)));
+    const uint32_t keep = oldHandles < handleRoom ? oldHandles : handleRoom;
+    AnnHandle* const shared = annSharedDefaultHandles();
+    auto* records = keep == 0 && handleRoom <= ANN_SHARED_DEFAULT_HANDLES
+                        ? shared
+                        : static_cast<AnnHandle*>(KRN_ALLOC(handleRoom, sizeof(AnnHandle)));
     if (!points || !client || !records) {
         if (points) KRN_FREE(points);
         if (client) KRN_FREE(client);
-        if (records) KRN_FREE(records);
+        if (records && records != shared) KRN_FREE(records);
         return ANN_ERR_NO_MEMORY;
     }
     std::memcpy(points, source, sizeof(AnnPointD) * n);
-    annInitHandles(records, int(handleRoom));
-    if (obj->defaultHandles) {
-        const uint32_t keep = oldHandles < handleRoom ? oldHandles : handleRoom;
+    if (records != shared) {
+        annInitHandles(records, int(handleRoom));
         std::memcpy(records, obj->defaultHandles, sizeof(AnnHandle) * keep);
-        KRN_FREE(obj->defaultHandles);
     }
+    annFreeDefaultHandles(obj);
     obj->points = points;
     obj->pointCount = n;
     obj->clientPoints = client;

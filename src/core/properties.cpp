@@ -102,7 +102,7 @@ extern "C" int ZWANN_API Z_AnnSetVisible(HANDLE h, uint32_t visible, uint32_t fl
 
 int annSetSelected(AnnObject* obj, uint32_t selected, uint32_t flags) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
-    if (obj->type == ANN_TYPE_CONTAINER) obj->cont.selectionHasFixed = 0;
+    if (obj->type == ANN_TYPE_CONTAINER) obj->cont->selectionHasFixed = 0;
     const int rc = annSetField(obj, ANN_TYPES_ALL, ANN_FIELD_OF(selected), selected, ANN_FIELD_FLAG, flags, 0,
                                ANN_MENU_NONE, nullptr, 0);
     if (rc == ANN_SUCCESS) annMultiSelUpdate(obj, ANN_MULTISEL_REBUILD | ANN_MULTISEL_REPAINT);
@@ -214,7 +214,7 @@ namespace {
 int setOffset(HANDLE h, AnnFieldId field, double value, uint32_t flags) {
     AnnObject* o;
     if (annLockObject(h, &o) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    if (o->type == ANN_TYPE_CONTAINER && o->cont.selectionHasFixed == 1)
+    if (o->type == ANN_TYPE_CONTAINER && o->cont->selectionHasFixed == 1)
         Z_AnnSetSelected(h, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
     return annSetField(o, ANN_TYPES_ALL, field, uintptr_t(&value), ANN_FIELD_DOUBLE, flags, 0, ANN_MENU_NONE, nullptr,
                        0);

@@ -247,10 +247,10 @@ extern "C" int ZWANN_API Z_AnnSetDotnetProperties(HANDLE h, const AnnExtProperti
 extern "C" int ZWANN_API Z_AnnExtraData(HANDLE h, uint32_t kind, uint32_t value) {
     AnnObject* o;
     if (lock(h, &o) != ANN_SUCCESS) return ANN_SUCCESS;
-    if (kind == ANN_EXTRA_RESTORE_RECT && o->savedRect3Set) {
-        o->rect3 = o->savedRect3;
-        std::memset(&o->savedRect3, 0, sizeof o->savedRect3);
-        o->savedRect3Set = 0;
+    if (kind == ANN_EXTRA_RESTORE_RECT && o->rare->savedRect3Set) {
+        o->rect3 = o->rare->savedRect3;
+        std::memset(&o->rare->savedRect3, 0, sizeof o->rare->savedRect3);
+        o->rare->savedRect3Set = 0;
     }
     return ANN_SUCCESS;
 }

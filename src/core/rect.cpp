@@ -29,20 +29,17 @@ bool takesRect(uint32_t type) {
 int makeTwoPointArrays(AnnObject* obj) {
     auto* points = static_cast<AnnPointD*>(KRN_ALLOCZ(2, sizeof(AnnPointD)));
     auto* client = static_cast<POINT*>(KRN_ALLOCZ(8, sizeof(POINT)));
-    auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(8, sizeof(AnnHandle)));
-    if (!points || !client || !handles) {
+    if (!points || !client) {
         if (points) KRN_FREE(points);
         if (client) KRN_FREE(client);
-        if (handles) KRN_FREE(handles);
         return ANN_ERR_NO_MEMORY;
     }
-    annInitHandles(handles, 8);
     if (obj->points) KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
-    if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     obj->points = points;
     obj->clientPoints = client;
-    obj->defaultHandles = handles;
+    obj->defaultHandles = annSharedDefaultHandles();
     obj->pointCount = 2;
     obj->defaultHandleCount = 0;
     return ANN_SUCCESS;

@@ -64,6 +64,28 @@ AnnObject* boundAutomation(AnnObject* container) {
     return a;
 }
 
+void freeTypeParts(AnnObject* obj) {
+    if (annOwnsContainerPart(obj)) {
+        annHandleListClear(&obj->cont->multiSelHandles);
+        annHandleListClear(&obj->cont->multiSelRotateHandles);
+        freeBlock(obj->cont);
+    }
+    if (annOwnsMeasurePart(obj)) {
+        AnnMeasurePart* m = obj->measure;
+        freeBlock(m->lengthText);
+        freeBlock(m->length2Text);
+        freeBlock(m->angleText);
+        freeBlock(m->segmentLengths);
+        freeBlock(obj->measure);
+    }
+    if (annOwnsSecondaryBitmap(obj)) {
+        freePicture(*obj->secondaryBitmap);
+        freeBlock(obj->secondaryBitmap);
+    }
+    if (annOwnsRarePart(obj)) freeBlock(obj->rare);
+    annShareTypeParts(obj);
+}
+
 void freeAutomation(AnnObject* obj) {
     AnnAutomationData* a = obj->autoData;
     if (!a) return;
@@ -120,7 +142,7 @@ void annFreeObject(AnnObject* obj) {
     freeBlock(obj->points);
     obj->pointCount = 0;
     freeBlock(obj->clientPoints);
-    freeBlock(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     freeBlock(obj->text);
     freePicture(obj->bitmap);
     freeBlock(obj->unitAbbrev);
@@ -150,8 +172,6 @@ void annFreeObject(AnnObject* obj) {
     case ANN_TYPE_CONTAINER:
         if (obj->firstChild) annDestroyTree(obj->firstChild);
         obj->firstChild = nullptr;
-        annHandleListClear(&obj->cont.multiSelHandles);
-        annHandleListClear(&obj->cont.multiSelRotateHandles);
         annStopAudio(obj, 2);
         break;
     case ANN_TYPE_AUDIO: {
@@ -173,18 +193,13 @@ void annFreeObject(AnnObject* obj) {
     default:
         break;
     }
-    // Members of one type's group are freed whatever the type: a reader may
+    // Members and parts of one type are freed whatever the type: a reader may
     // have set one before the record took its final type.
-    freePicture(obj->secondaryBitmap);
+    freeTypeParts(obj);
     freeBlock(obj->bezierPoints);
     obj->bezierCount = 0;
     freeBlock(obj->rtfData);
     obj->rtfLength = 0;
-    // Label strings of the measurement types; null on every other type.
-    freeBlock(obj->lengthText);
-    freeBlock(obj->length2Text);
-    freeBlock(obj->angleText);
-    freeBlock(obj->segmentLengths);
     // Only automation objects carry automation data; a record whose type was
     // never set still releases what its defaults made.
     if (obj->autoData) freeAutomation(obj);

@@ -189,7 +189,7 @@ bool validHandle(const AnnUserHandleList* list, int index) {
 }  // namespace
 
 AnnUserHandleList* annActiveRotateHandles(AnnObject* obj) {
-    if (obj->type == ANN_TYPE_CONTAINER && obj->cont.multiSelShown) return &obj->cont.multiSelRotateHandles;
+    if (obj->type == ANN_TYPE_CONTAINER && obj->cont->multiSelShown) return &obj->cont->multiSelRotateHandles;
     return &obj->rotateHandles;
 }
 

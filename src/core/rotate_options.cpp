@@ -11,7 +11,7 @@ int annApplyRotateOptions(AnnObject* obj, const AnnRotateOptions* options, uint3
     if (options->mask & ANN_ROTATE_SHOW) {
         rc = annSetField(obj, ANN_TYPES_ROTATE_HANDLES, ANN_FIELD_OF(showRotateHandles), options->show,
                          ANN_FIELD_ENUM, flags, 0, ANN_MENU_NONE, nullptr, 0);
-        if (obj->type == ANN_TYPE_CONTAINER) obj->cont.multiSelShowRotate = options->show;
+        if (obj->type == ANN_TYPE_CONTAINER) obj->cont->multiSelShowRotate = options->show;
     }
     if (options->mask & ANN_ROTATE_REBUILD) {
         rc = annSetField(obj, ANN_TYPES_ROTATE_HANDLES, ANN_FIELD_OF(rebuildRotateHandles), 1, ANN_FIELD_ENUM, flags,

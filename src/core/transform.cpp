@@ -135,7 +135,10 @@ int transformStep(AnnObject* obj, const AnnTransformContext* ctx, Op op) {
 
     if (obj->type == ANN_TYPE_TEXTPOINTER) {
         if (op == Op::Rotate) {
-            annMoveTextPointerByCentre(obj, &m, &obj->rect3, &obj->savedRect3, &obj->savedRect3Set);
+            // A turn keeps the rectangle from before it.
+            AnnRarePart* kept = annOwnRarePart(obj);
+            if (!kept) return ANN_ERR_NO_MEMORY;
+            annMoveTextPointerByCentre(obj, &m, &obj->rect3, &kept->savedRect3, &kept->savedRect3Set);
         } else if (turns) {
             // The box keeps its shape; the tip and the corner it joins are mirrored.
             AnnPointD line[2] = {{0, 0}, {0, 0}};
@@ -159,10 +162,14 @@ int transformStep(AnnObject* obj, const AnnTransformContext* ctx, Op op) {
     } else if (annIsRectBasedType(obj->type)) {
         AnnRectD before = {0, 0, 0, 0};
         if (obj->type == ANN_TYPE_CONTAINER) annCalcObjectRect(obj, &before);
+        // A turn keeps the rectangle from before it.
+        const bool byCentre = turns && movesByCentre(obj);
+        AnnRarePart* kept = byCentre && op == Op::Rotate ? annOwnRarePart(obj) : nullptr;
+        if (byCentre && op == Op::Rotate && !kept) return ANN_ERR_NO_MEMORY;
         const int rc = pictureStep(obj, op, ctx->a);
         if (rc != ANN_SUCCESS) return rc;
-        if (turns && movesByCentre(obj)) {
-            if (op == Op::Rotate) annMoveRect3ByCentre(&m, &obj->rect3, &obj->savedRect3, &obj->savedRect3Set);
+        if (byCentre) {
+            if (kept) annMoveRect3ByCentre(&m, &obj->rect3, &kept->savedRect3, &kept->savedRect3Set);
             else annMoveRect3ByCentre(&m, &obj->rect3, nullptr, nullptr);
         } else {
             annTransformRect3(&m, &obj->rect3);

@@ -41,10 +41,10 @@ void giveNewIdentities(AnnObject* obj) {
 // The container's last (front-most) child. Appending many objects one by one
 // would otherwise walk the whole child chain each time.
 AnnObject* lastChildOf(AnnObject* container) {
-    AnnObject* hint = container->cont.lastChild;
+    AnnObject* hint = container->lastChild;
     if (hint && hint->parent == container && !hint->nextSibling) return hint;
     AnnObject* last = container->firstChild ? annGetLastSibling(container->firstChild) : nullptr;
-    container->cont.lastChild = last;
+    container->lastChild = last;
     return last;
 }
 
@@ -56,7 +56,7 @@ void appendChild(AnnObject* container, AnnObject* obj) {
     if (last) last->nextSibling = obj;
     else container->firstChild = obj;
     obj->parent = container;
-    container->cont.lastChild = obj;
+    container->lastChild = obj;
     annSelectionChanged();
 }
 
@@ -167,7 +167,7 @@ bool annIsInSubtree(const AnnObject* obj, const AnnObject* node) {
 
 void annUnlinkObject(AnnObject* obj) {
     AnnObject* parent = obj->parent;
-    if (parent && parent->cont.lastChild == obj) parent->cont.lastChild = obj->prevSibling;
+    if (parent && parent->lastChild == obj) parent->lastChild = obj->prevSibling;
     if (parent && parent->firstChild == obj) parent->firstChild = obj->nextSibling;
     if (obj->prevSibling) obj->prevSibling->nextSibling = obj->nextSibling;
     if (obj->nextSibling) obj->nextSibling->prevSibling = obj->prevSibling;
@@ -302,7 +302,7 @@ int annInsertObject(AnnObject* container, AnnObject* obj, uint32_t flags, int me
         AnnObject* source = takeChildren ? obj : former;
         if (takeChildren) {
             obj->firstChild = nullptr;
-            obj->cont.lastChild = nullptr;
+            obj->lastChild = nullptr;
         }
         for (AnnObject* o = chain; o;) {
             AnnObject* next = takeChildren ? o->nextSibling : nullptr;

@@ -71,7 +71,14 @@ int enumOwnHandles(AnnObject* obj, HANDLE self, AnnHandleInfo* info, int* change
         const int rc = callback(self, &copy, userData);
         if (!annIsSameLiveObject(self, obj)) return ANN_ERR_INVALID_PARAMETER;
         if (rc == 1) {
-            if (i < obj->defaultHandleCount && obj->defaultHandles) writeBack(&obj->defaultHandles[i], copy, true);
+            if (i < obj->defaultHandleCount && obj->defaultHandles) {
+                // Shared default records become the object's own first.
+                uint32_t room = annMinClientPoints(obj->type);
+                if (room < obj->pointCount) room = obj->pointCount;
+                if (room < obj->defaultHandleCount) room = obj->defaultHandleCount;
+                if (!annOwnDefaultHandles(obj, room)) return ANN_ERR_NO_MEMORY;
+                writeBack(&obj->defaultHandles[i], copy, true);
+            }
             *changed = 1;
         } else if (rc != 2) {
             return kStopped;
@@ -242,10 +249,10 @@ extern "C" int ZWANN_API Z_AnnEnumerateHandles(HANDLE object, AnnEnumerateHandle
     if (rc == kVisited)
         rc = annEnumHandleList(object, ANN_HANDLES_ROTATE, &info, &obj->rotateHandles, &changed, callback, userData);
     if (rc == kVisited && obj->type == ANN_TYPE_CONTAINER) {
-        rc = annEnumHandleList(object, ANN_HANDLES_MULTISEL, &info, &obj->cont.multiSelHandles, &changed, callback,
+        rc = annEnumHandleList(object, ANN_HANDLES_MULTISEL, &info, &obj->cont->multiSelHandles, &changed, callback,
                                userData);
         if (rc == kVisited)
-            rc = annEnumHandleList(object, ANN_HANDLES_MULTISEL_ROTATE, &info, &obj->cont.multiSelRotateHandles,
+            rc = annEnumHandleList(object, ANN_HANDLES_MULTISEL_ROTATE, &info, &obj->cont->multiSelRotateHandles,
                                    &changed, callback, userData);
     }
     if (rc < 0) return rc;  // the callback destroyed the object

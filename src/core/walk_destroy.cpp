@@ -11,8 +11,8 @@ namespace {
 // object is still in the tree that plays it.
 void stopAudioInSubtree(AnnObject* obj) {
     AnnObject* root = annGetRootContainer(obj);
-    if (root != obj && root->type == ANN_TYPE_CONTAINER && root->cont.playingAudio &&
-        annIsInSubtree(obj, root->cont.playingAudio))
+    if (root != obj && root->type == ANN_TYPE_CONTAINER && root->playingAudio &&
+        annIsInSubtree(obj, root->playingAudio))
         annStopAudio(root, 2);
 }
 

@@ -279,7 +279,7 @@ int readPoints(AnnStream* s, AnnObject* obj, uint32_t flags) {
             obj->rect3 = r;
         }
         // The stored handle records give way to the defaults of the new points.
-        if (rc == ANN_SUCCESS && obj->defaultHandles) annInitHandles(obj->defaultHandles, int(obj->defaultHandleCount ? obj->defaultHandleCount : 8));
+        if (rc == ANN_SUCCESS && obj->defaultHandles && !annHasSharedDefaultHandles(obj)) annInitHandles(obj->defaultHandles, int(obj->defaultHandleCount ? obj->defaultHandleCount : 8));
     }
     if (pts) KRN_FREE(pts);
     return rc;
@@ -294,10 +294,8 @@ int readDefaultHandles(AnnStream* s, AnnObject* obj, uint32_t flags) {
     if (annIsRectBasedType(obj->type) && c == 4) n = 8;
     if (obj->type == ANN_TYPE_TEXTPOINTER && c == 5) n = 9;
     const uint32_t room = n > 8 ? n : 8;
-    auto* records = static_cast<AnnHandle*>(KRN_REALLOC(obj->defaultHandles, room * sizeof(AnnHandle)));
-    if (!records) return ANN_ERR_NO_MEMORY;
-    obj->defaultHandles = records;
-    annInitHandles(records, int(room));
+    if (!annResetDefaultHandles(obj, room, false)) return ANN_ERR_NO_MEMORY;
+    AnnHandle* records = obj->defaultHandles;
     for (uint32_t i = 0; i < c && rc == ANN_SUCCESS; ++i) rc = readHandle(s, &records[i], flags);
     return rc;
 }
@@ -325,8 +323,10 @@ int readMenuBits(AnnStream* s, AnnObject* obj, uint32_t flags) {
     const uint32_t bytes = (uint32_t(uint64_t(c) + 7) / 8);
     if (c > 0x00FFFFFFu || !fits(s, uint64_t(bytes) * 2, 1, flags | ANN_CODED)) return ANN_ERR_FILE_FORMAT;
     const uint32_t keep = ((c < 489 ? c : 489) + 7) / 8;
-    rc = annReadBlobInto(s, obj->menuState.bits, keep, bytes, flags);
-    if (rc == ANN_SUCCESS) rc = annReadBlobInto(s, obj->menuFlags.bits, keep, bytes, flags);
+    AnnRarePart* r = annOwnRarePart(obj);
+    if (!r) return ANN_ERR_NO_MEMORY;
+    rc = annReadBlobInto(s, r->menuState.bits, keep, bytes, flags);
+    if (rc == ANN_SUCCESS) rc = annReadBlobInto(s, r->menuFlags.bits, keep, bytes, flags);
     return rc;
 }
 
@@ -389,7 +389,9 @@ int readValue(AnnStream* s, AnnObject* obj, int id, uint32_t size, uint32_t flag
     case kBitmap:
         return readBitmap(s, obj, &obj->bitmap, flags, isRedact(obj) && obj->lockKey, true);
     case kSecondaryBitmap:
-        return readBitmap(s, obj, &obj->secondaryBitmap, flags, false, obj->type == ANN_TYPE_PUSHPIN);
+        if (AnnBitmap* closed = annOwnSecondaryBitmap(obj))
+            return readBitmap(s, obj, closed, flags, false, obj->type == ANN_TYPE_PUSHPIN);
+        return ANN_ERR_NO_MEMORY;
     case kHandles:
         if ((rc = annReadBool(s, &obj->showNodes, flags)) != ANN_SUCCESS) return rc;
         return annReadU32(s, &obj->nodeGap, flags);
@@ -499,6 +501,7 @@ int annReadObjectNative(AnnStream* s, AnnObject* obj, uint32_t flags) {
 int annReadNativePrivate(AnnStream* s, AnnObject* obj, uint32_t type, uint32_t flags) {
     if (!s || !obj || type >= ANN_TYPE_COUNT) return ANN_ERR_FILE_FORMAT;
     obj->type = type;
+    if (const int rc = annMakeTypeParts(obj); rc != ANN_SUCCESS) return rc;
     if (type == ANN_TYPE_CONTAINER) {
         obj->lineWidth = 0.0;
         obj->lineStyle = 5;

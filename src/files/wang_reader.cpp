@@ -287,7 +287,7 @@ void finishObject(AnnObject* obj, bool first) {
     if (!annIsTypeInList(obj, ANN_TYPES_BITMAP))
         Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&obj->bitmap), sizeof(AnnBitmap));
     if (!annIsTypeInList(obj, ANN_TYPES_SECONDARY_BITMAP))
-        Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&obj->secondaryBitmap), sizeof(AnnBitmap));
+        if (annOwnsSecondaryBitmap(obj)) Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(obj->secondaryBitmap), sizeof(AnnBitmap));
     if (obj->type == ANN_TYPE_STAMP && (obj->bitmap.flags & 1)) annFreeString(&obj->text);
     if (obj->type == ANN_TYPE_POINTER) {
         if (obj->pointerArrowFactor == 0) obj->pointerArrowFactor = 3;

@@ -68,7 +68,7 @@ struct ObjectText {
     explicit ObjectText(AnnObject* obj) {
         switch (obj->type) {
         case ANN_TYPE_RULER: case ANN_TYPE_CROSSPRODUCT: case ANN_TYPE_PROTRACTOR: case ANN_TYPE_POLYRULER:
-            if (obj->lengthText) text = obj->lengthText;
+            if (obj->measure->lengthText) text = obj->measure->lengthText;
             break;
         case ANN_TYPE_RTF: {
             uint32_t chars = 0;

@@ -30,8 +30,10 @@ void straighten(AnnObject* obj) {
     const double a = std::atan2(r.p1.y - r.p2.y, r.p2.x - r.p1.x);
     if (!(std::fabs(a) >= 0.0001)) return;
     const double angle = -a;
-    obj->savedRect3Set = 1;
-    obj->savedRect3 = r;
+    AnnRarePart* kept = annOwnRarePart(obj);
+    if (!kept) return;  // out of memory: the rectangle stays as it was read
+    kept->savedRect3Set = 1;
+    kept->savedRect3 = r;
     AnnPointD corners[4] = {r.p0, r.p1, r.p2, {r.p0.x + r.p2.x - r.p1.x, r.p0.y + r.p2.y - r.p1.y}};
     RECT box;
     annPointsClientRect(nullptr, corners, 4, &box);
@@ -228,6 +230,7 @@ int annXmlLoadObject(AnnStream* s, AnnObject* obj) {
     uint32_t type;
     if (!annXmlTypeFromText(e, &type)) return ANN_ERR_UNKNOWN_OBJECT;
     obj->type = type;
+    if (const int r = annMakeTypeParts(obj); r != ANN_SUCCESS) return r;
     if (type == ANN_TYPE_CONTAINER) {
         obj->lineWidth = 0.0;
         obj->lineStyle = ANN_LINESTYLE_NONE;

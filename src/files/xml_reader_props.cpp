@@ -180,7 +180,8 @@ int readName(xml_node e, AnnObject* o) {
         } else if (is(c, "Font")) {
             rc = readFont(c, &o->nameFont);
         } else if (is(c, "WpfOptions")) {
-            rc = readWpf(c, &o->nameWpfOptions);
+            AnnRarePart* r = annOwnRarePart(o);
+            rc = r ? readWpf(c, &r->nameWpfOptions) : ANN_ERR_NO_MEMORY;
         }
         if (rc != ANN_SUCCESS) return rc;
     }
@@ -248,6 +249,8 @@ int readDefaultHandles(xml_node e, Reader& r) {
     int32_t limit = annGetDefaultHandleCount(o);
     if (limit > int32_t(r.handleRoom)) limit = int32_t(r.handleRoom);
     int32_t index = 0;
+    // Shared default records become the object's own before any is read.
+    if (o->defaultHandles && !annOwnDefaultHandles(o, r.handleRoom > 9 ? r.handleRoom : 9)) return ANN_ERR_NO_MEMORY;
     CHILDREN(e, c) {
         if (!is(c, "Handle")) continue;
         AnnHandle h;
@@ -295,13 +298,11 @@ int readPoints(xml_node e, Reader& r) {
     const int32_t want = annGetDefaultHandleCount(o);
     uint32_t room = want > 8 ? uint32_t(want) : 8;
     if (room < count) room = count;
-    if (!o->defaultHandles || room > r.handleRoom) {
-        auto* handles = static_cast<AnnHandle*>(KRN_ALLOC(room, sizeof(AnnHandle)));
-        if (!handles) return ANN_ERR_NO_MEMORY;
-        if (o->defaultHandles) KRN_FREE(o->defaultHandles);
-        o->defaultHandles = handles;
+    if (!o->defaultHandles || room > r.handleRoom || annHasSharedDefaultHandles(o)) {
+        if (!annResetDefaultHandles(o, room, false)) return ANN_ERR_NO_MEMORY;
+    } else {
+        annInitHandles(o->defaultHandles, int(room));
     }
-    annInitHandles(o->defaultHandles, int(room));
     r.handleRoom = room;
     r.pointsRead = count;
     r.hadPoints = true;
@@ -314,10 +315,12 @@ int readMenu(xml_node e, AnnObject* o) {
     int32_t items = int32_t(size);
     if (items > ANN_XML_MENU_ITEMS) items = ANN_XML_MENU_ITEMS;
     const uint32_t want = items > 0 ? uint32_t(items + 7) / 8 : 0;
+    AnnRarePart* r = annOwnRarePart(o);
+    if (!r) return ANN_ERR_NO_MEMORY;
     struct {
         const char* name;
         AnnMenuItemBits* bits;
-    } parts[2] = {{"MenuState", &o->menuState}, {"MenuFlags", &o->menuFlags}};
+    } parts[2] = {{"MenuState", &r->menuState}, {"MenuFlags", &r->menuFlags}};
     for (auto& p : parts) {
         xml_node c = annXmlChild(e, p.name);
         if (!c || !want) continue;
@@ -447,7 +450,8 @@ int readRow(xml_node c, const AnnXmlElementDesc& row, Reader& r) {
     case ANN_XE_SECONDARYBITMAP:
         // Only a pushpin owns (and frees) a second picture.
         if (o->type != ANN_TYPE_PUSHPIN) return ANN_SUCCESS;
-        return annXmlReadBitmap(c, &o->secondaryBitmap, false);
+        if (AnnBitmap* closed = annOwnSecondaryBitmap(o)) return annXmlReadBitmap(c, closed, false);
+        return ANN_ERR_NO_MEMORY;
     case ANN_XE_RULEROPTIONS:
         return readRulerOptions(c, o);
     case ANN_XE_HANDLEOPTIONS:
@@ -462,7 +466,8 @@ int readRow(xml_node c, const AnnXmlElementDesc& row, Reader& r) {
     case ANN_XE_NAME:
         return readName(c, o);
     case ANN_XE_WPFOPTIONS:
-        return readWpf(c, &o->wpfOptions);
+        if (AnnRarePart* r = annOwnRarePart(o)) return readWpf(c, &r->wpfOptions);
+        return ANN_ERR_NO_MEMORY;
     case ANN_XE_METABITMAP:
         return annXmlReadDrawing(c, &o->metafile);
     case ANN_XE_METABITMAP2:

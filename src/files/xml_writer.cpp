@@ -250,17 +250,17 @@ void addName(AnnXmlWriter& w, xml_node parent, const AnnObject* o) {
     addColor(w, e, "BackColor", o->nameBackColor, alpha, o->extProperties.extNameBackAlpha);
     addNumber(w, e, "BackTransparent", ANN_XF_B, o->nameBackTransparent);
     addFont(w, e, o->nameFont);
-    addWpf(w, e, o->nameWpfOptions);
+    addWpf(w, e, o->rare->nameWpfOptions);
 }
 
 void addMenu(AnnXmlWriter& w, xml_node parent, const AnnObject* o) {
     bool any = false;
-    for (size_t i = 0; i < sizeof o->menuState.bits && !any; ++i) any = o->menuState.bits[i] || o->menuFlags.bits[i];
+    for (size_t i = 0; i < sizeof o->rare->menuState.bits && !any; ++i) any = o->rare->menuState.bits[i] || o->rare->menuFlags.bits[i];
     if (!any) return;
     xml_node e = annXmlAddElement(w, parent, "Menu");
     addAttrU32(w, e, "Size", ANN_XF_D, ANN_XML_MENU_ITEMS);
-    annXmlAddBase64(w, e, "MenuState", o->menuState.bits, sizeof o->menuState.bits, false);
-    annXmlAddBase64(w, e, "MenuFlags", o->menuFlags.bits, sizeof o->menuFlags.bits, false);
+    annXmlAddBase64(w, e, "MenuState", o->rare->menuState.bits, sizeof o->rare->menuState.bits, false);
+    annXmlAddBase64(w, e, "MenuFlags", o->rare->menuFlags.bits, sizeof o->rare->menuFlags.bits, false);
 }
 
 void addRtfOptions(AnnXmlWriter& w, xml_node parent, const AnnObject* o) {
@@ -352,7 +352,7 @@ void addRow(AnnXmlWriter& w, xml_node obj, const AnnXmlElementDesc& row) {
         addName(w, obj, o);
         break;
     case ANN_XE_WPFOPTIONS:
-        addWpf(w, obj, o->wpfOptions);
+        addWpf(w, obj, o->rare->wpfOptions);
         break;
     case ANN_XE_METABITMAP:
         annXmlAddDrawing(w, obj, "MetaBitmap", o->metafile);
@@ -361,7 +361,7 @@ void addRow(AnnXmlWriter& w, xml_node obj, const AnnXmlElementDesc& row) {
         annXmlAddDrawing(w, obj, "MetaBitmap2", o->secondaryMetafile);
         break;
     case ANN_XE_SECONDARYBITMAP:
-        annXmlAddBitmap(w, obj, "SecondaryBitmap", o->secondaryBitmap, false);
+        annXmlAddBitmap(w, obj, "SecondaryBitmap", *o->secondaryBitmap, false);
         break;
     case ANN_XE_MENU:
         addMenu(w, obj, o);

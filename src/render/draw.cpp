@@ -12,7 +12,7 @@ uint32_t annDrawSelectionCount(AnnObject* obj) {
     if (obj->type != ANN_TYPE_CONTAINER) return obj->selected ? 1 : 0;
     uint32_t n = obj->selected ? 1 : 0;
     annCollectSelected(obj, &n, 0, nullptr);
-    annMultiSelGetBounds(obj, &obj->cont.multiSelBounds);
+    annMultiSelGetBounds(obj, &obj->cont->multiSelBounds);
     return n;
 }
 

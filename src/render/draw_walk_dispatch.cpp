@@ -168,7 +168,7 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     case ANN_TYPE_RULER: {
         AnnObjectDC set(dc, paint, obj, m);
         if (!obj->points || obj->pointCount < 2) return 0;
-        return annDrawRuler(dc, m, obj, obj->points, obj->length1, obj->lengthText,
+        return annDrawRuler(dc, m, obj, obj->points, obj->measure->length1, obj->measure->lengthText,
                             ANN_MEASURE_SCALE_GAUGE | ANN_MEASURE_LENGTH_LABEL, nullptr);
     }
     case ANN_TYPE_CROSSPRODUCT: {

@@ -96,16 +96,16 @@ bool hitObjectHandles(const Hit& h, AnnObject* obj, uint32_t selectedCount) {
 // The multi-selection frame of the tree's root: its resize handles (as many
 // as rectangle-based objects have), its rotate handles and its border.
 bool hitFrame(const Hit& h, AnnObject* container, AnnObject* root) {
-    AnnUserHandleList resize = root->cont.multiSelHandles;
+    AnnUserHandleList resize = root->cont->multiSelHandles;
     resize.count = std::min(resize.count, int(annHandleCount()));
     if (annHitTestSelectionHandles(container, ANN_HIT_MULTI_HANDLE, &resize, h.info, h.point, h.result, h.hObject))
         return true;
     // The rotate handles answer only where they are drawn.
-    if ((annGetOptions() & ANN_OPT_ROTATE_HANDLES) && root->cont.multiSelShowRotate &&
-        annHitTestSelectionHandles(container, ANN_HIT_MULTI_ROTATE, &root->cont.multiSelRotateHandles, h.info,
+    if ((annGetOptions() & ANN_OPT_ROTATE_HANDLES) && root->cont->multiSelShowRotate &&
+        annHitTestSelectionHandles(container, ANN_HIT_MULTI_ROTATE, &root->cont->multiSelRotateHandles, h.info,
                                    h.point, h.result, h.hObject))
         return true;
-    if (annHitTestRectBorder(root, &root->toClient, &root->cont.multiSelFrame, *h.point, 1.0)) {
+    if (annHitTestRectBorder(root, &root->toClient, &root->cont->multiSelFrame, *h.point, 1.0)) {
         *h.result = ANN_HIT_MULTI_FRAME;
         *h.hObject = annObjectHandle(container);
         return true;
@@ -341,7 +341,7 @@ bool annHitTestSelectionHandles(AnnObject* container, uint32_t code, const AnnUs
     *point = list->points[i];
     if (result) *result = code;
     if (hObject) *hObject = annObjectHandle(container);
-    AnnHitTestInfo& last = container->cont.multiSelHit;
+    AnnHitTestInfo& last = container->cont->multiSelHit;
     last.size = sizeof(AnnHitTestInfo);
     last.handleIndex = i;
     last.handleId = uint32_t(list->handles[i].id);

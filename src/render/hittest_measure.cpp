@@ -41,32 +41,32 @@ bool annHitTestMeasureShape(AnnObject* obj, POINT p) {
     const uint32_t n = obj->pointCount;
     switch (obj->type) {
     case ANN_TYPE_RULER:
-        return n >= 2 && annHitTestRuler(obj, p, obj->points, obj->length1, &obj->lengthTextRect, 0);
+        return n >= 2 && annHitTestRuler(obj, p, obj->points, obj->measure->length1, &obj->measure->lengthTextRect, 0);
     case ANN_TYPE_CROSSPRODUCT:
         if (n < 5) return false;
-        return annHitTestRuler(obj, p, obj->points, obj->length1, &obj->lengthTextRect, 0) ||
-               annHitTestRuler(obj, p, obj->points + 3, obj->length2, &obj->length2TextRect, 0);
+        return annHitTestRuler(obj, p, obj->points, obj->measure->length1, &obj->measure->lengthTextRect, 0) ||
+               annHitTestRuler(obj, p, obj->points + 3, obj->measure->length2, &obj->measure->length2TextRect, 0);
     case ANN_TYPE_PROTRACTOR:
         if (n < 2) return false;
         if (obj->showFlags) {
-            if (annHitTestRuler(obj, p, obj->points, obj->length1, &obj->lengthTextRect, ANN_RULER_TICS_FROM_END))
+            if (annHitTestRuler(obj, p, obj->points, obj->measure->length1, &obj->measure->lengthTextRect, ANN_RULER_TICS_FROM_END))
                 return true;
-            if (n >= 3 && annHitTestRuler(obj, p, obj->points + 1, obj->length2, &obj->length2TextRect, 0))
+            if (n >= 3 && annHitTestRuler(obj, p, obj->points + 1, obj->measure->length2, &obj->measure->length2TextRect, 0))
                 return true;
         } else if (annHitTestPolyline(obj, &obj->toClient, obj->points, n, p, 0, obj->lineWidth)) {
             return true;
         }
-        if (PtInRect(&obj->angleTextRect, p)) return true;
+        if (PtInRect(&obj->measure->angleTextRect, p)) return true;
         return annHitTestProtractor(obj, p);
     case ANN_TYPE_POLYRULER: {
         if (n < 2) return false;
         // Every segment, the last one with the total's label.
         for (uint32_t i = 0; i + 1 < n; ++i) {
             AnnMeasurement length;
-            if (obj->segmentLengths) length = obj->segmentLengths[i];
+            if (obj->measure->segmentLengths) length = obj->measure->segmentLengths[i];
             else annInitMeasurement(&length, obj);
             const bool last = i + 2 == n;
-            if (annHitTestRuler(obj, p, obj->points + i, length, last ? &obj->lengthTextRect : nullptr,
+            if (annHitTestRuler(obj, p, obj->points + i, length, last ? &obj->measure->lengthTextRect : nullptr,
                                 last ? 0x100 : 0))
                 return true;
         }

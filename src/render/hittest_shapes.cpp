@@ -136,7 +136,7 @@ bool hitPushpin(AnnObject* obj, POINT p) {
     if (!inRect(obj->clientShapeNameRect, p)) return false;
     if (obj->userMode == ANN_USERMODE_DESIGN || obj->activeState) return true;
     // Closed in run mode: only the closed pin's picture at the top-left corner answers.
-    const AnnBitmap& pin = obj->secondaryBitmap;
+    const AnnBitmap& pin = *obj->secondaryBitmap;
     if (!(pin.flags & ZWKRN_BMF_HASDATA)) return false;
     RECT rc;
     annRectToClientRect(&obj->toClient, &obj->rect3, &rc);

@@ -164,8 +164,8 @@ int annDrawCrossProduct(HDC dc, const AnnMatrix* m, AnnObject* obj, uint32_t fla
             if (annInvertMatrix(&inv) == ANN_SUCCESS) annTransformPoints(&inv, p, 5);
         }
     }
-    annDrawRuler(dc, m, obj, p, obj->length1, obj->lengthText, flags, &obj->lengthTextRect);
-    return annDrawRuler(dc, m, obj, p + 3, obj->length2, obj->length2Text, flags, &obj->length2TextRect);
+    annDrawRuler(dc, m, obj, p, obj->measure->length1, obj->measure->lengthText, flags, &obj->measure->lengthTextRect);
+    return annDrawRuler(dc, m, obj, p + 3, obj->measure->length2, obj->measure->length2Text, flags, &obj->measure->length2TextRect);
 }
 
 int annDrawProtractorArms(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count, AnnObject* obj,
@@ -176,13 +176,13 @@ int annDrawProtractorArms(HDC dc, const AnnMatrix* m, const AnnPointD* points, u
         // The arms are measured through the object's own matrices; the
         // drawing matrix (a printer's or a bitmap's) only places them, so
         // printing never changes the stored lengths.
-        annMeasureSegment(&obj->toClient, obj, &obj->length1, points, 2, &obj->lengthText);
-        annDrawRuler(dc, m, obj, points, obj->length1, obj->lengthText,
-                     flags | ANN_RULER_TICS_FROM_END | ANN_RULER_LABEL_AT_FIRST, &obj->lengthTextRect);
+        annMeasureSegment(&obj->toClient, obj, &obj->measure->length1, points, 2, &obj->measure->lengthText);
+        annDrawRuler(dc, m, obj, points, obj->measure->length1, obj->measure->lengthText,
+                     flags | ANN_RULER_TICS_FROM_END | ANN_RULER_LABEL_AT_FIRST, &obj->measure->lengthTextRect);
         if (count >= 3) {
-            annMeasureSegment(&obj->toClient, obj, &obj->length2, points + 1, 2, &obj->length2Text);
-            annDrawRuler(dc, m, obj, points + 1, obj->length2, obj->length2Text, flags | ANN_RULER_LABEL_AT_SECOND,
-                         &obj->length2TextRect);
+            annMeasureSegment(&obj->toClient, obj, &obj->measure->length2, points + 1, 2, &obj->measure->length2Text);
+            annDrawRuler(dc, m, obj, points + 1, obj->measure->length2, obj->measure->length2Text, flags | ANN_RULER_LABEL_AT_SECOND,
+                         &obj->measure->length2TextRect);
         }
         result = 1;
     } else {
@@ -202,7 +202,7 @@ int annDrawProtractorArms(HDC dc, const AnnMatrix* m, const AnnPointD* points, u
 }
 
 void annDrawProtractorLabel(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD* points, uint32_t flags) {
-    if (!obj || !points || !(flags & ANN_RULER_LABEL) || !obj->angleText || !obj->angleText[0]) return;
+    if (!obj || !points || !(flags & ANN_RULER_LABEL) || !obj->measure->angleText || !obj->measure->angleText[0]) return;
     if (obj->pointCount < 3) return;
     AnnPointD q[3] = {points[0], points[1], points[2]};
     annTransformPoints(m, q, 3);
@@ -211,20 +211,20 @@ void annDrawProtractorLabel(HDC dc, const AnnMatrix* m, AnnObject* obj, const An
     if (!font) return;
     const int offset = annRound(annScaleLength(obj, m, obj->lineWidth));
     const int extra = annRound(annScaleLength(obj, m, obj->protractorRadius));
-    const int length = int(std::wcslen(obj->angleText));
+    const int length = int(std::wcslen(obj->measure->angleText));
     AnnSelectGuard select(dc, font.get());
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
     SIZE size{0, 0};
-    annGetTextExtentSafe(dc, font.get(), obj->angleText, length, &size);
+    annGetTextExtentSafe(dc, font.get(), obj->measure->angleText, length, &size);
     RECT box;
     if (inverted) {
-        const RECT avoid = obj->angleTextRect;
+        const RECT avoid = obj->measure->angleTextRect;
         annCalcProtractorLabelRect(nullptr, q, size, &box, obj, offset, extra, &avoid);
-        obj->angleTextRect = box;
-        annDrawInvertedText(dc, box.left, box.top, obj->angleText, length, font.get(), size);
+        obj->measure->angleTextRect = box;
+        annDrawInvertedText(dc, box.left, box.top, obj->measure->angleText, length, font.get(), size);
     } else {
         annCalcProtractorLabelRect(m, q, size, &box, obj, offset, extra, nullptr);
-        TextOutW(dc, box.left, box.top, obj->angleText, length);
+        TextOutW(dc, box.left, box.top, obj->measure->angleText, length);
     }
     SetTextAlign(dc, oldAlign);
 }
@@ -245,7 +245,7 @@ int annDrawPolyRuler(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD
     annInitMeasurement(&total, obj);
     if (mode == 4) {
         annPolyRulerUpdateLengths(obj);
-        total = obj->totalLength;
+        total = obj->measure->totalLength;
         start = 0;
     } else {
         // The automation's previews work on the stored segments; when they
@@ -254,17 +254,17 @@ int annDrawPolyRuler(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD
     }
     const uint32_t stored = annPolyRulerSegmentCount(obj);
     auto entry = [&](uint32_t i) -> AnnMeasurement* {
-        return obj->segmentLengths && i < stored ? &obj->segmentLengths[i] : nullptr;
+        return obj->measure->segmentLengths && i < stored ? &obj->measure->segmentLengths[i] : nullptr;
     };
     if (mode == 1) {
         AnnMeasurement* e = entry(start);
         if (e && obj->points && start + 1 < obj->pointCount) {
             annMeasureSegment(&obj->toClient, obj, e, obj->points + start, 2, nullptr);
-            total = obj->totalLength;
+            total = obj->measure->totalLength;
             annAddMeasurement(&total, total, *e);
         }
     } else if (mode == 2) {
-        total = obj->totalLength;
+        total = obj->measure->totalLength;
         for (uint32_t i = 0; i < segments; ++i) {
             AnnMeasurement* e = entry(start + i);
             if (!e) continue;
@@ -313,11 +313,11 @@ int annDrawPolyRuler(HDC dc, const AnnMatrix* m, AnnObject* obj, const AnnPointD
     }
     wchar_t label[ANN_LABEL_CHARS];
     annFormatMeasurement(obj, obj->precision, &total, label, ANN_LABEL_CHARS);
-    annSetString(&obj->lengthText, label);
+    annSetString(&obj->measure->lengthText, label);
     const AnnPointD* at = labelPoints ? labelPoints : points + count - 2;
     AnnMeasurement* last = entry(start + segments - 1);
     AnnMeasurement lastLength = last ? *last : total;
-    return annDrawRuler(dc, m, obj, at, lastLength, obj->lengthText,
+    return annDrawRuler(dc, m, obj, at, lastLength, obj->measure->lengthText,
                         flags | ANN_RULER_LABEL | ANN_RULER_LABEL_AT_SECOND | ANN_RULER_LABEL_ONLY,
-                        &obj->lengthTextRect);
+                        &obj->measure->lengthTextRect);
 }

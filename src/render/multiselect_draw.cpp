@@ -35,7 +35,7 @@ int annMultiSelDraw(HDC dc, AnnObject* container) {
     const RECT& u = container->updateRect;
     IntersectClipRect(dc, u.left, u.top, u.right, u.bottom);
     AnnPointD q[4];
-    annRectToQuad(nullptr, &container->cont.multiSelFrame, q);
+    annRectToQuad(nullptr, &container->cont->multiSelFrame, q);
     POINT p[5];
     annPointsToClient(&container->toClient, q, p, 4);
     p[4] = p[0];
@@ -49,8 +49,8 @@ int annMultiSelDraw(HDC dc, AnnObject* container) {
     }
     // Four corner handles, or all eight with the eight-handle option.
     const int resizeHandles = (options & ANN_OPT_EIGHT_HANDLES) ? 8 : 4;
-    drawList(dc, container->cont.multiSelHandles, &container->toClient, resizeHandles);
-    if ((options & ANN_OPT_ROTATE_HANDLES) && container->cont.multiSelShowRotate)
-        drawList(dc, container->cont.multiSelRotateHandles, &container->toClient, 2);
+    drawList(dc, container->cont->multiSelHandles, &container->toClient, resizeHandles);
+    if ((options & ANN_OPT_ROTATE_HANDLES) && container->cont->multiSelShowRotate)
+        drawList(dc, container->cont->multiSelRotateHandles, &container->toClient, 2);
     return ANN_SUCCESS;
 }

@@ -100,7 +100,7 @@ int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip,
     IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
 
     RECT pic{inner.left, inner.top, inner.left, inner.top};
-    AnnBitmap* shown = open ? &obj->bitmap : &obj->secondaryBitmap;
+    AnnBitmap* shown = open ? &obj->bitmap : obj->secondaryBitmap;
     if (hasImage(obj->bitmap) && hasImage(*shown)) {
         RECT picClip = inner;
         const RECT* outer = clip ? clip : (obj->parent ? &obj->parent->updateRect : nullptr);

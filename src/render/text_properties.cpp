@@ -136,7 +136,7 @@ int ZWANN_API Z_AnnGetText(HANDLE h, wchar_t* buffer, uint32_t* length) {
         return result;
     }
     if (!annIsTypeInList(o, ANN_TYPES_TEXT_GET)) return ANN_ERR_NOT_SUPPORTED;
-    const wchar_t* text = o->type == ANN_TYPE_RULER ? o->lengthText : o->text;
+    const wchar_t* text = o->type == ANN_TYPE_RULER ? o->measure->lengthText : o->text;
     if (!buffer) {
         *length = lengthOf(text);
         return ANN_SUCCESS;

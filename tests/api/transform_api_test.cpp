@@ -135,6 +135,31 @@ TEST(ApiHandles, EnumerationStopAndRestyle) {
     EXPECT_EQ(Z_AnnEnumerateHandles(nullptr, stopAtOnce, nullptr), ANN_ERR_INVALID_PARAMETER);
 }
 
+namespace {
+int ZWANN_API collectOwnFills(HANDLE, AnnHandleInfo* info, void* fills) {
+    if (info->kind == ANN_HANDLES_OWN) static_cast<std::vector<COLORREF>*>(fills)->push_back(info->fill);
+    return 2;
+}
+}  // namespace
+
+TEST(ApiHandles, RestylingOneObjectsHandlesLeavesOtherObjectsAsTheyWere) {
+    Options opt(kPlain);
+    Scene s;
+    HANDLE first = s.rectangle(10, 20, 110, 70);
+    HANDLE second = s.rectangle(150, 20, 250, 70);
+    int calls = 0;
+    ASSERT_EQ(Z_AnnEnumerateHandles(first, paintBlue, &calls), ANN_SUCCESS);
+    HANDLE copy = nullptr;
+    ASSERT_EQ(Z_AnnCopy(second, &copy), ANN_SUCCESS);
+    for (HANDLE h : {first, second, copy}) {
+        std::vector<COLORREF> fills;
+        ASSERT_EQ(Z_AnnEnumerateHandles(h, collectOwnFills, &fills), ANN_SUCCESS);
+        ASSERT_EQ(fills.size(), 4u);
+        for (COLORREF f : fills) EXPECT_EQ(f, h == first ? COLORREF(0xFF0000) : COLORREF(0xFFFFFF));
+    }
+    Z_AnnDestroy(copy, 0);
+}
+
 TEST(ApiHandles, UserHandleLifeAndRepaint) {
     Options opt(kPlain);
     Scene s;

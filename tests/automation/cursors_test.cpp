@@ -7,6 +7,7 @@
 #include "auto_window.h"
 #include "automation/auto_cursors.h"
 #include "core/cursors.h"
+#include "core/handles.h"
 #include "core/library.h"
 #include "krn_guard.h"
 #include "page_fixture.h"
@@ -215,6 +216,7 @@ TEST_F(CursorChoice, SelectTool) {
     }
     // A handle with a cursor of its own shows it.
     HCURSOR own = markedCursor(30);
+    ASSERT_TRUE(annOwnDefaultHandles(r, 8));
     r->defaultHandles[0].cursor = own;
     EXPECT_EQ(at(h0.x, h0.y), 30);
     r->defaultHandles[0].cursor = nullptr;

@@ -473,14 +473,14 @@ TEST(Define, FrameStandsAtTheSharedAngle) {
         o->selected = 1;
     }
     ASSERT_EQ(annMultiSelUpdate(s.root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
-    EXPECT_EQ(s.root->cont.multiSelShown, 1u);
+    EXPECT_EQ(s.root->cont->multiSelShown, 1u);
     double frameAngle = 0;
     ASSERT_EQ(annGetRotation(s.root, &frameAngle, nullptr, nullptr), ANN_SUCCESS);
     double objAngle = 0;
     annGetRotation(a, &objAngle, nullptr, nullptr);
     EXPECT_NEAR(frameAngle, objAngle, 1e-6);
     // Every corner lies inside the turned frame, and the frame is tight.
-    const AnnRect3& f = s.root->cont.multiSelFrame;
+    const AnnRect3& f = s.root->cont->multiSelFrame;
     const double ux = f.p2.x - f.p1.x, uy = f.p2.y - f.p1.y, vx = f.p0.x - f.p1.x, vy = f.p0.y - f.p1.y;
     const double w = std::hypot(ux, uy), h = std::hypot(vx, vy);
     double minU = 1e9, maxU = -1e9, minV = 1e9, maxV = -1e9;
@@ -512,17 +512,17 @@ TEST(Define, FrameEdgeDragScalesTheSelection) {
     AnnObject* b = s.add(ANN_TYPE_RECTANGLE, 160, 120, 200, 180);
     a->selected = b->selected = 1;
     ASSERT_EQ(annMultiSelUpdate(s.root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
-    ASSERT_EQ(s.root->cont.multiSelHandles.count, 8u);
+    ASSERT_EQ(s.root->cont->multiSelHandles.count, 8u);
     // Handle 6 (the right edge) dragged 10 to the right on a selection 100 wide.
-    s.root->cont.multiSelHit.handleId = 6;
+    s.root->cont->multiSelHit.handleId = 6;
     s.automation->autoData->dragAngle = 0;
     ASSERT_EQ(define(s.root, 200, 140, ANN_DEFINE_BEGIN_RESIZE_SELECTED), 1);
     ASSERT_EQ(define(s.root, 205, 140, ANN_DEFINE_TRACK), 1);
     ASSERT_EQ(define(s.root, 210, 140, ANN_DEFINE_END), 1);
     expectRect(a, 100, 100, 155, 150);
     expectRect(b, 166, 120, 210, 180);
-    EXPECT_NEAR(s.root->cont.multiSelFrame.p2.x, 210, 1e-6);
-    EXPECT_NEAR(s.root->cont.multiSelFrame.p0.x, 100, 1e-6);
+    EXPECT_NEAR(s.root->cont->multiSelFrame.p2.x, 210, 1e-6);
+    EXPECT_NEAR(s.root->cont->multiSelFrame.p0.x, 100, 1e-6);
     EXPECT_EQ(s.stages(ANN_EVENT_RESIZE_SELECTED).size(), 2u);
     EXPECT_EQ(s.automation->autoData->commandsBusy, 0u);
 }

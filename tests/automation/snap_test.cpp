@@ -176,8 +176,8 @@ TEST(Snap, MultiSelectionRotateGripIsNotSnapped) {
     ASSERT_EQ(Z_AnnSetSelected(handleOf(a), 1, 0), ANN_SUCCESS);
     ASSERT_EQ(Z_AnnSetSelected(handleOf(b), 1, 0), ANN_SUCCESS);
     ASSERT_EQ(annMultiSelUpdate(g.root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
-    g.root->cont.multiSelShowRotate = 1;
-    const AnnUserHandleList& rot = g.root->cont.multiSelRotateHandles;
+    g.root->cont->multiSelShowRotate = 1;
+    const AnnUserHandleList& rot = g.root->cont->multiSelRotateHandles;
     ASSERT_GE(rot.count, 2);
     g.current(a);
     a->defineMode = -1;  // no operation running: a press

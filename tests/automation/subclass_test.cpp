@@ -165,20 +165,20 @@ TEST(Subclass, MciNotifyStopsThePlayingAudio) {
     ASSERT_EQ(Z_AnnSetActiveState(w.autoHandle(), 1), ANN_SUCCESS);
     AnnObject* audio = make(ANN_TYPE_AUDIO, w.root());
     audio->activeState = 1;
-    w.root()->cont.playingAudio = audio;
-    w.root()->cont.mciDeviceId = 4242;
+    w.root()->playingAudio = audio;
+    w.root()->mciDeviceId = 4242;
 
     // Another device's notification leaves it playing.
     w.clear();
     SendMessageW(w.hwnd(), MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 17);
     EXPECT_EQ(w.count(MM_MCINOTIFY), 1u);
-    EXPECT_EQ(w.root()->cont.playingAudio, audio);
+    EXPECT_EQ(w.root()->playingAudio, audio);
 
     w.clear();
     SendMessageW(w.hwnd(), MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 4242);
     EXPECT_EQ(w.count(MM_MCINOTIFY), 1u);
-    EXPECT_EQ(w.root()->cont.playingAudio, nullptr);
-    EXPECT_EQ(w.root()->cont.mciDeviceId, 0u);
+    EXPECT_EQ(w.root()->playingAudio, nullptr);
+    EXPECT_EQ(w.root()->mciDeviceId, 0u);
     EXPECT_EQ(audio->activeState, 0u);
     EXPECT_EQ(w.notifyCodes(), std::vector<uint32_t>{ANN_NOTIFY_DEACTIVATED});
 
@@ -240,11 +240,11 @@ TEST(Subclass, ASoundThatEndsIsSwitchedOffOnce) {
     const int rc = Z_AnnSetActiveState(audio, 1);
     ASSERT_TRUE(rc == ANN_SUCCESS || rc == ANN_ERR_CANNOT_PLAY) << rc;
     if (rc == ANN_SUCCESS && waveOutGetNumDevs()) {
-        const UINT device = w.root()->cont.mciDeviceId;
+        const UINT device = w.root()->mciDeviceId;
         ASSERT_NE(device, 0u);
         SendMessageW(w.hwnd(), MM_MCINOTIFY, MCI_NOTIFY_ABORTED, LPARAM(device));
         EXPECT_EQ(obj->activeState, 1u);
-        EXPECT_EQ(w.root()->cont.playingAudio, obj);
+        EXPECT_EQ(w.root()->playingAudio, obj);
     }
     const DWORD end = GetTickCount() + 4000;
     while (obj->activeState && GetTickCount() < end) {
@@ -259,8 +259,8 @@ TEST(Subclass, ASoundThatEndsIsSwitchedOffOnce) {
         Sleep(10);
     }
     EXPECT_EQ(obj->activeState, 0u);
-    EXPECT_EQ(w.root()->cont.playingAudio, nullptr);
-    EXPECT_EQ(w.root()->cont.mciDeviceId, 0u);
+    EXPECT_EQ(w.root()->playingAudio, nullptr);
+    EXPECT_EQ(w.root()->mciDeviceId, 0u);
     size_t deactivated = 0;
     for (uint32_t code : w.notifyCodes()) deactivated += code == ANN_NOTIFY_DEACTIVATED;
     EXPECT_EQ(deactivated, 1u);

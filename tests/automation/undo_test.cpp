@@ -388,11 +388,15 @@ TEST_F(UndoTest, EveryStepRestoresFieldsTheDiffDoesNotCompare) {
          [](const AnnObject* o) { return o->lockKey ? int(o->lockKey[3] - L'0') : -1; }},
         {"owner", [](HANDLE, AnnObject* o, int v) { annFreeString(&o->user); annDupString(keys[v], &o->user); },
          [](const AnnObject* o) { return o->user ? int(o->user[3] - L'0') : -1; }},
-        {"last menu bit byte", [](HANDLE, AnnObject* o, int v) { o->menuFlags.bits[61] = uint8_t(v); },
-         [](const AnnObject* o) { return int(o->menuFlags.bits[61]); }},
+        {"last menu bit byte", [](HANDLE, AnnObject* o, int v) { annOwnRarePart(o)->menuFlags.bits[61] = uint8_t(v); },
+         [](const AnnObject* o) { return int(o->rare->menuFlags.bits[61]); }},
         {"name offset", [](HANDLE, AnnObject* o, int v) { o->nameOffset.x = v * 0.5; },
          [](const AnnObject* o) { return int(o->nameOffset.x * 2); }},
-        {"handle record", [](HANDLE, AnnObject* o, int v) { o->defaultHandles[5].pen = COLORREF(v); },
+        {"handle record",
+         [](HANDLE, AnnObject* o, int v) {
+             annOwnDefaultHandles(o, std::max<uint32_t>(o->defaultHandleCount, 8));
+             o->defaultHandles[5].pen = COLORREF(v);
+         },
          [](const AnnObject* o) { return int(o->defaultHandles[5].pen); }},
         {"user handle",
          [](HANDLE, AnnObject* o, int v) {

@@ -122,8 +122,8 @@ TEST(Audio, FilesThatCannotPlayGiveCannotPlay) {
         EXPECT_EQ(0u, t.obj->activeState);
         EXPECT_EQ(1u, t.host.count(ANN_NOTIFY_ACTIVATED));
         EXPECT_EQ(1u, t.host.count(ANN_NOTIFY_DEACTIVATED));
-        EXPECT_EQ(nullptr, t.rootObj->cont.playingAudio);
-        EXPECT_EQ(0u, t.rootObj->cont.mciDeviceId);
+        EXPECT_EQ(nullptr, t.rootObj->playingAudio);
+        EXPECT_EQ(0u, t.rootObj->mciDeviceId);
     }
     DeleteFileW(notRiff.c_str());
     DeleteFileW(wav.c_str());
@@ -140,14 +140,14 @@ TEST(Audio, ASoundEndsInactiveWithOrWithoutADevice) {
     const int rc = Z_AnnSetActiveState(t.audio, 1);
     EXPECT_TRUE(rc == ANN_SUCCESS || rc == ANN_ERR_CANNOT_PLAY) << rc;
     if (rc == ANN_SUCCESS) {
-        EXPECT_EQ(t.obj, t.rootObj->cont.playingAudio);
-        EXPECT_NE(0u, t.rootObj->cont.mciDeviceId);
+        EXPECT_EQ(t.obj, t.rootObj->playingAudio);
+        EXPECT_NE(0u, t.rootObj->mciDeviceId);
     }
     EXPECT_TRUE(t.waitInactive(3000));
     EXPECT_EQ(1u, t.host.count(ANN_NOTIFY_ACTIVATED));
     EXPECT_EQ(1u, t.host.count(ANN_NOTIFY_DEACTIVATED));
-    EXPECT_EQ(nullptr, t.rootObj->cont.playingAudio);
-    EXPECT_EQ(0u, t.rootObj->cont.mciDeviceId);
+    EXPECT_EQ(nullptr, t.rootObj->playingAudio);
+    EXPECT_EQ(0u, t.rootObj->mciDeviceId);
     DeleteFileW(wav.c_str());
 }
 
@@ -184,7 +184,7 @@ TEST(Audio, SwitchingRestartingAndDesignModeStopTheSound) {
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(second, 1));
     EXPECT_EQ(0u, t.obj->activeState);
     EXPECT_EQ(1u, b->activeState);
-    EXPECT_EQ(b, t.rootObj->cont.playingAudio);
+    EXPECT_EQ(b, t.rootObj->playingAudio);
     const auto off = t.host.withCode(ANN_NOTIFY_DEACTIVATED);
     ASSERT_EQ(1u, off.size());
     EXPECT_EQ(LPARAM(t.audio), off[0].lParam);
@@ -194,7 +194,7 @@ TEST(Audio, SwitchingRestartingAndDesignModeStopTheSound) {
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(second, 1));
     ASSERT_FALSE(t.host.messages().empty());
     EXPECT_EQ(uint32_t(ANN_NOTIFY_ACTIVATED), t.host.messages().back().code);
-    EXPECT_EQ(b, t.rootObj->cont.playingAudio);
+    EXPECT_EQ(b, t.rootObj->playingAudio);
     // An aborted notice of the closed device, dispatched late, does not stop it.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -202,15 +202,15 @@ TEST(Audio, SwitchingRestartingAndDesignModeStopTheSound) {
 
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUserMode(t.root, ANN_USERMODE_DESIGN));
     EXPECT_EQ(0u, b->activeState);
-    EXPECT_EQ(nullptr, t.rootObj->cont.playingAudio);
-    EXPECT_EQ(0u, t.rootObj->cont.mciDeviceId);
+    EXPECT_EQ(nullptr, t.rootObj->playingAudio);
+    EXPECT_EQ(0u, t.rootObj->mciDeviceId);
 
     // Freeing the playing object alone closes its sound and the tree forgets it.
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUserMode(t.root, ANN_USERMODE_RUN));
     ASSERT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(second, 1));
     ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(second, 0));
-    EXPECT_EQ(nullptr, t.rootObj->cont.playingAudio);
-    EXPECT_EQ(0u, t.rootObj->cont.mciDeviceId);
+    EXPECT_EQ(nullptr, t.rootObj->playingAudio);
+    EXPECT_EQ(0u, t.rootObj->mciDeviceId);
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     DeleteFileW(wav.c_str());
 }

@@ -35,7 +35,7 @@ void setPoints(AnnObject* obj, std::initializer_list<AnnPointD> pts) {
     const uint32_t n = uint32_t(pts.size()), room = n > 9 ? n : 9;
     if (obj->points) KRN_FREE(obj->points);
     if (obj->clientPoints) KRN_FREE(obj->clientPoints);
-    if (obj->defaultHandles) KRN_FREE(obj->defaultHandles);
+    annFreeDefaultHandles(obj);
     obj->points = static_cast<AnnPointD*>(KRN_ALLOC(n, sizeof(AnnPointD)));
     obj->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(room, sizeof(POINT)));
     obj->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(room, sizeof(AnnHandle)));
@@ -287,7 +287,7 @@ TEST(Recalc, ProtractorArcAndAngleLabel) {
     ASSERT_EQ(annGetObjectClientRect(p, &p->toClient, &r, nullptr, ANN_BOUNDS_NO_LABELS), ANN_SUCCESS);
     expectRect(r, 49, 49, 101, 101);
     // The angle label stands below and right of the vertex, away from the arms.
-    const RECT& label = p->angleTextRect;
+    const RECT& label = p->measure->angleTextRect;
     ASSERT_GT(label.right - label.left, 0);
     EXPECT_EQ(label.left, 103);
     EXPECT_EQ(label.top, 103);
@@ -300,13 +300,13 @@ TEST(Recalc, ProtractorAngleAndLabelText) {
     AnnObject* p = make(ANN_TYPE_PROTRACTOR, root);
     setPoints(p, {{10, 0}, {0, 0}, {0, 10}});
     annRecalcObjects(root, 0);
-    EXPECT_NEAR(p->angle, 90.0, 1e-9);
-    ASSERT_NE(p->angleText, nullptr);
-    EXPECT_STREQ(p->angleText, L"90.00\u00B0");
+    EXPECT_NEAR(p->measure->angle, 90.0, 1e-9);
+    ASSERT_NE(p->measure->angleText, nullptr);
+    EXPECT_STREQ(p->measure->angleText, L"90.00\u00B0");
     p->protractorAcute = 0;
     p->protractorPrecision = 1;
     annRecalcObjects(root, 0);
-    EXPECT_STREQ(p->angleText, L"270.0\u00B0");
+    EXPECT_STREQ(p->measure->angleText, L"270.0\u00B0");
     // The arc turns outside the arms: the bounds reach the radius on the far side.
     EXPECT_LE(p->clientShapeRect.left, -30);
     destroy(root);
@@ -568,7 +568,7 @@ TEST(MultiSelect, BoundsFrameAndCopy) {
     ASSERT_EQ(annMultiSelGetBounds(root, &bounds), ANN_SUCCESS);
     EXPECT_EQ(bounds.left, 10);
     EXPECT_EQ(bounds.right, 50);
-    EXPECT_EQ(root->cont.selectionHasFixed, 0u);
+    EXPECT_EQ(root->cont->selectionHasFixed, 0u);
     b->selected = 1;
     b->fixed = 1;
     ASSERT_EQ(annMultiSelGetBounds(root, &bounds), ANN_SUCCESS);
@@ -576,29 +576,29 @@ TEST(MultiSelect, BoundsFrameAndCopy) {
     EXPECT_EQ(bounds.top, 5);
     EXPECT_EQ(bounds.right, 140);
     EXPECT_EQ(bounds.bottom, 80);
-    EXPECT_EQ(root->cont.selectionHasFixed, 1u);
+    EXPECT_EQ(root->cont->selectionHasFixed, 1u);
     EXPECT_EQ(annMultiSelGetBounds(a, &bounds), ANN_ERR_INVALID_PARAMETER);
     EXPECT_EQ(annMultiSelGetBounds(root, nullptr), ANN_ERR_INVALID_PARAMETER);
 
     ASSERT_EQ(annMultiSelUpdate(b, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
-    EXPECT_EQ(root->cont.multiSelShown, 1u);
-    ASSERT_EQ(root->cont.multiSelHandles.count, 8);
-    EXPECT_EQ(root->cont.multiSelHandles.handles[2].x, 140);  // p2, bottom-right
-    EXPECT_EQ(root->cont.multiSelHandles.handles[2].y, 80);
-    EXPECT_EQ(root->cont.multiSelHandles.handles[7].x, 75);  // middle of the top edge
-    EXPECT_EQ(root->cont.multiSelRotateHandles.count, 2);
-    EXPECT_EQ(root->cont.multiSelBounds.right, 140);
+    EXPECT_EQ(root->cont->multiSelShown, 1u);
+    ASSERT_EQ(root->cont->multiSelHandles.count, 8);
+    EXPECT_EQ(root->cont->multiSelHandles.handles[2].x, 140);  // p2, bottom-right
+    EXPECT_EQ(root->cont->multiSelHandles.handles[2].y, 80);
+    EXPECT_EQ(root->cont->multiSelHandles.handles[7].x, 75);  // middle of the top edge
+    EXPECT_EQ(root->cont->multiSelRotateHandles.count, 2);
+    EXPECT_EQ(root->cont->multiSelBounds.right, 140);
 
     // A copy gets handle lists of its own.
     AnnObject* other = make(ANN_TYPE_CONTAINER);
-    other->cont.multiSelShowRotate = 7;
+    other->cont->multiSelShowRotate = 7;
     ASSERT_EQ(annMultiSelCopy(other, root), ANN_SUCCESS);
-    EXPECT_EQ(other->cont.multiSelShown, 1u);
-    ASSERT_EQ(other->cont.multiSelHandles.count, 8);
-    EXPECT_NE(other->cont.multiSelHandles.handles, root->cont.multiSelHandles.handles);
-    EXPECT_EQ(other->cont.multiSelHandles.handles[5].y, 80);
-    EXPECT_EQ(other->cont.multiSelFrame.p2.x, 140);
-    EXPECT_EQ(other->cont.multiSelShowRotate, 7u);
+    EXPECT_EQ(other->cont->multiSelShown, 1u);
+    ASSERT_EQ(other->cont->multiSelHandles.count, 8);
+    EXPECT_NE(other->cont->multiSelHandles.handles, root->cont->multiSelHandles.handles);
+    EXPECT_EQ(other->cont->multiSelHandles.handles[5].y, 80);
+    EXPECT_EQ(other->cont->multiSelFrame.p2.x, 140);
+    EXPECT_EQ(other->cont->multiSelShowRotate, 7u);
     // Copying again into a container that has lists of its own frees them.
     ASSERT_EQ(annMultiSelCopy(other, root), ANN_SUCCESS);
     EXPECT_EQ(annMultiSelCopy(other, a), ANN_ERR_INVALID_PARAMETER);
@@ -607,7 +607,7 @@ TEST(MultiSelect, BoundsFrameAndCopy) {
     a->selected = 0;
     group->selected = 0;
     ASSERT_EQ(annMultiSelUpdate(root, ANN_MULTISEL_REBUILD | 1), ANN_SUCCESS);
-    EXPECT_EQ(root->cont.multiSelShown, 0u);
+    EXPECT_EQ(root->cont->multiSelShown, 0u);
     EXPECT_EQ(annMultiSelUpdate(nullptr, 1), ANN_ERR_INVALID_PARAMETER);
     AnnObject* lone = make(ANN_TYPE_RECTANGLE);
     EXPECT_EQ(annMultiSelUpdate(lone, 1), ANN_ERR_INVALID_PARAMETER);
@@ -670,6 +670,7 @@ TEST(UpdateObject, HandleModeInvalidatesOnlyHandleSquares) {
     s.rect->userHandles.handles[1].visible = 0;
     s.rect->userHandles.handles[1].x = 10;
     ASSERT_EQ(annBuildRotateHandles(s.rect, 0), ANN_SUCCESS);
+    ASSERT_TRUE(annOwnDefaultHandles(s.rect, 8));
     s.rect->defaultHandles[3].visible = 0;  // the top-right corner is hidden
     annRecalcObjects(s.root, 0);
     s.window.validate();

@@ -125,11 +125,12 @@ TEST(MenuItems, OwnOverrideThenAutomationThenEnabled) {
     ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation));
     AnnObject* o = rec(rect);
     EXPECT_TRUE(annIsAutoItemEnabled(o, 2));  // no automation
-    o->menuFlags.bits[0] = 0x20;               // item 2 overridden: off
+    ASSERT_NE(annOwnRarePart(o), nullptr);
+    o->rare->menuFlags.bits[0] = 0x20;               // item 2 overridden: off
     EXPECT_FALSE(annIsAutoItemEnabled(o, 2));
-    o->menuState.bits[0] = 0x20;               // on
+    o->rare->menuState.bits[0] = 0x20;               // on
     EXPECT_TRUE(annIsAutoItemEnabled(o, 2));
-    o->menuFlags.bits[0] = 0;
+    o->rare->menuFlags.bits[0] = 0;
 
     rec(root)->automation = automation;
     AnnAutomationData* a = rec(automation)->autoData;
@@ -344,7 +345,8 @@ TEST_F(EventTree, FiltersSkipObjectsButRecurseIntoTheirChildren) {
     EXPECT_EQ(0u, r->tag);
 
     // The menu-item filter: an object that switches the item off is skipped.
-    rect->menuFlags.bits[42 / 8] = 0x80 >> (42 % 8);
+    ASSERT_NE(annOwnRarePart(rect), nullptr);
+    rect->rare->menuFlags.bits[42 / 8] = 0x80 >> (42 % 8);
     ASSERT_EQ(ANN_SUCCESS, set(r, ANN_TYPES_FORECOLOR, ANN_FIELD_OF(foreColor), 0x0000FF00, ANN_FIELD_VALUE,
                                ANN_FLAG_CHILDREN | ANN_FLAG_MENU_ENABLED, 42));
     EXPECT_NE(0x0000FF00u, rect->foreColor);

@@ -980,10 +980,12 @@ TEST(GeometryObjects, RectFromLineAndTextPointerMove) {
     EXPECT_EQ(tp->rect3.p2.y, 40.0);
     // Box (10,20)-(30,40), centre (20, 30); a translation by (5, -5) moves box and points.
     const AnnMatrix t = translation(5, -5);
-    annMoveTextPointerByCentre(tp.get(), &t, &tp->rect3, &tp->savedRect3, &tp->savedRect3Set);
-    EXPECT_EQ(tp->savedRect3Set, 1u);
+    AnnRarePart kept{};
+    tp->rare = &kept;
+    annMoveTextPointerByCentre(tp.get(), &t, &tp->rect3, &tp->rare->savedRect3, &tp->rare->savedRect3Set);
+    EXPECT_EQ(tp->rare->savedRect3Set, 1u);
     EXPECT_POINT_NEAR(tp->rect3.p0, 15, 15);
-    EXPECT_POINT_NEAR(tp->savedRect3.p0, 15, 15);
+    EXPECT_POINT_NEAR(tp->rare->savedRect3.p0, 15, 15);
     EXPECT_POINT_NEAR(pts[0], 35, 35);
     EXPECT_POINT_NEAR(pts[2], 55, 45);
     tp->points = nullptr;

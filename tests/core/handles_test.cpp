@@ -396,7 +396,7 @@ TEST(RotateOptions, RecordChecksAndFields) {
     set.show = 1;
     ASSERT_EQ(Z_AnnSetRotateOptions(handleOf(root), &set, ANN_FLAG_RECURSE), ANN_SUCCESS);
     EXPECT_EQ(rect->showRotateHandles, 1u);
-    EXPECT_EQ(root->cont.multiSelShowRotate, 1u);
+    EXPECT_EQ(root->cont->multiSelShowRotate, 1u);
     destroy(root);
 }
 
@@ -405,15 +405,15 @@ TEST(RotateOptions, FrameRotateHandlesAreRebuiltForContainersOnly) {
     AnnObject* root = page();
     AnnObject* rect = make(ANN_TYPE_RECTANGLE, root);
     EXPECT_EQ(annMultiSelRotateHandles(rect, 0), ANN_ERR_INVALID_PARAMETER);
-    root->cont.multiSelFrame = AnnRect3{{0, 0}, {0, 10}, {20, 10}};
+    root->cont->multiSelFrame = AnnRect3{{0, 0}, {0, 10}, {20, 10}};
     ASSERT_EQ(annMultiSelRotateHandles(root, 1), ANN_SUCCESS);
-    const AnnUserHandleList& list = root->cont.multiSelRotateHandles;
+    const AnnUserHandleList& list = root->cont->multiSelRotateHandles;
     ASSERT_EQ(list.count, 2);
     EXPECT_NEAR(list.handles[0].x, 10, kTol);
     EXPECT_NEAR(list.handles[0].y, 5, kTol);
     EXPECT_NEAR(list.handles[1].y, -30, kTol);
     const AnnRotateOptions rebuild{16, 2, 0, 0};
-    root->cont.multiSelFrame = AnnRect3{{100, 100}, {100, 110}, {120, 110}};
+    root->cont->multiSelFrame = AnnRect3{{100, 100}, {100, 110}, {120, 110}};
     ASSERT_EQ(Z_AnnSetRotateOptions(handleOf(root), &rebuild, 0), ANN_SUCCESS);
     EXPECT_NEAR(list.handles[0].x, 110, kTol);
     destroy(root);

@@ -42,7 +42,7 @@ public:
     Measured& operator=(const Measured&) = delete;
     HANDLE h() const { return h_; }
     AnnObject* o() const { return rec(h_); }
-    std::wstring label() const { return o()->lengthText ? o()->lengthText : L""; }
+    std::wstring label() const { return o()->measure->lengthText ? o()->measure->lengthText : L""; }
 
 private:
     HANDLE h_ = nullptr;
@@ -117,9 +117,9 @@ TEST(Units, SmartLabelsAndTheirStoredUnit) {
         Measured ruler(ANN_TYPE_RULER, {{10, 10}, {10 + r.pixels, 10}}, r.dpi);
         ASSERT_EQ(ANN_SUCCESS, Z_AnnSetUnit(ruler.h(), r.unit, nullptr, 2, 0));
         EXPECT_EQ(ruler.label(), r.label);
-        EXPECT_NEAR(ruler.o()->length1.value, r.value, 1e-9 * r.value);
-        EXPECT_EQ(ruler.o()->length1.valueUnit, r.valueUnit);
-        EXPECT_EQ(ruler.o()->length1.unitSetting, r.unit);
+        EXPECT_NEAR(ruler.o()->measure->length1.value, r.value, 1e-9 * r.value);
+        EXPECT_EQ(ruler.o()->measure->length1.valueUnit, r.valueUnit);
+        EXPECT_EQ(ruler.o()->measure->length1.unitSetting, r.unit);
     }
 }
 
@@ -206,17 +206,17 @@ TEST(PolyRuler, SegmentArrayFollowsThePointCount) {
         EXPECT_EQ(count, n >= 2 ? n - 1 : 0u);
         EXPECT_NEAR(total.value, n >= 2 ? (n - 1.0) * 1.0 : 0.0, 1e-12);
         if (n < 2) {
-            EXPECT_EQ(poly.o()->lengthText, nullptr);
+            EXPECT_EQ(poly.o()->measure->lengthText, nullptr);
         }
     }
     // A segment array left smaller than the points (as by an editor adding
     // points one by one) is grown before it is written.
     AnnObject* o = poly.o();
-    ASSERT_NE(o->segmentLengths, nullptr);
-    o->segmentLengths = static_cast<AnnMeasurement*>(Z_KrnRealloc(o->segmentLengths, sizeof(AnnMeasurement),
+    ASSERT_NE(o->measure->segmentLengths, nullptr);
+    o->measure->segmentLengths = static_cast<AnnMeasurement*>(Z_KrnRealloc(o->measure->segmentLengths, sizeof(AnnMeasurement),
                                                                    __LINE__, __FILE__));
     annPolyRulerUpdateLengths(o);
-    EXPECT_NEAR(o->totalLength.value, 4.0, 1e-12);
+    EXPECT_NEAR(o->measure->totalLength.value, 4.0, 1e-12);
 }
 
 // --- the unit walk -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
 #include "core/snapshot.h"
@@ -89,7 +90,7 @@ TEST(Create, CommonDefaultsOfEveryType) {
         EXPECT_STREQ(L"Arial", o->nameFont.face);
         EXPECT_STREQ(L"\u00B0", o->protractorAbbrev);
         EXPECT_EQ(212u, o->extProperties.size);
-        EXPECT_EQ(32u, o->wpfOptions.size);
+        EXPECT_EQ(32u, o->rare->wpfOptions.size);
         EXPECT_EQ(20u, o->userHandles.size);
         EXPECT_EQ(0, o->userHandles.count);
         ASSERT_NE(nullptr, o->defaultHandles);
@@ -101,6 +102,26 @@ TEST(Create, CommonDefaultsOfEveryType) {
         EXPECT_EQ(type == ANN_TYPE_AUTOMATION, o->autoData != nullptr);
         EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
     }
+}
+
+// What objects of other types share (the default handle records, the second
+// picture, the measured lengths) reads as what a record would make itself.
+TEST(Create, SharedPartsReadAsTheirOwnDefaults) {
+    HANDLE h = create(ANN_TYPE_RECTANGLE);
+    HANDLE r = create(ANN_TYPE_RULER);
+    const AnnObject* o = rec(h);
+    AnnHandle own[8];
+    annInitHandles(own, 8);
+    EXPECT_EQ(0, std::memcmp(own, o->defaultHandles, sizeof own));
+    AnnBitmap empty;
+    Z_KrnInitBitmap(reinterpret_cast<ZwBitmap*>(&empty), sizeof empty);
+    EXPECT_EQ(0, std::memcmp(&empty, o->secondaryBitmap, sizeof empty));
+    const AnnMeasurePart& m = *rec(r)->measure;
+    for (const AnnMeasurement* length : {&m.length1, &m.length2, &m.totalLength}) {
+        EXPECT_EQ(0, std::memcmp(length, &o->measure->length1, sizeof *length));
+    }
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(h, 0));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(r, 0));
 }
 
 // The per-type values that differ from the common ones.
@@ -182,9 +203,9 @@ TEST(Create, PicturesOfPointAndPushpin) {
     HANDLE pin = create(ANN_TYPE_PUSHPIN);
     EXPECT_TRUE(rec(p)->bitmap.flags & 1);
     EXPECT_TRUE(rec(pin)->bitmap.flags & 1);
-    EXPECT_TRUE(rec(pin)->secondaryBitmap.flags & 1);
+    EXPECT_TRUE(rec(pin)->secondaryBitmap->flags & 1);
     EXPECT_EQ(24, rec(pin)->bitmap.bitsPerPixel);
-    EXPECT_EQ(24, rec(pin)->secondaryBitmap.bitsPerPixel);
+    EXPECT_EQ(24, rec(pin)->secondaryBitmap->bitsPerPixel);
     Z_AnnDestroy(p, 0);
     Z_AnnDestroy(pin, 0);
 }
@@ -404,13 +425,13 @@ TEST(Copy, ContainerDoesNotTakeTheAudioDevice) {
     HANDLE root = create(ANN_TYPE_CONTAINER);
     HANDLE audio;
     ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_AUDIO, 1, &audio));
-    rec(root)->cont.playingAudio = rec(audio);
+    rec(root)->playingAudio = rec(audio);
     HANDLE c;
     ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(root, &c));
-    EXPECT_EQ(nullptr, rec(c)->cont.playingAudio);
-    EXPECT_EQ(0u, rec(c)->cont.mciDeviceId);
+    EXPECT_EQ(nullptr, rec(c)->playingAudio);
+    EXPECT_EQ(0u, rec(c)->mciDeviceId);
     Z_AnnDestroy(c, 0);
-    rec(root)->cont.playingAudio = nullptr;
+    rec(root)->playingAudio = nullptr;
     Z_AnnDestroy(root, 0);
 }
 
@@ -419,9 +440,9 @@ TEST(Destroy, PlayingAudioClearsTheRootsLink) {
     HANDLE group, audio;
     ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_CONTAINER, 1, &group));
     ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(group, ANN_TYPE_AUDIO, 1, &audio));
-    rec(root)->cont.playingAudio = rec(audio);
+    rec(root)->playingAudio = rec(audio);
     EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(group, 0));
-    EXPECT_EQ(nullptr, rec(root)->cont.playingAudio);
+    EXPECT_EQ(nullptr, rec(root)->playingAudio);
     Z_AnnDestroy(root, 0);
 }
 

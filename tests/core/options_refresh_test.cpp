@@ -25,7 +25,7 @@ TEST(OptionsRefresh, AutomationContainerIsRepaintedAndItsFrameRebuilt) {
     annSetWindowTree(root, window.hwnd());
     annRecalcObjects(root, 0);
     ASSERT_EQ(annMultiSelUpdate(root, ANN_MULTISEL_REBUILD), ANN_SUCCESS);
-    ASSERT_EQ(root->cont.multiSelFrame.p2.x, 140);
+    ASSERT_EQ(root->cont->multiSelFrame.p2.x, 140);
     // Tie the automation to its container.
     automation->autoData->container = annObjectHandle(root);
     root->automation = annObjectHandle(automation);
@@ -36,9 +36,9 @@ TEST(OptionsRefresh, AutomationContainerIsRepaintedAndItsFrameRebuilt) {
     window.validate();
     ASSERT_EQ(Z_AnnSetOptions(annObjectHandle(automation), ANN_OPT_DEFAULT), ANN_SUCCESS);
     EXPECT_TRUE(window.covers(root->updateRect));
-    EXPECT_EQ(root->cont.multiSelShown, 1u);
-    EXPECT_EQ(root->cont.multiSelFrame.p2.x, 180);
-    EXPECT_EQ(root->cont.multiSelFrame.p2.y, 90);
+    EXPECT_EQ(root->cont->multiSelShown, 1u);
+    EXPECT_EQ(root->cont->multiSelFrame.p2.x, 180);
+    EXPECT_EQ(root->cont->multiSelFrame.p2.y, 90);
 
     // Without an automation (null) nothing is repainted.
     window.validate();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/companions.h"
+#include "core/handles.h"
 #include "core/convert.h"
 #include "core/geometry.h"
 #include "core/points.h"
@@ -20,6 +21,15 @@
 #include "zwkrn.h"
 
 using namespace pagefix;
+
+namespace {
+// The room of an object's own handle records: its tracked block's, or that
+// of the shared defaults it starts with.
+uint32_t handleRoomBytes(const AnnObject* o) {
+    if (annHasSharedDefaultHandles(o)) return ANN_SHARED_DEFAULT_HANDLES * sizeof(AnnHandle);
+    return trackedBytes(o->defaultHandles);
+}
+}  // namespace
 
 // --- point counts and points ------------------------------------------------------------
 
@@ -110,7 +120,7 @@ TEST(Points, TextPointerGetsItsBoxTipAndCorner) {
     expectPoint(out[3], 30, 5);
     expectPoint(out[4], 0, 40);
     EXPECT_EQ(tp->defaultHandleCount, 5u);  // four corners and the tip
-    EXPECT_GE(trackedBytes(tp->defaultHandles), 9 * sizeof(AnnHandle));
+    EXPECT_GE(handleRoomBytes(tp), 9 * sizeof(AnnHandle));
     EXPECT_GE(trackedBytes(tp->clientPoints), 9 * sizeof(POINT));
     destroy(tp);
 }
@@ -150,12 +160,13 @@ TEST(Points, ArraysKeepRoomForTheOwnHandles) {
     for (int i = 0; i < 12; ++i) many.push_back(AnnPointD{double(i), double(i)});
     ASSERT_EQ(setPoints(poly, many), ANN_SUCCESS);
     EXPECT_EQ(poly->defaultHandleCount, 12u);
-    EXPECT_GE(trackedBytes(poly->defaultHandles), 12 * sizeof(AnnHandle));
+    EXPECT_GE(handleRoomBytes(poly), 12 * sizeof(AnnHandle));
     ASSERT_EQ(setPoints(poly, {{0, 0}, {1, 1}}), ANN_SUCCESS);
     EXPECT_EQ(poly->defaultHandleCount, 2u);
-    EXPECT_GE(trackedBytes(poly->defaultHandles), 8 * sizeof(AnnHandle));
+    EXPECT_GE(handleRoomBytes(poly), 8 * sizeof(AnnHandle));
     EXPECT_GE(trackedBytes(poly->clientPoints), 9 * sizeof(POINT));
     // A handle's style survives the replacement.
+    ASSERT_TRUE(annOwnDefaultHandles(poly, 8));
     poly->defaultHandles[1].fill = 0x112233;
     ASSERT_EQ(setPoints(poly, {{0, 0}, {2, 2}, {4, 0}}), ANN_SUCCESS);
     EXPECT_EQ(poly->defaultHandles[1].fill, 0x112233u);

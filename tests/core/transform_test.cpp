@@ -223,10 +223,10 @@ TEST(Transform, RotatedRectangleReportsItsAngleAndNoteRecordsTheTurn) {
     double angle = 0;
     EXPECT_EQ(Z_AnnGetRotateAngle(handleOf(rect), &angle), ANN_SUCCESS);
     EXPECT_NEAR(angle, 1.5708, 1e-4);
-    EXPECT_EQ(note->savedRect3Set, 1u);
-    expectPoint(note->savedRect3.p0, 30, 20);
-    expectPoint(note->savedRect3.p1, 10, 20);
-    expectPoint(note->savedRect3.p2, 10, 40);
+    EXPECT_EQ(note->rare->savedRect3Set, 1u);
+    expectPoint(note->rare->savedRect3.p0, 30, 20);
+    expectPoint(note->rare->savedRect3.p1, 10, 20);
+    expectPoint(note->rare->savedRect3.p2, 10, 40);
     destroy(root);
 }
 

@@ -247,7 +247,7 @@ TEST(TreeInsert, NewIdentitiesForTheWholeSubtree) {
 namespace {
 double frameRight(AnnObject* root) {
     AnnPointD q[4];
-    annRectToQuad(nullptr, &root->cont.multiSelFrame, q);
+    annRectToQuad(nullptr, &root->cont->multiSelFrame, q);
     return std::max(std::max(q[0].x, q[1].x), std::max(q[2].x, q[3].x));
 }
 }  // namespace
@@ -343,8 +343,9 @@ TEST(TreeDestroy, MenuItemFilterOnlyWithTheFlag) {
     HANDLE a = t.add('R', 'a', ANN_TYPE_RECTANGLE);
     // The object's own override switches item 4 (destroy) off.
     AnnObject* o = rec(a);
-    o->menuFlags.bits[0] |= 0x80 >> 4;
-    o->menuState.bits[0] &= uint8_t(~(0x80 >> 4));
+    ASSERT_NE(annOwnRarePart(o), nullptr);
+    o->rare->menuFlags.bits[0] |= 0x80 >> 4;
+    o->rare->menuState.bits[0] &= uint8_t(~(0x80 >> 4));
     EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(t.root, ANN_FLAG_CHILDREN | ANN_FLAG_MENU_ENABLED));
     EXPECT_TRUE(alive(a));
     EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(t.root, ANN_FLAG_CHILDREN));

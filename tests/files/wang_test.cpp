@@ -626,6 +626,42 @@ TEST(WangRead, CodedPrivateRecordsAreLaidOverTheMark) {
     Z_AnnDestroy(h, 0);
 }
 
+TEST(WangRead, APrivateRecordOfAnotherTypeGivesTheObjectWhatThatTypeKeeps) {
+    // A line mark whose private record makes it a ruler (type 17), and a
+    // rectangle mark made a container (type 0): each measures, copies and
+    // is freed as an object of its new type.
+    const std::string ruler = hexBytes("0000 04000000 11000000 2500 00000000");
+    const std::string container = hexBytes("0000 04000000 00000000 2500 00000000");
+    KrnGuard guard;
+    HANDLE h = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, load(kHead32 + mark32(5) + block32("ZelkDAT", ruler) + mark32(3) +
+                                    block32("ZelkDAT", container),
+                                &h));
+    const auto c = children(lock(h));
+    ASSERT_EQ(2u, c.size());
+    ASSERT_EQ(uint32_t(ANN_TYPE_RULER), c[0]->type);
+    ASSERT_EQ(uint32_t(ANN_TYPE_CONTAINER), c[1]->type);
+    const AnnPointD ends[2] = {{0, 0}, {150, 0}};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetPoints(annObjectHandle(c[0]), ends, 2));
+    uint32_t count = 1;
+    AnnMeasurement length{}, total{};
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnGetDistance2(annObjectHandle(c[0]), &count, &length, &total, sizeof length));
+    EXPECT_EQ(1u, count);
+    EXPECT_GT(length.value, 0.0);
+    EXPECT_STRNE(L"", c[0]->measure->lengthText ? c[0]->measure->lengthText : L"");
+    for (AnnObject* o : c) {
+        HANDLE copy = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCopy(annObjectHandle(o), &copy));
+        AnnObject* made = lock(copy);
+        EXPECT_EQ(o->type, made->type);
+        if (o->type == ANN_TYPE_RULER) {
+            EXPECT_STREQ(o->measure->lengthText, made->measure->lengthText);
+        }
+        Z_AnnDestroy(copy, 0);
+    }
+    Z_AnnDestroy(h, 0);
+}
+
 TEST(WangRead, APushpinRecordAndALineRecordOnOneMarkLeaveNothingBehind) {
     // The mark record between them is missing: the line's private block falls
     // on the pushpin, which has read a closed picture (1 x 1, 24 bits).
@@ -639,7 +675,7 @@ TEST(WangRead, APushpinRecordAndALineRecordOnOneMarkLeaveNothingBehind) {
     ASSERT_EQ(1u, c.size());
     EXPECT_EQ(uint32_t(ANN_TYPE_LINE), c[0]->type);
     EXPECT_EQ(31u, c[0]->tag);
-    EXPECT_EQ(0u, reinterpret_cast<ZwBitmap*>(&c[0]->secondaryBitmap)->flags & ZWKRN_BMF_HASDATA);
+    EXPECT_EQ(0u, reinterpret_cast<ZwBitmap*>(c[0]->secondaryBitmap)->flags & ZWKRN_BMF_HASDATA);
     Z_AnnDestroy(h, 0);
 }
 

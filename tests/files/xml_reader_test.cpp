@@ -143,7 +143,7 @@ TEST_F(XmlReader, PicturesAreMadeFromTheirElements) {
     EXPECT_EQ(0u, stamp->metafile.enhanced);
     EXPECT_EQ(72, stamp->metafile.xResolution);
     AnnObject* pin = stamp->nextSibling;
-    const auto& closed = reinterpret_cast<const ZwBitmap&>(pin->secondaryBitmap);
+    const auto& closed = *reinterpret_cast<const ZwBitmap*>(pin->secondaryBitmap);
     EXPECT_EQ(1, closed.bitsPerPixel);
     EXPECT_EQ(0x80, closed.data[0]);
     EXPECT_EQ(0x40, closed.data[4]);
@@ -273,12 +273,12 @@ TEST_F(XmlReader, TurnedRectanglesOfTypesWithoutRotateHandlesComeBackStraight) {
                                             "<Point X=\"30\" Y=\"30\"/><Point X=\"30\" Y=\"70\"/></Points></Object>"),
                                      &root));
     AnnObject* note = root->firstChild;
-    EXPECT_EQ(1u, note->savedRect3Set);
-    EXPECT_EQ(70.0, note->savedRect3.p0.x);
+    EXPECT_EQ(1u, note->rare->savedRect3Set);
+    EXPECT_EQ(70.0, note->rare->savedRect3.p0.x);
     EXPECT_NEAR(note->rect3.p1.y, note->rect3.p2.y, 1e-9);  // the bottom edge is level again
     EXPECT_NEAR(note->rect3.p0.x, note->rect3.p1.x, 1e-9);
     AnnObject* rect = note->nextSibling;  // a rectangle has rotate handles and stays turned
-    EXPECT_EQ(0u, rect->savedRect3Set);
+    EXPECT_EQ(0u, rect->rare->savedRect3Set);
     EXPECT_EQ(70.0, rect->rect3.p0.x);
     annDestroyTree(root);
 }

@@ -121,13 +121,14 @@ void fill(AnnObject* o, uint32_t n) {
     lstrcpyW(o->nameFont.face, L"Courier New");
     o->nameFont.fontSize = 9.25;
     o->nameFont.italic = 1;
-    o->wpfOptions.mask = 1 | 4;
-    o->wpfOptions.style = 2;
-    o->wpfOptions.stretch = 7;
-    o->nameWpfOptions.mask = 16;
-    o->nameWpfOptions.overline = 1;
-    o->menuState.bits[0] = 0x81;
-    o->menuFlags.bits[61] = 0x01;
+    ASSERT_NE(annOwnRarePart(o), nullptr);
+    o->rare->wpfOptions.mask = 1 | 4;
+    o->rare->wpfOptions.style = 2;
+    o->rare->wpfOptions.stretch = 7;
+    o->rare->nameWpfOptions.mask = 16;
+    o->rare->nameWpfOptions.overline = 1;
+    o->rare->menuState.bits[0] = 0x81;
+    o->rare->menuFlags.bits[61] = 0x01;
     o->unit = 3;
     setStr(&o->unitAbbrev, L"in\"");
     o->precision = 4;
@@ -211,7 +212,7 @@ void fill(AnnObject* o, uint32_t n) {
     if (o->type == ANN_TYPE_POINT) setBitmap(&o->bitmap, 4, 3);
     if (o->type == ANN_TYPE_PUSHPIN) {
         setBitmap(&o->bitmap, 1, 4);
-        setBitmap(&o->secondaryBitmap, 32, 5);
+        setBitmap(o->secondaryBitmap, 32, 5);
     }
     if (o->type == ANN_TYPE_HOTSPOT) setWmf(&o->metafile);
     if (o->type == ANN_TYPE_ENCRYPT) {
@@ -395,7 +396,7 @@ TEST_F(XmlRoundTrip, LoadedFieldsAreTheSavedOnes) {
         EXPECT_STREQ(a->font.face, b->font.face);
         EXPECT_EQ(a->userDataSize, b->userDataSize);
         EXPECT_EQ(0, std::memcmp(a->userData, b->userData, a->userDataSize));
-        EXPECT_EQ(0, std::memcmp(a->menuState.bits, b->menuState.bits, sizeof a->menuState.bits));
+        EXPECT_EQ(0, std::memcmp(a->rare->menuState.bits, b->rare->menuState.bits, sizeof a->rare->menuState.bits));
         EXPECT_EQ(a->userHandles.count, b->userHandles.count);
         EXPECT_EQ(1u, b->grouping);  // read inside the root's block
     }
@@ -521,6 +522,7 @@ TEST_F(XmlRoundTrip, PalettesBelowNineBitsAndDefaultHandlesThatDiffer) {
     AnnObject* root = newObject(ANN_TYPE_CONTAINER, nullptr);
     AnnObject* rect = newObject(ANN_TYPE_RECTANGLE, root);
     rect->defaultHandleCount = 4;
+    ASSERT_TRUE(annOwnDefaultHandles(rect, 8));
     rect->defaultHandles[1].shape = 5;  // differs only in its shape: not written
     rect->defaultHandles[2].x = 3;
     const std::string bytes = save(root);

@@ -5,6 +5,7 @@
 
 #include "canvas.h"
 #include "core/companions.h"
+#include "core/handles.h"
 #include "core/multiselect.h"
 #include "draw_fixture.h"
 #include "krn_guard.h"
@@ -189,6 +190,7 @@ TEST_F(DrawWalk, HandlesOfASelectedObjectInDesignModeOnly) {
     HANDLE a = tree.addBox(ANN_TYPE_RECTANGLE, 20, 20, 80, 60, kGreen);
     AnnObject* o = lock(a);
     o->selected = 1;
+    ASSERT_TRUE(annOwnDefaultHandles(o, 8));
     for (int i = 0; i < 8; ++i) o->defaultHandles[i].fill = kBlue;
     tree.recalc();
     const POINT corner = o->clientPoints[0];
@@ -211,6 +213,7 @@ TEST_F(DrawWalk, MultiSelectionFrame) {
     HANDLE a = tree.addBox(ANN_TYPE_RECTANGLE, 20, 20, 60, 50, kWhite);
     HANDLE b = tree.addBox(ANN_TYPE_RECTANGLE, 100, 40, 160, 80, kWhite);
     for (HANDLE h : {a, b}) {
+        ASSERT_TRUE(annOwnDefaultHandles(lock(h), 8));
         for (int i = 0; i < 8; ++i) lock(h)->defaultHandles[i].fill = kBlue;
         lock(h)->selected = 1;
     }

@@ -39,7 +39,7 @@ void setPoints(AnnObject* o, std::initializer_list<AnnPointD> pts) {
     const uint32_t cap = n > 9 ? n : 9;
     if (o->points) KRN_FREE(o->points);
     if (o->clientPoints) KRN_FREE(o->clientPoints);
-    if (o->defaultHandles) KRN_FREE(o->defaultHandles);
+    annFreeDefaultHandles(o);
     o->points = static_cast<AnnPointD*>(KRN_ALLOC(n, sizeof(AnnPointD)));
     o->clientPoints = static_cast<POINT*>(KRN_ALLOCZ(cap, sizeof(POINT)));
     o->defaultHandles = static_cast<AnnHandle*>(KRN_ALLOC(cap, sizeof(AnnHandle)));
@@ -521,8 +521,8 @@ TEST(HitShapes, ClosedPushpinInRunModeAnswersOnItsPinOnly) {
     rectGeometry(o, 2);
     o->userMode = ANN_USERMODE_RUN;
     t.recalc();
-    ASSERT_TRUE(o->secondaryBitmap.flags & ZWKRN_BMF_HASDATA);
-    const int w = o->secondaryBitmap.width, hgt = o->secondaryBitmap.height;
+    ASSERT_TRUE(o->secondaryBitmap->flags & ZWKRN_BMF_HASDATA);
+    const int w = o->secondaryBitmap->width, hgt = o->secondaryBitmap->height;
     EXPECT_EQ(hitAt(t.root(), POINT{26, 26}).object, h);
     EXPECT_EQ(hitAt(t.root(), POINT{25 + w - 1, 25 + hgt - 1}).object, h);
     EXPECT_NE(hitAt(t.root(), POINT{25 + w, 25 + hgt}).object, h);
@@ -530,7 +530,7 @@ TEST(HitShapes, ClosedPushpinInRunModeAnswersOnItsPinOnly) {
     o->activeState = 1;
     EXPECT_EQ(hitAt(t.root(), POINT{110, 55}).object, h);
     o->activeState = 0;
-    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(&o->secondaryBitmap), sizeof(ZwBitmap));
+    Z_KrnFreeBitmap(reinterpret_cast<ZwBitmap*>(o->secondaryBitmap), sizeof(ZwBitmap));
     EXPECT_NE(hitAt(t.root(), POINT{26, 26}).object, h);
 }
 
@@ -722,7 +722,7 @@ TEST(HitHandles, MultiSelectionFrameAnswersForTheContainer) {
     ASSERT_EQ(Z_AnnSetSelected(a, 1, 0), ANN_SUCCESS);
     ASSERT_EQ(Z_AnnSetSelected(b, 1, 0), ANN_SUCCESS);
     AnnObject* root = t.rootObj();
-    ASSERT_TRUE(root->cont.multiSelShown);
+    ASSERT_TRUE(root->cont->multiSelShown);
 
     AnnHitTestInfo info{};
     info.reserved = 9;
@@ -736,7 +736,7 @@ TEST(HitHandles, MultiSelectionFrameAnswersForTheContainer) {
     EXPECT_EQ(info.handleId, 2u);
     EXPECT_EQ(info.reserved, 0u);
     EXPECT_EQ(info.size, 16u);
-    EXPECT_EQ(root->cont.multiSelHit.handleIndex, 2);
+    EXPECT_EQ(root->cont->multiSelHit.handleIndex, 2);
 
     // The objects' own corners are no handles now: a's bottom-right is its body.
     r = hitAt(t.root(), POINT{99, 99});
@@ -795,7 +795,7 @@ TEST(HitSelect, RectangleSelectsWhatLiesWhollyInside) {
     EXPECT_TRUE(lock(b)->selected);
     EXPECT_FALSE(lock(locked)->selected);
     EXPECT_FALSE(t.rootObj()->selected);
-    EXPECT_TRUE(t.rootObj()->cont.multiSelShown);
+    EXPECT_TRUE(t.rootObj()->cont->multiSelShown);
     EXPECT_EQ(hitAt(t.root(), POINT{240, 100}).code, uint32_t(ANN_HIT_MULTI_HANDLE));
 
     EXPECT_EQ(Z_AnnSelectRect(nullptr, &r), ANN_ERR_INVALID_PARAMETER);

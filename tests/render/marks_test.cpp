@@ -60,6 +60,7 @@ protected:
     void SetUp() override {
         obj = lock(tree.addBox(ANN_TYPE_RECTANGLE, 20, 40, 80, 80, kWhite));
         obj->selected = 1;
+        ASSERT_TRUE(annOwnDefaultHandles(obj, 8));
         for (int i = 0; i < 8; ++i) obj->defaultHandles[i].fill = kBlue;
         // One user handle and the rotation handles, told apart by their fills.
         AnnHandle user = handle(1, kBlack, kRed);

@@ -74,7 +74,7 @@ TEST(MeasureDraw, TicMarksStandAtTheComputedSpacing) {
     EXPECT_EQ(darkRuns(c, 106, 40, 349), (std::vector<int>{50, 150, 250}));
     // No mark on the end point.
     EXPECT_EQ(c.pixel(350, 103), kWhite);
-    EXPECT_STREQ(lock(page.ruler)->lengthText, L"30.0 cm");
+    EXPECT_STREQ(lock(page.ruler)->measure->lengthText, L"30.0 cm");
 }
 
 TEST(MeasureDraw, GaugeBarsReplaceTheFirstMark) {
@@ -117,7 +117,7 @@ TEST(MeasureDraw, ProtractorLabelSitsAwayFromItsArms) {
     double angle = 0;
     ASSERT_EQ(ANN_SUCCESS, Z_AnnGetAngle(p, &angle));
     EXPECT_NEAR(angle, 53.13, 0.01);
-    const RECT r = lock(p)->angleTextRect;
+    const RECT r = lock(p)->measure->angleTextRect;
     EXPECT_LE(r.right, 200);
     EXPECT_LE(r.bottom, 100);
     EXPECT_GT(r.right - r.left, 0);
@@ -145,8 +145,8 @@ TEST(MeasureDraw, DrawingThroughAnotherMatrixKeepsTheStoredLengths) {
     print.m11 = print.m22 = 4;
     Canvas c(1600, 800);
     ASSERT_EQ(1, annDrawProtractorArms(c.dc(), &print, o->points, 3, o, 0x14, o->protractorRadius));
-    EXPECT_EQ(o->length1.value, first);
-    EXPECT_EQ(o->length2.value, second);
+    EXPECT_EQ(o->measure->length1.value, first);
+    EXPECT_EQ(o->measure->length2.value, second);
     EXPECT_GT(c.countOther(kWhite, RECT{790, 390, 1210, 410}), 0);  // drawn at four times the size
 }
 
@@ -199,7 +199,7 @@ TEST(MeasureHit, LineMarksAndLabelAnswer) {
         EXPECT_EQ(row.hit, annHitTestMeasureShape(r, row.p));
     }
     // The label's box, once stored by the recompute, answers too.
-    const RECT& label = r->lengthTextRect;
+    const RECT& label = r->measure->lengthTextRect;
     ASSERT_GT(label.right, label.left);
     EXPECT_TRUE(annHitTestMeasureShape(r, POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2}));
     // Through Z_AnnHitTest: the ruler on a mark, the page itself off it.

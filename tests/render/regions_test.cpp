@@ -26,12 +26,12 @@ TEST(Points, PolyRulerSegmentLengthsFollowThePoints) {
     AnnObject* root = page();
     AnnObject* pr = make(ANN_TYPE_POLYRULER, root);
     ASSERT_EQ(setPoints(pr, {{0, 0}, {10, 0}, {10, 10}}), ANN_SUCCESS);
-    ASSERT_NE(pr->segmentLengths, nullptr);
-    EXPECT_EQ(trackedBytes(pr->segmentLengths), 3 * sizeof(AnnMeasurement));
+    ASSERT_NE(pr->measure->segmentLengths, nullptr);
+    EXPECT_EQ(trackedBytes(pr->measure->segmentLengths), 3 * sizeof(AnnMeasurement));
     std::vector<AnnPointD> many;
     for (int i = 0; i < 12; ++i) many.push_back(AnnPointD{double(i * 5), double(i % 2)});
     ASSERT_EQ(setPoints(pr, many), ANN_SUCCESS);
-    EXPECT_EQ(trackedBytes(pr->segmentLengths), 12 * sizeof(AnnMeasurement));
+    EXPECT_EQ(trackedBytes(pr->measure->segmentLengths), 12 * sizeof(AnnMeasurement));
     // A copy reads as many measurements as there are points.
     HANDLE copy = nullptr;
     ASSERT_EQ(Z_AnnCopy(handleOf(pr), &copy), ANN_SUCCESS);
@@ -44,13 +44,13 @@ TEST(Points, PolyRulerSegmentLengthsFollowThePoints) {
     ReleaseDC(nullptr, screen);
     pr->selected = 1;
     ASSERT_EQ(setPoints(pr, {{4, 4}}), ANN_SUCCESS);
-    EXPECT_EQ(trackedBytes(pr->segmentLengths), sizeof(AnnMeasurement));
+    EXPECT_EQ(trackedBytes(pr->measure->segmentLengths), sizeof(AnnMeasurement));
     annUpdateObject(root, ANN_UPDATE_RECALC);
     EXPECT_EQ(Z_AnnDraw(dc, nullptr, handleOf(root)), ANN_SUCCESS);
     ASSERT_EQ(Z_AnnCopy(handleOf(pr), &copy), ANN_SUCCESS);
     Z_AnnDestroy(copy, 0);
     ASSERT_EQ(Z_AnnSetPoints(handleOf(pr), nullptr, 0), ANN_SUCCESS);
-    EXPECT_EQ(pr->segmentLengths, nullptr);
+    EXPECT_EQ(pr->measure->segmentLengths, nullptr);
     EXPECT_EQ(Z_AnnDraw(dc, nullptr, handleOf(root)), ANN_SUCCESS);
     ASSERT_EQ(Z_AnnCopy(handleOf(pr), &copy), ANN_SUCCESS);
     Z_AnnDestroy(copy, 0);

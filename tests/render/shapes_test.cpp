@@ -483,7 +483,7 @@ const DrawCase kCases[] = {
      [](AnnObject* o) {
          setBox(o, 20, 20, 120, 100);
          setPicture(&o->bitmap, 8, 8, kRed);
-         setPicture(&o->secondaryBitmap, 8, 8, kBlue);
+         setPicture(o->secondaryBitmap, 8, 8, kBlue);
          o->transparent = 0;
      },
      [](const Canvas& k, const AnnMatrix*) {
@@ -495,7 +495,7 @@ const DrawCase kCases[] = {
      [](AnnObject* o) {
          setBox(o, 20, 20, 120, 100);
          setPicture(&o->bitmap, 8, 8, kRed);
-         setPicture(&o->secondaryBitmap, 8, 8, kBlue);
+         setPicture(o->secondaryBitmap, 8, 8, kBlue);
          o->transparent = 0;
          o->userMode = ANN_USERMODE_RUN;
      },
