@@ -112,8 +112,11 @@ void annAlphaFillObject(HDC dc, const AnnObject* obj, uint32_t kind, const void*
     annAlphaFillShape(&f, dc, obj);
 }
 
-void annFillShadow(HDC dc, int x, int y, int width, int height) {
-    AnnSavedDC saved(dc);
+namespace {
+
+// Darkens every other pixel of each strip with one pattern brush; the DC's
+// colours and brush are put back.
+void fillShadowStrips(HDC dc, const RECT* strips, int count) {
     static const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
     AnnGdiOwner<HBRUSH> brush;
     {
@@ -122,10 +125,30 @@ void annFillShadow(HDC dc, int x, int y, int width, int height) {
         if (bits) brush.reset(Z_KrnCreatePatternBrush(bits.get(), __LINE__, __FILE__));
     }
     if (!brush) return;
-    SetBkColor(dc, RGB(0, 0, 0));
-    SetTextColor(dc, RGB(255, 255, 255));
-    AnnSelectGuard select(dc, brush.get());
-    PatBlt(dc, x, y, width, height, 0xA000C9);  // destination AND pattern
+    const COLORREF oldBk = SetBkColor(dc, RGB(0, 0, 0));
+    const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255));
+    {
+        AnnSelectGuard select(dc, brush.get());
+        for (int i = 0; i < count; ++i) {
+            const RECT& r = strips[i];
+            PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0xA000C9);  // destination AND pattern
+        }
+    }
+    if (oldText != CLR_INVALID) SetTextColor(dc, oldText);
+    if (oldBk != CLR_INVALID) SetBkColor(dc, oldBk);
+}
+
+}  // namespace
+
+void annFillShadow(HDC dc, int x, int y, int width, int height) {
+    const RECT strip{x, y, x + width, y + height};
+    fillShadowStrips(dc, &strip, 1);
+}
+
+void annFillShadowBelowRight(HDC dc, const RECT* r, int size) {
+    const RECT strips[2] = {{r->left + size, r->bottom - size, r->right, r->bottom},
+                            {r->right - size, r->top + size, r->right, r->bottom}};
+    fillShadowStrips(dc, strips, 2);
 }
 
 void annDrawEdgeLines(HDC dc, int x, int y, int width, int height, COLORREF light, COLORREF dark) {
