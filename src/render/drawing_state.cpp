@@ -158,6 +158,17 @@ AnnPaintScope::AnnPaintScope(HDC dc) : dc_(dc), outer_(g_paintScope) {
 AnnPaintScope::~AnnPaintScope() {
     g_paintScope = outer_;
     if (clip_) Z_KrnDeleteObject(clip_);
+    if (shadow_) Z_KrnDeleteObject(shadow_);
+}
+
+HBRUSH AnnPaintScope::shadowBrush() {
+    AnnPaintScope* s = g_paintScope;
+    if (!s) return nullptr;
+    if (!s->shadowTried_) {
+        s->shadowTried_ = true;
+        s->shadow_ = annCreateShadowBrush();
+    }
+    return s->shadow_;
 }
 
 bool AnnPaintScope::clipOf(HDC dc, HRGN* clip) {

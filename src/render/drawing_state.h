@@ -116,13 +116,21 @@ public:
     // True while the innermost scope is in force for the DC; *clip is then
     // its copy of the DC's clip region (null when the DC had none).
     static bool clipOf(HDC dc, HRGN* clip);
+    // The 50% shadow brush, made once for the innermost scope and deleted
+    // with it; null when no scope is open (or it cannot be made).
+    static HBRUSH shadowBrush();
 
 private:
     HDC dc_;
-    HRGN clip_ = nullptr;   // a copy of the DC's clip region, null when it has none
-    bool open_ = false;     // the clip was read: the scope is in force
+    HRGN clip_ = nullptr;     // a copy of the DC's clip region, null when it has none
+    bool open_ = false;       // the clip was read: the scope is in force
+    HBRUSH shadow_ = nullptr;
+    bool shadowTried_ = false;
     AnnPaintScope* outer_;
 };
+
+// A new 50% shadow brush (a checkerboard pattern); the caller deletes it.
+HBRUSH annCreateShadowBrush();
 
 // Everything annBeginObjectDC sets up, as values.
 struct AnnDrawLook {
