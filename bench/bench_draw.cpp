@@ -138,17 +138,49 @@ void drawShape(HDC dc, const Drawn& d, HBRUSH shadow) {
     }
 }
 
+// What the floor draws: the shapes as built, and the brush origin of each
+// (the library starts an object's hatch and shadow pattern at its corner).
+struct Page {
+    std::vector<Drawn> shapes;
+    std::vector<POINT> origins;
+};
+
+Page readPage(const Tree& tree) {
+    Page page;
+    page.shapes = tree.readBack();
+    std::vector<HANDLE> all{tree.root()};
+    all.insert(all.end(), tree.items().begin(), tree.items().end());
+    for (HANDLE h : all) {
+        AnnObject* o = nullptr;
+        if (annLockObject(h, &o) == ANN_SUCCESS && o) page.origins.push_back(POINT{o->brushOriginX, o->brushOriginY});
+    }
+    page.origins.resize(page.shapes.size());
+    return page;
+}
+
+// How dash gaps look: clear, as the library's own dashes leave them, or as
+// GDI's dashed pens leave them, filled with the background colour where the
+// object's fill mode makes the background opaque.
+enum class Gaps { Clear, Gdi };
+
+bool dashedCosmetic(const Drawn& d) {
+    return d.penWidth == 0 && (d.penStyle == PS_DASH || d.penStyle == PS_DOT || d.penStyle == PS_DASHDOT ||
+                               d.penStyle == PS_DASHDOTDOT);
+}
+
 // Draws every shape as plain GDI would, with as much of the library's
 // per-shape work as `extra` says; the seconds, or -1 when a pen or brush
 // could not be made.
-double drawPlain(HDC dc, const std::vector<Drawn>& shapes, Extra extra) {
+double drawPlain(HDC dc, const Page& page, Extra extra, Gaps gaps) {
     Section s;
     HBRUSH shadow = shadowBrush();
-    // Dash gaps stay clear, as the library's own dashes leave them; an opaque
-    // hatch gets its background.
+    // The background shows only where the shape needs it: an opaque hatch,
+    // and the gaps of GDI's dashes.
     SetBkMode(dc, TRANSPARENT);
     bool ok = true;
-    for (const Drawn& d : shapes) {
+    for (size_t i = 0; i < page.shapes.size(); ++i) {
+        const Drawn& d = page.shapes[i];
+        const POINT& origin = page.origins[i];
         if (extra == Extra::DcState) {
             SaveDC(dc);
             IntersectClipRect(dc, d.update.left, d.update.top, d.update.right, d.update.bottom);
@@ -158,16 +190,19 @@ double drawPlain(HDC dc, const std::vector<Drawn>& shapes, Extra extra) {
         if (!pen || !brush) ok = false;
         HGDIOBJ oldPen = SelectObject(dc, pen);
         HGDIOBJ oldBrush = SelectObject(dc, brush);
-        const bool opaqueHatch = d.hatch >= 0 && d.bkMode == OPAQUE;
+        const bool opaque =
+            d.bkMode == OPAQUE && (d.hatch >= 0 || (gaps == Gaps::Gdi && dashedCosmetic(d) && d.type != ANN_TYPE_NOTE));
         if (extra == Extra::DcState) {
-            SetBrushOrgEx(dc, 0, 0, nullptr);
+            SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
             SetTextColor(dc, d.fore);
             SetBkColor(dc, d.back);
-            SetBkMode(dc, opaqueHatch ? OPAQUE : TRANSPARENT);
+            SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
             SetROP2(dc, d.rop2);
             SetPolyFillMode(dc, d.polyFillMode);
         } else {
-            if (opaqueHatch) {
+            // A pattern (a hatch, the shadow of a note) starts at the object's corner.
+            if (d.hatch >= 0 || d.type == ANN_TYPE_NOTE) SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+            if (opaque) {
                 SetBkColor(dc, d.back);
                 SetBkMode(dc, OPAQUE);
             }
@@ -180,7 +215,7 @@ double drawPlain(HDC dc, const std::vector<Drawn>& shapes, Extra extra) {
         dropObject(pen, extra);
         dropObject(brush, extra);
         if (extra == Extra::DcState) RestoreDC(dc, -1);
-        else if (opaqueHatch) SetBkMode(dc, TRANSPARENT);
+        else if (opaque) SetBkMode(dc, TRANSPARENT);
     }
     if (shadow) DeleteObject(shadow);
     GdiFlush();
@@ -243,7 +278,7 @@ void benchDraw(const Context& c) {
         printUnavailable(c.objects, "Z_AnnDraw on a 2000x2000 DIB", "no DIB section");
         return;
     }
-    const std::vector<Drawn> shapes = c.tree->readBack();
+    const Page page = readPage(*c.tree);
     HANDLE root = c.tree->root();
     auto library = [&](Canvas& on) {
         return [&] {
@@ -260,7 +295,7 @@ void benchDraw(const Context& c) {
         c.repeat, library(canvas),
         [&] {
             plain.clear();
-            return drawPlain(plain.dc(), shapes, Extra::None);
+            return drawPlain(plain.dc(), page, Extra::None, Gaps::Clear);
         },
         &lib, &floor);
     printFigure(c.objects, "Z_AnnDraw on a 2000x2000 DIB", lib, "plain GDI: the same shapes, pens and brushes",
@@ -278,7 +313,7 @@ void benchDraw(const Context& c) {
             c.repeat, library(canvas),
             [&] {
                 plain.clear();
-                return drawPlain(plain.dc(), shapes, Extra::None);
+                return drawPlain(plain.dc(), page, Extra::None, Gaps::Gdi);
             },
             &libGdi, &floorGdi);
         gdiDiff = canvas.differences(plain);
@@ -305,12 +340,12 @@ void benchDraw(const Context& c) {
     printPhase(c.objects, fig, "annDrawObject for each object, without the walk", only, lib.seconds);
     const double tracked = median(c.repeat, [&] {
         plain.clear();
-        return drawPlain(plain.dc(), shapes, Extra::Tracked);
+        return drawPlain(plain.dc(), page, Extra::Tracked, Gaps::Clear);
     });
     printPhase(c.objects, fig, "plain GDI + pens and brushes through the kernel's tracked calls", tracked, lib.seconds);
     const double state = median(c.repeat, [&] {
         plain.clear();
-        return drawPlain(plain.dc(), shapes, Extra::DcState);
+        return drawPlain(plain.dc(), page, Extra::DcState, Gaps::Clear);
     });
     printPhase(c.objects, fig, "  + SaveDC, clip, DC set-up and RestoreDC per object", state, lib.seconds);
     printPhase(c.objects, fig, "plain GDI (the floor)", floor.seconds, lib.seconds);
@@ -321,13 +356,13 @@ void benchDraw(const Context& c) {
     {
         OptionScope plainDashes(options & ~uint32_t(ANN_OPT_OWN_DASHES));
         Repainted few(*c.tree);
-        const std::vector<Drawn> fewShapes = c.tree->readBack();
+        const Page fewPage = readPage(*c.tree);
         Measure fewLib, fewFloor;
         measurePair(
             c.repeat, library(canvas),
             [&] {
                 plain.clear();
-                return drawPlain(plain.dc(), fewShapes, Extra::None);
+                return drawPlain(plain.dc(), fewPage, Extra::None, Gaps::Gdi);
             },
             &fewLib, &fewFloor);
         printPhase(c.objects, fig, "Z_AnnDraw, GDI's dashes, of the page in 4 + 4 colours", fewLib.seconds, lib.seconds);

@@ -92,6 +92,26 @@ bool allWithin(const AnnReach& reach, const AnnMatrix* m, const AnnPointD* point
     return true;
 }
 
+// A box the reach always holds, read with one call: the surface box holds
+// the clip box and its reach pads it at least as much. False when the clip
+// box is empty or cannot be read.
+bool innerReach(HDC dc, AnnReach* out) {
+    RECT clip;
+    const int kind = GetClipBox(dc, &clip);
+    if (kind == ERROR || kind == NULLREGION || IsRectEmpty(&clip)) return false;
+    const double size = std::max(double(clip.right - clip.left), double(clip.bottom - clip.top));
+    const double pad = 16 * size + 1024;
+    *out = AnnReach{clip.left - pad, clip.top - pad, clip.right + pad, clip.bottom + pad};
+    return true;
+}
+
+// True when the points are known to lie within the reach without the
+// surface being read (the usual case: a shape near its paint rectangle).
+bool surelyWithin(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count) {
+    AnnReach inner;
+    return innerReach(dc, &inner) && allWithin(inner, m, points, count);
+}
+
 bool plainCopy(const AnnMatrix* m, const AnnPointD* points, uint32_t count, AnnCutPoints* out) {
     out->points = annAllocClientPoints(m, points, count);
     out->count = out->points ? count : 0;
@@ -143,6 +163,7 @@ bool annReachOf(HDC dc, AnnReach* out) {
 
 bool annCutPolygon(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count, AnnCutPoints* out) {
     if (!points || count == 0) return false;
+    if (surelyWithin(dc, m, points, count)) return plainCopy(m, points, count, out);
     AnnReach reach;
     if (!annReachOf(dc, &reach) || allWithin(reach, m, points, count)) return plainCopy(m, points, count, out);
     // Sutherland-Hodgman against the four sides, in doubles.
@@ -189,6 +210,7 @@ bool annCutPolygon(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t
 
 bool annCutPolyline(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_t count, AnnCutPoints* out) {
     if (!points || count == 0) return false;
+    if (surelyWithin(dc, m, points, count)) return plainCopy(m, points, count, out);
     AnnReach reach;
     if (!annReachOf(dc, &reach) || allWithin(reach, m, points, count)) return plainCopy(m, points, count, out);
     Points result;
@@ -245,9 +267,10 @@ bool annCutPolyline(HDC dc, const AnnMatrix* m, const AnnPointD* points, uint32_
 }
 
 bool annCutClientRect(HDC dc, const AnnMatrix* m, const AnnRect3* r, RECT* rc) {
-    AnnReach reach;
     AnnPointD q[4];
     annRectToQuad(m, r, q);
+    if (surelyWithin(dc, nullptr, q, 4)) return true;
+    AnnReach reach;
     if (!annReachOf(dc, &reach)) return true;
     bool within = true;
     for (const AnnPointD& p : q) within = within && reach.contains(p.x, p.y);

@@ -31,6 +31,7 @@ int annDrawTree(HDC dc, const RECT* update, AnnObject* obj) {
     display->probe();
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
     const uint32_t n = annDrawSelectionCount(obj);
+    AnnPaintScope scope(dc);
     const int r = annDrawObjectList(dc, update, obj, n);
     if (r == ANN_SUCCESS && n > 1 && obj->type == ANN_TYPE_CONTAINER) annMultiSelDraw(dc, obj);
     return r;

@@ -72,7 +72,7 @@ int drawHotspot(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
 }
 
 int drawPolyline(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
-    AnnObjectDC set(dc, paint, obj, m);
+    AnnObjectDC set(dc, paint, obj, m, AnnDcKeep::Attributes);
     if (!obj->points || obj->pointCount == 0) return 0;
     AnnCutPoints pts;
     if (!annCutPolyline(dc, m, obj->points, obj->pointCount, &pts)) return 0;
@@ -137,7 +137,7 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
         return annDrawButton(dc, paint, obj, m, text.get());
     }
     case ANN_TYPE_ELLIPSE: {
-        AnnObjectDC set(dc, paint, obj, m);
+        AnnObjectDC set(dc, paint, obj, m, AnnDcKeep::Attributes);
         return annDrawEllipse(dc, m, &obj->rect3, nullptr, obj);
     }
     case ANN_TYPE_FREEHAND:
@@ -146,14 +146,14 @@ int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     case ANN_TYPE_HILITE:
     case ANN_TYPE_RECTANGLE:
     case ANN_TYPE_REDACT: {
-        AnnObjectDC set(dc, paint, obj, m);
+        AnnObjectDC set(dc, paint, obj, m, AnnDcKeep::Attributes);
         return annDrawRect3(dc, m, &obj->rect3, nullptr, obj, 1);
     }
     case ANN_TYPE_HOTSPOT:
     case ANN_TYPE_FREEHANDHOTSPOT: return drawHotspot(dc, paint, obj, m);
     case ANN_TYPE_NOTE: return annDrawNote(dc, paint, obj, m);
     case ANN_TYPE_POLYGON: {
-        AnnObjectDC set(dc, paint, obj, m);
+        AnnObjectDC set(dc, paint, obj, m, AnnDcKeep::Attributes);
         return annDrawPolygonPoints(dc, m, obj->points, obj->points ? obj->pointCount : 0, nullptr, obj);
     }
     case ANN_TYPE_STAMP: {

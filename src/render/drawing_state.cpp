@@ -140,26 +140,75 @@ AnnDrawLook annPointLook(const AnnObject* obj, const AnnMatrix* m) {
                   obj->pointTransparentFill ? ANN_FILLMODE_TRANSPARENT : ANN_FILLMODE_OPAQUE);
 }
 
-void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state) {
+namespace {
+AnnPaintScope* g_paintScope = nullptr;  // the innermost open one (drawing happens on the host's thread only)
+}  // namespace
+
+AnnPaintScope::AnnPaintScope(HDC dc) : dc_(dc), outer_(g_paintScope) {
+    g_paintScope = this;
+    HRGN copy = Z_KrnCreateRectRgn(0, 0, 0, 0, __LINE__, __FILE__);
+    if (!copy) return;
+    const int got = GetClipRgn(dc, copy);
+    if (got != 1) Z_KrnDeleteObject(copy);
+    if (got == -1) return;
+    clip_ = got == 1 ? copy : nullptr;
+    open_ = true;
+}
+
+AnnPaintScope::~AnnPaintScope() {
+    g_paintScope = outer_;
+    if (clip_) Z_KrnDeleteObject(clip_);
+    if (shadow_) Z_KrnDeleteObject(shadow_);
+}
+
+HBRUSH AnnPaintScope::shadowBrush() {
+    AnnPaintScope* s = g_paintScope;
+    if (!s) return nullptr;
+    if (!s->shadowTried_) {
+        s->shadowTried_ = true;
+        s->shadow_ = annCreateShadowBrush();
+    }
+    return s->shadow_;
+}
+
+bool AnnPaintScope::clipOf(HDC dc, HRGN* clip) {
+    const AnnPaintScope* s = g_paintScope;
+    if (!s || !s->open_ || s->dc_ != dc) return false;
+    *clip = s->clip_;
+    return true;
+}
+
+void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state, AnnDcKeep keep) {
     *state = AnnDrawState{};
-    SaveDC(dc);
-    if (paint) IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
+    state->kept = keep == AnnDcKeep::Attributes && AnnPaintScope::clipOf(dc, &state->paintClip);
+    if (state->kept) {
+        // Reading the attributes is cheap; saving and restoring the whole DC is not.
+        state->bkMode = GetBkMode(dc);
+        GetCurrentPositionEx(dc, &state->position);
+    } else {
+        SaveDC(dc);
+    }
+    if (paint) {
+        IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
+        state->clipped = true;
+    }
     state->pen = annCreatePen(&look->pen);
     state->brush = annCreateBrush(&look->brush);
-    SetBrushOrgEx(dc, look->brushOrigin.x, look->brushOrigin.y, nullptr);
+    SetBrushOrgEx(dc, look->brushOrigin.x, look->brushOrigin.y, &state->brushOrigin);
     // A pen or brush that could not be made is not selected: GDI keeps the DC's.
     if (state->pen) state->oldPen = SelectObject(dc, state->pen);
     if (state->brush) state->oldBrush = SelectObject(dc, state->brush);
-    SetTextColor(dc, look->textColor);
-    SetBkColor(dc, look->brush.backColor);
+    state->textColor = SetTextColor(dc, look->textColor);
+    state->bkColor = SetBkColor(dc, look->brush.backColor);
     if (const int bk = annBkModeOf(look->brush.fillMode)) SetBkMode(dc, bk);
-    SetROP2(dc, annRop2Of(look->rop2));
-    SetPolyFillMode(dc, annPolyFillModeOf(look->polyFillMode));
+    state->rop2 = SetROP2(dc, annRop2Of(look->rop2));
+    state->polyFillMode = SetPolyFillMode(dc, annPolyFillModeOf(look->polyFillMode));
 }
 
-void annBeginObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m) {
+void annBeginObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m,
+                      AnnDcKeep keep) {
     const AnnDrawLook look = annObjectLook(obj, m);
-    annBeginDrawDC(dc, paint, &look, state);
+    annBeginDrawDC(dc, paint, &look, state, keep);
 }
 
 void annBeginPointDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m) {
@@ -172,6 +221,20 @@ void annEndObjectDC(HDC dc, AnnDrawState* state) {
     if (state->oldBrush) SelectObject(dc, state->oldBrush);
     if (state->pen) Z_KrnDeleteObject(state->pen);
     if (state->brush) Z_KrnDeleteObject(state->brush);
-    RestoreDC(dc, -1);
+    if (!state->kept) {
+        RestoreDC(dc, -1);
+    } else {
+        // A value the DC refused to give is left as it is.
+        if (state->textColor != CLR_INVALID) SetTextColor(dc, state->textColor);
+        if (state->bkColor != CLR_INVALID) SetBkColor(dc, state->bkColor);
+        if (state->bkMode) SetBkMode(dc, state->bkMode);
+        if (state->rop2) SetROP2(dc, state->rop2);
+        if (state->polyFillMode) SetPolyFillMode(dc, state->polyFillMode);
+        SetBrushOrgEx(dc, state->brushOrigin.x, state->brushOrigin.y, nullptr);
+        POINT now{};
+        if (GetCurrentPositionEx(dc, &now) && (now.x != state->position.x || now.y != state->position.y))
+            MoveToEx(dc, state->position.x, state->position.y, nullptr);
+        if (state->clipped) SelectClipRgn(dc, state->paintClip);
+    }
     *state = AnnDrawState{};
 }

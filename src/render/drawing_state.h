@@ -85,7 +85,52 @@ struct AnnDrawState {
     HBRUSH brush;      // created, owned: deleted at the end
     HGDIOBJ oldPen;    // selected before
     HGDIOBJ oldBrush;  // selected before
+    // Set when the DC was not saved whole: the values the set-up replaced,
+    // and the clip of the paint to put back (null: none).
+    bool kept;
+    bool clipped;
+    HRGN paintClip;
+    COLORREF textColor, bkColor;
+    int bkMode, rop2, polyFillMode;
+    POINT brushOrigin, position;
 };
+
+// How a drawer's set-up keeps the caller's DC state. Whole: SaveDC and
+// RestoreDC. Attributes: only what the set-up changes (pen, brush, colours,
+// modes, brush origin, clip) and the current position are put back, for the
+// drawers that change nothing else; it takes effect while an AnnPaintScope is
+// open for the DC (the DC's clip at the start of the paint is then known)
+// and falls back to Whole otherwise.
+enum class AnnDcKeep { Whole, Attributes };
+
+// Opened around the walk of one paint: it reads the DC's clip region once,
+// which every drawer leaves as it found it, so a drawer whose set-up keeps
+// only the attributes puts that clip back instead of restoring a saved DC.
+// Scopes nest; only the innermost one's DC is known.
+class AnnPaintScope {
+public:
+    explicit AnnPaintScope(HDC dc);
+    ~AnnPaintScope();
+    AnnPaintScope(const AnnPaintScope&) = delete;
+    AnnPaintScope& operator=(const AnnPaintScope&) = delete;
+    // True while the innermost scope is in force for the DC; *clip is then
+    // its copy of the DC's clip region (null when the DC had none).
+    static bool clipOf(HDC dc, HRGN* clip);
+    // The 50% shadow brush, made once for the innermost scope and deleted
+    // with it; null when no scope is open (or it cannot be made).
+    static HBRUSH shadowBrush();
+
+private:
+    HDC dc_;
+    HRGN clip_ = nullptr;     // a copy of the DC's clip region, null when it has none
+    bool open_ = false;       // the clip was read: the scope is in force
+    HBRUSH shadow_ = nullptr;
+    bool shadowTried_ = false;
+    AnnPaintScope* outer_;
+};
+
+// A new 50% shadow brush (a checkerboard pattern); the caller deletes it.
+HBRUSH annCreateShadowBrush();
 
 // Everything annBeginObjectDC sets up, as values.
 struct AnnDrawLook {
@@ -105,25 +150,30 @@ AnnDrawLook annObjectLook(const AnnObject* obj, const AnnMatrix* m);
 // The point variant that annObjectLook takes for type 19.
 AnnDrawLook annPointLook(const AnnObject* obj, const AnnMatrix* m);
 
-// Saves the DC, clips it to the paint rectangle (null: no extra clip), and
-// selects the look's pen and brush, brush origin, text and background
-// colours, background mode, ROP2 and polygon fill mode. Always pair with
-// annEndObjectDC.
-void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state);
+// Saves the DC (as `keep` says), clips it to the paint rectangle (null: no
+// extra clip), and selects the look's pen and brush, brush origin, text and
+// background colours, background mode, ROP2 and polygon fill mode. Always
+// pair with annEndObjectDC.
+void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state,
+                    AnnDcKeep keep = AnnDcKeep::Whole);
 // annBeginDrawDC with the object's look (annObjectLook).
-void annBeginObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m);
+void annBeginObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m,
+                      AnnDcKeep keep = AnnDcKeep::Whole);
 // annBeginDrawDC with the point's look (annPointLook).
 void annBeginPointDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawState* state, const AnnMatrix* m);
 // Re-selects the previous pen and brush, deletes the created ones and
-// restores the DC saved by annBeginObjectDC. The state is cleared.
+// restores the DC saved by annBeginObjectDC (or the values it replaced, and
+// the paint's clip). The state is cleared.
 void annEndObjectDC(HDC dc, AnnDrawState* state);
 
 // Scoped form of annBeginObjectDC / annEndObjectDC:
 //   { AnnObjectDC set(dc, paint, obj, &obj->toClient); ... draw ... }
 class AnnObjectDC {
 public:
-    AnnObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, const AnnMatrix* m) : dc_(dc) {
-        annBeginObjectDC(dc, paint, obj, &state_, m);
+    AnnObjectDC(HDC dc, const RECT* paint, const AnnObject* obj, const AnnMatrix* m,
+                AnnDcKeep keep = AnnDcKeep::Whole)
+        : dc_(dc) {
+        annBeginObjectDC(dc, paint, obj, &state_, m, keep);
     }
     ~AnnObjectDC() { end(); }
     AnnObjectDC(const AnnObjectDC&) = delete;
@@ -186,6 +236,10 @@ void annAlphaFillObject(HDC dc, const AnnObject* obj, uint32_t kind, const void*
 
 // Darkens every other pixel of the rectangle (a 50% checkerboard shadow).
 void annFillShadow(HDC dc, int x, int y, int width, int height);
+// The shadow of a note or pushpin: the strips `size` pixels wide along the
+// bottom and the right of the rectangle, the bottom one from `size` past its
+// left, the right one from `size` below its top; one brush for both.
+void annFillShadowBelowRight(HDC dc, const RECT* r, int size);
 // One-pixel 3-D frame: top row and left column light, right column and
 // bottom row dark.
 void annDrawEdgeLines(HDC dc, int x, int y, int width, int height, COLORREF light, COLORREF dark);

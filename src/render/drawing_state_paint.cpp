@@ -112,20 +112,46 @@ void annAlphaFillObject(HDC dc, const AnnObject* obj, uint32_t kind, const void*
     annAlphaFillShape(&f, dc, obj);
 }
 
-void annFillShadow(HDC dc, int x, int y, int width, int height) {
-    AnnSavedDC saved(dc);
-    static const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-    AnnGdiOwner<HBRUSH> brush;
-    {
-        // The brush keeps its own copy of the pattern: the bitmap goes at once.
-        AnnGdiOwner<HBITMAP> bits(Z_KrnCreateBitmap(8, 8, 1, 1, rows, __LINE__, __FILE__));
-        if (bits) brush.reset(Z_KrnCreatePatternBrush(bits.get(), __LINE__, __FILE__));
-    }
+namespace {
+
+// Darkens every other pixel of each strip with one pattern brush (the
+// paint's own while one is open); the DC's colours and brush are put back.
+void fillShadowStrips(HDC dc, const RECT* strips, int count) {
+    HBRUSH shared = AnnPaintScope::shadowBrush();
+    AnnGdiOwner<HBRUSH> own(shared ? nullptr : annCreateShadowBrush());
+    HBRUSH brush = shared ? shared : own.get();
     if (!brush) return;
-    SetBkColor(dc, RGB(0, 0, 0));
-    SetTextColor(dc, RGB(255, 255, 255));
-    AnnSelectGuard select(dc, brush.get());
-    PatBlt(dc, x, y, width, height, 0xA000C9);  // destination AND pattern
+    const COLORREF oldBk = SetBkColor(dc, RGB(0, 0, 0));
+    const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255));
+    {
+        AnnSelectGuard select(dc, brush);
+        for (int i = 0; i < count; ++i) {
+            const RECT& r = strips[i];
+            PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0xA000C9);  // destination AND pattern
+        }
+    }
+    if (oldText != CLR_INVALID) SetTextColor(dc, oldText);
+    if (oldBk != CLR_INVALID) SetBkColor(dc, oldBk);
+}
+
+}  // namespace
+
+HBRUSH annCreateShadowBrush() {
+    static const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    // The brush keeps its own copy of the pattern: the bitmap goes at once.
+    AnnGdiOwner<HBITMAP> bits(Z_KrnCreateBitmap(8, 8, 1, 1, rows, __LINE__, __FILE__));
+    return bits ? Z_KrnCreatePatternBrush(bits.get(), __LINE__, __FILE__) : nullptr;
+}
+
+void annFillShadow(HDC dc, int x, int y, int width, int height) {
+    const RECT strip{x, y, x + width, y + height};
+    fillShadowStrips(dc, &strip, 1);
+}
+
+void annFillShadowBelowRight(HDC dc, const RECT* r, int size) {
+    const RECT strips[2] = {{r->left + size, r->bottom - size, r->right, r->bottom},
+                            {r->right - size, r->top + size, r->right, r->bottom}};
+    fillShadowStrips(dc, strips, 2);
 }
 
 void annDrawEdgeLines(HDC dc, int x, int y, int width, int height, COLORREF light, COLORREF dark) {

@@ -39,12 +39,17 @@ TurnedEllipse turnedEllipse(const AnnMatrix* m, const AnnRect3* r) {
 // is drawn as four Bezier arcs instead, whose dashes are stepped only where
 // they can be seen.
 bool hugeEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r) {
-    RECT box;
-    if (!annSurfaceBox(dc, &box)) return false;
     const TurnedEllipse e = turnedEllipse(m, r);
     const double chord = std::hypot(e.b.x - e.a.x, e.b.y - e.a.y);
-    const double view = std::hypot(double(box.right - box.left), double(box.bottom - box.top));
-    return !(chord <= 16 * view + 1024);  // NaN counts as huge
+    auto within = [chord](const RECT& box) {
+        return chord <= 16 * std::hypot(double(box.right - box.left), double(box.bottom - box.top)) + 1024;
+    };
+    // The surface box holds the clip box: an ellipse small beside the clip
+    // box is small beside the surface, which is then not read.
+    RECT box;
+    if (GetClipBox(dc, &box) == ERROR || within(box)) return false;
+    if (!annSurfaceBox(dc, &box)) return false;
+    return !within(box);  // NaN counts as huge
 }
 
 int drawHugeEllipse(HDC dc, const AnnMatrix* m, const AnnRect3* r, AnnObject* obj) {

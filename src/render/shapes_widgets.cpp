@@ -86,14 +86,12 @@ int annDrawPushpin(HDC dc, const AnnMatrix* m, AnnObject* obj, const RECT* clip,
     if (!obj) return 0;
     const bool open = obj->userMode == ANN_USERMODE_DESIGN || obj->activeState == 1;
     const RECT r = clientRect(m, obj);
-    const int w = r.right - r.left, h = r.bottom - r.top;
     if (open) {
         {
             AnnSelectGuard pen(dc, GetStockObject(BLACK_PEN));
             Rectangle(dc, r.left, r.top, r.right - 4, r.bottom - 4);
         }
-        annFillShadow(dc, r.left + 4, r.bottom - 4, w - 4, 4);
-        annFillShadow(dc, r.right - 4, r.top + 4, 4, h - 4);
+        annFillShadowBelowRight(dc, &r, 4);
     }
     RECT inner = r;
     InflateRect(&inner, -5, -5);
@@ -155,9 +153,8 @@ int annDrawButton(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m,
 
 int annDrawNote(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
     if (!obj) return 0;
-    AnnObjectDC set(dc, paint, obj, m);
+    AnnObjectDC set(dc, paint, obj, m, AnnDcKeep::Attributes);
     const RECT r = clientRect(m, obj);
-    const int w = r.right - r.left, h = r.bottom - r.top;
     int s = 4;
     if (!obj->lineFixedWidth && !annIsIdentityMatrix(m)) s = annRound(4 * annMatrixScale(m));
     {
@@ -165,8 +162,7 @@ int annDrawNote(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
         AnnSelectGuard pen(dc, GetStockObject(BLACK_PEN));
         Rectangle(dc, r.left, r.top, r.right - s, r.bottom - s);
     }
-    annFillShadow(dc, r.left + s, r.bottom - s, w - s, s);
-    annFillShadow(dc, r.right - s, r.top + s, s, h - s);
+    annFillShadowBelowRight(dc, &r, s);
     if (showsText(obj, obj->text)) {
         AnnGdiOwner<HFONT> font(annCreateObjectFont(m, obj, int(obj->textRotate) * 10));
         AnnSelectGuard selected(dc, font.get());

@@ -3,6 +3,8 @@
 // are left as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "canvas.h"
 #include "core/companions.h"
 #include "core/handles.h"
@@ -184,6 +186,70 @@ TEST_F(DrawWalk, EveryTypeLeavesTheDcAndTheTrackedObjects) {
         EXPECT_EQ(Z_AnnDraw(dc, &part, tree.root()), ANN_SUCCESS);
     }
     EXPECT_TRUE(DcState(dc) == before) << DcState(dc).diff(before);
+}
+
+// The shapes put back only what they change in the caller's DC: its own
+// colours, modes, brush origin, current position and clip come back, every
+// shape is clipped to its own update rectangle and no further, and nothing is
+// drawn outside the caller's clip, with the library's dashes and with GDI's.
+TEST_F(DrawWalk, ShapesHandBackTheCallersAttributesAndClip) {
+    HANDLE dashed = tree.addBox(ANN_TYPE_RECTANGLE, 10, 10, 50, 40, kRed, kBlue);
+    lock(dashed)->lineStyle = ANN_LINESTYLE_DASH;
+    tree.addBox(ANN_TYPE_ELLIPSE, 60, 10, 100, 40, kGreen, kBlack);
+    tree.addBox(ANN_TYPE_NOTE, 110, 10, 150, 40, kRed);
+    const AnnPointD corners[3] = {{10, 60}, {60, 95}, {40, 50}};
+    AnnObject* polygon = lock(tree.add(ANN_TYPE_POLYGON));
+    polygon->points = static_cast<AnnPointD*>(Z_KrnAlloc(3, sizeof(AnnPointD), __LINE__, __FILE__));
+    std::copy(corners, corners + 3, polygon->points);
+    polygon->pointCount = 3;
+    polygon->fillMode = 2;
+    polygon->backColor = kBlue;
+    polygon->lineStyle = ANN_LINESTYLE_DOT;
+    // Drawn last, across the caller's clip edge at x = 180.
+    AnnObject* line = lock(tree.add(ANN_TYPE_LINE));
+    line->points = static_cast<AnnPointD*>(Z_KrnAlloc(2, sizeof(AnnPointD), __LINE__, __FILE__));
+    line->points[0] = AnnPointD{70, 70};
+    line->points[1] = AnnPointD{195, 70};
+    line->pointCount = 2;
+    line->foreColor = kRed;
+    line->lineWidth = 3;
+    tree.recalc();
+
+    const HDC dc = canvas.dc();
+    HRGN callerClip = CreateRectRgn(0, 0, 180, 100);
+    SelectClipRgn(dc, callerClip);
+    DeleteObject(callerClip);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkColor(dc, RGB(4, 5, 6));
+    SetBkMode(dc, OPAQUE);
+    SetROP2(dc, R2_NOTXORPEN);
+    SetPolyFillMode(dc, WINDING);
+    SetBrushOrgEx(dc, 3, 5, nullptr);
+    MoveToEx(dc, 7, 9, nullptr);
+    const DcState before(dc);
+    const uint32_t optionWords[] = {ANN_OPT_DEFAULT, ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_OWN_DASHES)};
+    for (uint32_t options : optionWords) {
+        Options o(options);
+        canvas.clear(kWhite);
+        EXPECT_EQ(Z_AnnDraw(dc, nullptr, tree.root()), ANN_SUCCESS);
+        EXPECT_TRUE(DcState(dc) == before) << DcState(dc).diff(before);
+        POINT at{};
+        GetCurrentPositionEx(dc, &at);
+        EXPECT_EQ(at.x, 7);
+        EXPECT_EQ(at.y, 9);
+        EXPECT_EQ(canvas.pixel(20, 25), kRed);     // the rectangle's fill
+        EXPECT_EQ(canvas.pixel(80, 25), kGreen);   // the ellipse's
+        EXPECT_EQ(canvas.pixel(120, 70), kRed);    // the line, after the other shapes
+        EXPECT_EQ(canvas.pixel(178, 70), kRed);
+        EXPECT_EQ(canvas.countOther(kWhite, RECT{180, 0, 200, 100}), 0);  // the caller's clip holds
+        const RECT part{0, 0, 100, 100};
+        canvas.clear(kWhite);
+        EXPECT_EQ(Z_AnnDraw(dc, &part, tree.root()), ANN_SUCCESS);
+        EXPECT_TRUE(DcState(dc) == before) << DcState(dc).diff(before);
+        EXPECT_EQ(canvas.pixel(80, 70), kRed);
+        EXPECT_EQ(canvas.countOther(kWhite, RECT{100, 0, 200, 100}), 0);
+    }
+    SelectClipRgn(dc, nullptr);
 }
 
 TEST_F(DrawWalk, HandlesOfASelectedObjectInDesignModeOnly) {
