@@ -17,7 +17,9 @@ namespace {
 std::function<void(HWND)> g_step;
 void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
     HWND d = FindWindowW(L"#32770", L"Pick transparent color");
-    if (!d || !g_step) return;
+    // The dialog box shows itself once its loop first goes idle: a step that
+    // ran (and pumped) before that would never see it on the screen.
+    if (!d || !g_step || !IsWindowVisible(d)) return;
     auto step = std::move(g_step);
     g_step = nullptr;
     step(d);
