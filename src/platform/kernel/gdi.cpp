@@ -5,9 +5,18 @@
 
 namespace {
 // Stock objects are shared by the system; deleting them must do nothing.
+// Their handles never change in a process, so they are asked for once: every
+// tracked creation and deletion checks against them.
 bool isStockObject(HGDIOBJ obj) {
-    for (int i = WHITE_BRUSH; i <= DC_PEN; ++i)
-        if (GetStockObject(i) == obj) return true;
+    struct Stock {
+        HGDIOBJ handles[DC_PEN - WHITE_BRUSH + 1];
+        Stock() {
+            for (int i = WHITE_BRUSH; i <= DC_PEN; ++i) handles[i - WHITE_BRUSH] = GetStockObject(i);
+        }
+    };
+    static const Stock stock;
+    for (HGDIOBJ h : stock.handles)
+        if (h == obj) return true;
     return false;
 }
 
