@@ -9,18 +9,10 @@
 #include "files/stream.h"
 #include "files_fixture.h"
 #include "krn_guard.h"
+#include "read_stream.h"
 #include "zwkrn.h"
 
 namespace {
-// A memory stream that a test reads: the bytes stay the caller's.
-struct ReadStream {
-    explicit ReadStream(const std::string& bytes) : data(bytes) {
-        annStreamInitMemory(&s, data.empty() ? nullptr : &data[0], uint32_t(data.size()));
-    }
-    std::string data;
-    AnnStream s{};
-};
-
 // A memory stream that a test writes; frees the block it grew.
 struct WriteStream {
     WriteStream() { annStreamInitMemory(&s, nullptr, 0); }

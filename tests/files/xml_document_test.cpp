@@ -15,18 +15,11 @@
 #include "files/xml_document.h"
 #include "files_fixture.h"
 #include "krn_guard.h"
+#include "read_stream.h"
 #include "zwkrn.h"
 
 namespace {
 std::string fixture(const char* name) { return fixtureBytes(std::string("xml/") + name); }
-
-struct ReadStream {
-    explicit ReadStream(const std::string& bytes) : data(bytes) {
-        annStreamInitMemory(&s, data.empty() ? nullptr : &data[0], uint32_t(data.size()));
-    }
-    std::string data;
-    AnnStream s{};
-};
 
 // A memory stream whose block the test owns: empty, or a global copy of bytes.
 struct BlockStream {

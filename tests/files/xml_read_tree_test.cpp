@@ -18,18 +18,11 @@
 #include "files/xml_reader.h"
 #include "files_fixture.h"
 #include "krn_guard.h"
+#include "read_stream.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
 namespace {
-struct ReadStream {
-    explicit ReadStream(const std::string& bytes) : data(bytes) {
-        annStreamInitMemory(&s, data.empty() ? nullptr : &data[0], uint32_t(data.size()));
-    }
-    std::string data;
-    AnnStream s{};
-};
-
 // What a page reads into: the status, and the saved bytes of the tree.
 struct PageRead {
     int status;
