@@ -393,10 +393,12 @@ void annAutoOnRButtonDown(HWND window, int x, int y, UINT keys) {
         }
     } else if (!obj->selected && !frameCode) {
         annAutoSelect(m.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        if (!stillAttached(m, hit)) return;
         if (obj != m.container) {
             annAutoSelect(obj, 1, 0);
             PostMessageW(window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(containerHandle));
         }
+        if (!stillAttached(m)) return;
         annNotifyChanged(m.container);
     }
     UpdateWindow(window);

@@ -106,7 +106,7 @@ int annDefineEndPointMove(AnnObject* obj, const POINT* point) {
         if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
-    annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     if (annGetAutomationHoldFlag(obj)) return ANN_SUCCESS;
     const uint32_t i = obj->defineHandleIndex;
     if (!validPointIndex(obj)) {
@@ -330,23 +330,25 @@ int annDefineExtBegin(AnnObject* obj) {
 }
 
 int annDefineExtDraw(AnnObject* obj) {
-    annDrawDefineFeedback(&obj->transformLive, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    if (annDrawDefineFeedback(&obj->transformLive, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0) != ANN_SUCCESS)
+        return ANN_SUCCESS;
     obj->transformPrev = obj->transformLive;
     return ANN_SUCCESS;
 }
 
 int annDefineExtRefresh(AnnObject* obj, uint32_t redraw) {
     const uint32_t flags = ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT;
-    annDrawDefineFeedback(&obj->transformPrev, obj, flags, 1);
+    if (annDrawDefineFeedback(&obj->transformPrev, obj, flags, 1) != ANN_SUCCESS) return ANN_SUCCESS;
     obj->defineMatrix = obj->transformLive;
-    if (redraw) annDrawDefineFeedback(&obj->defineMatrix, obj, flags, 0);
+    if (redraw && annDrawDefineFeedback(&obj->defineMatrix, obj, flags, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     obj->transformPrev = obj->transformLive;
     identity(&obj->transformLive);
     return ANN_SUCCESS;
 }
 
 int annDefineExtEnd(AnnObject* obj, uint32_t apply) {
-    annDrawDefineFeedback(&obj->transformPrev, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    if (annDrawDefineFeedback(&obj->transformPrev, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0) != ANN_SUCCESS)
+        return ANN_SUCCESS;
     if (apply) annTransformObject(&obj->transformLive, obj, 0, ANN_XFORM_REPAINT);
     obj->transformActive = 0;
     obj->transformBits = 0;

@@ -139,8 +139,11 @@ int annUndoNotifyDiff(AnnObject* live, AnnObject* snapshot) {
     std::vector<AnnObject*> order;
     inOrder(live->firstChild, order);
     // A host that destroys objects while it is told leaves them out of the
-    // rest of the walk.
+    // rest of the walk; one that destroys the container or the snapshot (with
+    // its automation) ends it.
+    const auto bothLive = [&] { return annIsLiveObject(live) && annIsLiveObject(snapshot); };
     for (AnnObject* c : order) {
+        if (!bothLive()) return ANN_SUCCESS;
         if (!annIsLiveObject(c)) continue;
         AnnObject* m = findId(snapIds, c->objectId);
         if (!m)
@@ -149,9 +152,13 @@ int annUndoNotifyDiff(AnnObject* live, AnnObject* snapshot) {
             notify(c, ANN_NOTIFY_OBJECT_CHANGED);
     }
     order.clear();
+    if (!bothLive()) return ANN_SUCCESS;
     inOrder(snapshot->firstChild, order);
-    for (AnnObject* x : order)
-        if (annIsLiveObject(x) && !findId(liveIds, x->objectId) && x->objectId != live->objectId) notify(x, ANN_NOTIFY_INSERTED);
+    for (AnnObject* x : order) {
+        if (!bothLive()) return ANN_SUCCESS;
+        if (annIsLiveObject(x) && !findId(liveIds, x->objectId) && x->objectId != live->objectId)
+            notify(x, ANN_NOTIFY_INSERTED);
+    }
     return ANN_SUCCESS;
 }
 
@@ -204,12 +211,18 @@ int annAutoUndo(AnnObject* automation) {
     if (annLockObject(a->undoArray[0], &snapshot) != ANN_SUCCESS) return ANN_ERR_NOTHING_TO_UNDO;
     const HGLOBAL containerHandle = annObjectHandle(container);
 
+    // The host may destroy the container, the automation or the snapshot, or
+    // unbind the automation, while it is told.
+    auto lives = [&] {
+        return annIsLiveObject(automation) && a->container == containerHandle &&
+               annIsSameLiveObject(containerHandle, container) && a->undoArray &&
+               annLockObject(a->undoArray[0], &snapshot) == ANN_SUCCESS;
+    };
     if (annNotifyCommand(container, ANN_EVENT_UNDO, 0, ANN_NOTIFY_PHASE_BEFORE) == ANN_NOTIFY_VETOED)
         return ANN_SUCCESS;
+    if (!lives()) return ANN_SUCCESS;
     annUndoNotifyDiff(container, snapshot);
-    // The host may have destroyed the container while it was told.
-    if (!annIsSameLiveObject(containerHandle, container)) return ANN_SUCCESS;
-    if (annLockObject(a->undoArray[0], &snapshot) != ANN_SUCCESS) return ANN_ERR_NOTHING_TO_UNDO;
+    if (!lives()) return ANN_SUCCESS;
 
     // The object the automation works on is found again after the swap.
     AnnObject* current = nullptr;
@@ -230,7 +243,7 @@ int annAutoUndo(AnnObject* automation) {
 
     annUpdateObject(container, ANN_UPDATE_REPAINT);
     annNotifyCommand(container, ANN_EVENT_UNDO, 0, ANN_NOTIFY_PHASE_AFTER);
-    annNotifyChanged(automation);
+    if (annIsLiveObject(automation)) annNotifyChanged(automation);
     return ANN_SUCCESS;
 }
 

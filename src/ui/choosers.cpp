@@ -93,6 +93,8 @@ int annChooseColorCmd(HWND owner, AnnObject* automation, int selector) {
         return 1;
     }
     Z_AnnSetBackColor(a->currentObject, color, ANN_WRITE_MENU_ENABLED);
+    // The host may have destroyed the automation, or what it edits, as it heard.
+    if (!annModalOpenLives(automation)) return 0;
     if (annEditsDefaults(automation)) {
         Z_AnnSetBackColor(a->container, color, ANN_WRITE_SELECTION);
     } else {
@@ -188,6 +190,8 @@ int annChooseFontCmd(HWND owner, AnnObject* automation, wchar_t** face) {
         else Z_AnnSetForeColor(h, cf.rgbColors, flags);
     };
     pass(a->currentObject, ANN_WRITE_MENU_ENABLED, !face);
+    // The host may have destroyed the automation, or what it edits, as it heard.
+    if (!annModalOpenLives(automation)) return 0;
     if (face) {
         annSetString(face, lf.lfFaceName);
         return 1;
