@@ -166,6 +166,19 @@ struct Modal {
 
 void setText(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
 
+// A file for the open-file dialog to choose, typed into its name box.
+void chooseSomeFile(HWND dialog) {
+    static const std::wstring path = [] {
+        wchar_t dir[MAX_PATH], name[MAX_PATH];
+        GetTempPathW(MAX_PATH, dir);
+        GetTempFileNameW(dir, L"zw", 0, name);
+        return std::wstring(name);
+    }();
+    HWND box = GetDlgItem(dialog, 1148);  // the name box of the explorer-style dialog
+    if (!box) box = GetDlgItem(dialog, 1152);
+    SetWindowTextW(box, path.c_str());
+}
+
 const std::vector<Modal>& modals() {
     static const std::vector<Modal> table = {
         {"the Line dialog", ANN_CMD_LINE, ANN_TYPE_LINE, false, [](HWND d) { setText(d, IDC_PROP_EDIT, L"5"); }},
@@ -182,6 +195,7 @@ const std::vector<Modal>& modals() {
         {"the font chooser", ANN_CMD_FONT, ANN_TYPE_TEXT, false, [](HWND) {}},
         {"the Password dialog", ANN_CMD_LOCK, ANN_TYPE_LINE, false,
          [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); }},
+        {"the open-file dialog", ANN_CMD_FILE, ANN_TYPE_AUDIO, false, chooseSomeFile},
     };
     return table;
 }
