@@ -74,14 +74,25 @@ void reorder(HWND window, AnnObject* automation, bool front) {
     if (!container || annLockObject(automation->autoData->currentObject, &obj) != ANN_SUCCESS) return;
     if (obj == container || !obj->parent) return;
     const uint32_t id = front ? ANN_EVENT_BRING_TO_FRONT : ANN_EVENT_SEND_TO_BACK;
-    if (annNotifyCommand(obj, id, 0, 0) == ANN_NOTIFY_VETOED) return;
+    // The host may destroy the object, the tree or the automation, or unbind
+    // it, while it hears: the command stops there.
+    const HANDLE handle = annObjectHandle(obj);
+    const auto lives = [&] {
+        return annIsLiveObject(automation) && annAutoContainer(automation) == container &&
+               annIsSameLiveObject(handle, obj);
+    };
+    if (annNotifyCommand(obj, id, 0, 0) == ANN_NOTIFY_VETOED || !lives()) return;
     annAutoPushUndo(automation);
+    if (!lives()) return;
     if (front) annBringToFront(obj);
     else annSendToBack(obj);
+    if (!lives()) return;
     annNotifyObjects(container, ANN_FLAG_RECURSE, 0);
+    if (!lives()) return;
     annAutoNotifyContainerChanged(window, automation);
+    if (!lives()) return;
     annNotifyCommand(obj, id, 0, 1);
-    annNotifyChanged(automation);
+    if (annIsLiveObject(automation)) annNotifyChanged(automation);
 }
 
 void selectAll(HWND window, AnnObject* automation) {

@@ -463,6 +463,9 @@ int annAutoShowMenu(HWND window, AnnObject* automation, HANDLE handle, int x, in
     a->menuPoint = POINT{x, y};
     annAutoBuildMenu(automation, handle);
     if (a->oldWndProc) CallWindowProcW(a->oldWndProc, window, message, wParam, lParam);
+    // The host may have destroyed the automation or the window as it heard
+    // of the click: no menu opens then.
+    if (!annIsLiveObject(automation) || !IsWindow(window)) return 1;
     if (a->contextMenu) {
         POINT screen{x, y};
         ClientToScreen(window, &screen);

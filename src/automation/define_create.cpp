@@ -54,10 +54,12 @@ uint32_t heldCapacity(const AnnObject* obj) {
     return obj->pointCount <= cap ? cap : 0;
 }
 
-void erase(AnnObject* obj) { annDefineRefreshFeedback(obj, 0, 1); }
-void draw(AnnObject* obj) { annDefineRefreshFeedback(obj, 0, 0); }
-void commit(AnnObject* obj) { annDefineRefreshFeedback(obj, 1, 1); }
-void drawSolid(AnnObject* obj) { annDefineRefreshFeedback(obj, 1, 0); }
+// The feedback of the shape being made: false when the host destroyed it
+// while it answered a drawing record, and then nothing more is written.
+bool erase(AnnObject* obj) { return annDefineRefreshFeedback(obj, 0, 1) == ANN_SUCCESS; }
+bool draw(AnnObject* obj) { return annDefineRefreshFeedback(obj, 0, 0) == ANN_SUCCESS; }
+bool commit(AnnObject* obj) { return annDefineRefreshFeedback(obj, 1, 1) == ANN_SUCCESS; }
+bool drawSolid(AnnObject* obj) { return annDefineRefreshFeedback(obj, 1, 0) == ANN_SUCCESS; }
 
 void freeArrays(AnnObject* obj) {
     if (obj->points) KRN_FREE(obj->points);
@@ -160,7 +162,7 @@ int annDefineBeginCreate(AnnObject* obj, const POINT* point) {
         obj->defineStart = obj->defineCurrent = *point;
     if (t == ANN_TYPE_TEXTPOINTER) obj->createPhase = 0;
     obj->defineMode = ANN_MODE_CREATE;
-    if (t == ANN_TYPE_POINT) drawSolid(obj);
+    if (t == ANN_TYPE_POINT && !drawSolid(obj)) return ANN_ERR_INVALID_PARAMETER;
     return ANN_SUCCESS;
 }
 
@@ -176,53 +178,53 @@ int annDefineAppendCreate(AnnObject* obj, const POINT* point) {
     case ANN_TYPE_FREEHANDHOTSPOT:
         if (n >= cap - 1) break;
         p[n++] = d;
-        drawSolid(obj);
+        if (!drawSolid(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_POLYGON:
     case ANN_TYPE_POLYLINE:
         if (n >= cap) break;
-        commit(obj);
+        if (!commit(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[n++] = d;
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_CURVE:
     case ANN_TYPE_CLOSEDCURVE:
         if (n >= cap) break;
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[n++] = d;
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_POLYRULER:
         if (n >= cap) break;
-        commit(obj);
+        if (!commit(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[n++] = d;
         if (n >= 3) annPolyRulerUpdateSegment(obj, n - 3);
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_CROSSPRODUCT:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         annDefineCrossProductUpdate(obj, point);
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_POINT:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[0] = d;
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_PROTRACTOR:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[0] = d;
         if (n < 3) ++n;
         p[2] = p[0];
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_TEXTPOINTER:
         break;
     default:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[1] = d;
         n = 2;
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     }
     return ANN_SUCCESS;
@@ -240,52 +242,52 @@ int annDefineTrackCreate(AnnObject* obj, const POINT* point) {
     case ANN_TYPE_FREEHANDHOTSPOT:
         if (n >= cap) break;
         p[n++] = d;
-        drawSolid(obj);
+        if (!drawSolid(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_POLYGON:
     case ANN_TYPE_POLYLINE:
     case ANN_TYPE_POLYRULER:
         if (n >= 2) {
-            erase(obj);
+            if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
             p[n - 1] = d;
         } else {
-            commit(obj);
+            if (!commit(obj)) return ANN_ERR_INVALID_PARAMETER;
             p[n++] = d;
         }
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_CURVE:
     case ANN_TYPE_CLOSEDCURVE:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         if (n >= 2) p[n - 1] = d;
         else p[n++] = d;
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_CROSSPRODUCT:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         annDefineCrossProductUpdate(obj, point);
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_POINT:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[0] = d;
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_PROTRACTOR:
         if (n >= 2) {
-            erase(obj);
+            if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
             p[n == 2 ? 0 : 2] = d;
         } else {
-            commit(obj);
+            if (!commit(obj)) return ANN_ERR_INVALID_PARAMETER;
             p[0] = d;
             ++n;
         }
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     case ANN_TYPE_TEXTPOINTER:
         switch (obj->createPhase) {
         case 0:
-            erase(obj);
+            if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
             p[1] = d;
             n = 2;
             break;
@@ -295,20 +297,20 @@ int annDefineTrackCreate(AnnObject* obj, const POINT* point) {
             n = 3;
             break;
         case 2:
-            erase(obj);
+            if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
             p[2] = d;
             n = 3;
             break;
         default:
             break;
         }
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     default:
-        erase(obj);
+        if (!erase(obj)) return ANN_ERR_INVALID_PARAMETER;
         p[1] = d;
         n = 2;
-        draw(obj);
+        if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;
         break;
     }
     return ANN_SUCCESS;
@@ -318,7 +320,7 @@ int annDefineEndCreate(AnnObject* obj, const POINT* point) {
     if (!obj || !point) return ANN_ERR_INVALID_PARAMETER;
     int rc = annDefineTrackCreate(obj, point);
     if (rc != ANN_SUCCESS) return rc;
-    draw(obj);  // the second drawing removes the feedback
+    if (!draw(obj)) return ANN_ERR_INVALID_PARAMETER;  // the second drawing removes the feedback
     const uint32_t t = obj->type;
     AnnPointD* p = obj->points;
     uint32_t& n = obj->pointCount;

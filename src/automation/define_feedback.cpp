@@ -21,56 +21,61 @@
 
 namespace {
 
-// Sends ANN_NOTIFY_DRAW with the points about to be drawn.
-void notifyPoints(AnnDrawNotifyRecord* record, POINT* points, uint32_t count) {
-    annSendDrawNotify(record, points, count);
+// Sends ANN_NOTIFY_DRAW with the points about to be drawn: false when the
+// host destroyed the object while it answered. Nothing more of an object
+// that went away is drawn or read; every drawer below passes the false on.
+bool notifyPoints(AnnDrawNotifyRecord* record, POINT* points, uint32_t count) {
+    return annSendDrawNotify(record, points, count);
 }
 
-void drawPolyline(HDC dc, AnnDrawNotifyRecord* record, POINT* p, uint32_t n) {
-    notifyPoints(record, p, n);
+bool drawPolyline(HDC dc, AnnDrawNotifyRecord* record, POINT* p, uint32_t n) {
+    if (!notifyPoints(record, p, n)) return false;
     annDashedPolyline(dc, p, n);
+    return true;
 }
 
 // A document point list through the matrix as one polyline (closed: back to
 // the first point).
-void drawPointList(HDC dc, const AnnMatrix* m, const AnnPointD* pts, uint32_t n, bool closed,
+bool drawPointList(HDC dc, const AnnMatrix* m, const AnnPointD* pts, uint32_t n, bool closed,
                    AnnDrawNotifyRecord* record) {
-    if (!pts || n == 0) return;
+    if (!pts || n == 0) return true;
     const uint32_t total = closed ? n + 1 : n;
     POINT* p = static_cast<POINT*>(KRN_ALLOC(total, sizeof(POINT)));
-    if (!p) return;
+    if (!p) return true;
     annPointsToClient(m, pts, p, n);
     if (closed) p[n] = p[0];
-    drawPolyline(dc, record, p, total);
+    const bool lives = drawPolyline(dc, record, p, total);
     KRN_FREE(p);
+    return lives;
 }
 
 // The rectangle outline: two corners for an axis-aligned box, else the quad.
-void drawRect3(HDC dc, const AnnMatrix* m, const AnnRect3& r, AnnDrawNotifyRecord* record, bool ellipse) {
+bool drawRect3(HDC dc, const AnnMatrix* m, const AnnRect3& r, AnnDrawNotifyRecord* record, bool ellipse) {
     RECT box;
     if (annRectToClientRect(m, &r, &box)) {
         POINT two[2] = {{box.left, box.top}, {box.right, box.bottom}};
-        notifyPoints(record, two, 2);
+        if (!notifyPoints(record, two, 2)) return false;
         if (ellipse) Ellipse(dc, box.left, box.top, box.right, box.bottom);
         else annDashedRectangle(dc, box.left, box.top, box.right, box.bottom, 1);
-        return;
+        return true;
     }
     if (ellipse) {
         uint32_t n = 0;
         POINT* p = annEllipseToPoints(m, &r, &n);
+        bool lives = true;
         if (p) {
-            notifyPoints(record, p, n);
-            Polygon(dc, p, int(n));
+            lives = notifyPoints(record, p, n);
+            if (lives) Polygon(dc, p, int(n));
             KRN_FREE(p);
         }
-        return;
+        return lives;
     }
     AnnPointD q[5];
     annRectToQuad(m, &r, q);
     q[4] = q[0];
     POINT p[5];
     annPointsToClient(nullptr, q, p, 5);
-    drawPolyline(dc, record, p, 5);
+    return drawPolyline(dc, record, p, 5);
 }
 
 bool isPolyType(uint32_t t) {
@@ -81,9 +86,9 @@ bool isClosedPoly(uint32_t t) { return t == ANN_TYPE_POLYGON || t == ANN_TYPE_FR
 
 // The dragged point of a point move with its neighbours: the neighbours
 // through toClient only, the dragged one through the drag matrix too.
-void drawPointMove(HDC dc, AnnObject* obj, const AnnMatrix* c, AnnDrawNotifyRecord* record, bool closed) {
+bool drawPointMove(HDC dc, AnnObject* obj, const AnnMatrix* c, AnnDrawNotifyRecord* record, bool closed) {
     const uint32_t n = obj->pointCount, i = obj->defineHandleIndex;
-    if (!obj->points || i >= n) return;
+    if (!obj->points || i >= n) return true;
     AnnPointD q[3];
     POINT p[3];
     uint32_t k = 0;
@@ -95,7 +100,7 @@ void drawPointMove(HDC dc, AnnObject* obj, const AnnMatrix* c, AnnDrawNotifyReco
     else if (closed && n > 2) q[k++] = obj->points[0];
     annPointsToClient(&obj->toClient, q, p, k);
     annPointsToClient(c, &q[dragged], &p[dragged], 1);
-    drawPolyline(dc, record, p, k);
+    return drawPolyline(dc, record, p, k);
 }
 
 // The newest segment of a freehand shape drawn with a thick pen, traced with
@@ -111,8 +116,10 @@ void drawFreehandTail(AnnObject* obj, HDC dc, const AnnMatrix* c, uint32_t flags
     annDashedPolyline(dc, p, 2);
 }
 
-void drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* c, uint32_t flags,
-                AnnDrawNotifyRecord* record) {
+// False when the host destroyed the object while it answered a drawing
+// record (registered: the object was live when the drawing began).
+bool drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* c, uint32_t flags,
+                AnnDrawNotifyRecord* record, bool registered) {
     const uint32_t t = obj->type;
     const bool whole = (flags & ANN_FEEDBACK_WHOLE) != 0;
     const bool pointMove = obj->defineMode == ANN_MODE_POINT_MOVE;
@@ -121,11 +128,9 @@ void drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* 
         if (flags & ANN_FEEDBACK_KEEP_RECT) {
             const uint32_t keepAxis = t == ANN_TYPE_NOTE || t == ANN_TYPE_BUTTON;
             annTransformRectOrtho(drag, &r, nullptr, keepAxis);
-            drawRect3(dc, &obj->toClient, r, record, t == ANN_TYPE_ELLIPSE);
-        } else {
-            drawRect3(dc, c, r, record, t == ANN_TYPE_ELLIPSE);
+            return drawRect3(dc, &obj->toClient, r, record, t == ANN_TYPE_ELLIPSE);
         }
-        return;
+        return drawRect3(dc, c, r, record, t == ANN_TYPE_ELLIPSE);
     }
     switch (t) {
     case ANN_TYPE_POINTER: {
@@ -138,26 +143,26 @@ void drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* 
         } else {
             annDrawPointer(dc, c, obj->pointerPoints, obj->pointerArrowSize, record);
         }
-        return;
+        return !registered || annIsLiveObject(obj);
     }
     case ANN_TYPE_POINT: {
-        if (!obj->points || obj->pointCount < 1) return;
+        if (!obj->points || obj->pointCount < 1) return true;
         POINT p;
         annPointsToClient(c, obj->points, &p, 1);
         const int r = obj->pointRadius ? int(obj->pointRadius) : 4;
         POINT two[2] = {{p.x - r, p.y - r}, {p.x + r + 1, p.y + r + 1}};
-        notifyPoints(record, two, 2);
+        if (!notifyPoints(record, two, 2)) return false;
         Ellipse(dc, two[0].x, two[0].y, two[1].x, two[1].y);
-        return;
+        return true;
     }
     case ANN_TYPE_CURVE:
     case ANN_TYPE_CLOSEDCURVE: {
-        if (!obj->points) return;
+        if (!obj->points) return true;
         const int closed = t == ANN_TYPE_CLOSEDCURVE && whole;
         if (pointMove) {
-            if (!whole || obj->defineHandleIndex >= obj->pointCount) return;
+            if (!whole || obj->defineHandleIndex >= obj->pointCount) return true;
             AnnPointD* copy = static_cast<AnnPointD*>(KRN_ALLOC(obj->pointCount, sizeof(AnnPointD)));
-            if (!copy) return;
+            if (!copy) return true;
             for (uint32_t i = 0; i < obj->pointCount; ++i) copy[i] = obj->points[i];
             annTransformPoints(drag, &copy[obj->defineHandleIndex], 1);
             annComputeCurveDoc(dc, &obj->toClient, copy, obj->pointCount, closed, nullptr, nullptr, nullptr, record,
@@ -167,89 +172,76 @@ void drawByType(HDC dc, AnnObject* obj, const AnnMatrix* drag, const AnnMatrix* 
             annComputeCurveDoc(dc, c, obj->points, obj->pointCount, closed, nullptr, nullptr, nullptr, record,
                                nullptr);
         }
-        return;
+        return !registered || annIsLiveObject(obj);
     }
     case ANN_TYPE_CROSSPRODUCT: {
-        if (!obj->points) return;
-        if (pointMove) {
-            drawPointMove(dc, obj, c, record, false);
-            return;
-        }
+        if (!obj->points) return true;
+        if (pointMove) return drawPointMove(dc, obj, c, record, false);
         const bool oneLine = obj->defineMode == ANN_MODE_MOVE &&
                              (obj->defineHandleIndex == 5 || obj->defineHandleIndex == 6);
         for (uint32_t line = 0; line < 2; ++line) {
             const uint32_t first = line == 0 ? 0 : 3;
             if (obj->pointCount < first + 2) break;
             const bool moved = !oneLine || obj->defineHandleIndex == 5 + line;
-            drawPointList(dc, moved ? c : &obj->toClient, &obj->points[first], 2, false, record);
+            if (!drawPointList(dc, moved ? c : &obj->toClient, &obj->points[first], 2, false, record)) return false;
         }
-        return;
+        return true;
     }
     case ANN_TYPE_PROTRACTOR: {
-        if (!obj->points) return;
-        if (pointMove) {
-            drawPointMove(dc, obj, c, record, false);
-            return;
-        }
-        drawPointList(dc, c, obj->points, obj->pointCount < 3 ? obj->pointCount : 3, false, record);
-        return;
+        if (!obj->points) return true;
+        if (pointMove) return drawPointMove(dc, obj, c, record, false);
+        return drawPointList(dc, c, obj->points, obj->pointCount < 3 ? obj->pointCount : 3, false, record);
     }
     case ANN_TYPE_TEXTPOINTER: {
-        if (!obj->points || obj->pointCount < 2) return;
+        if (!obj->points || obj->pointCount < 2) return true;
         AnnPointD line[4];
         const AnnMatrix* m = c;
         if (pointMove) {
             annTextPointerGetDragLine(obj, drag, line);
             m = &obj->toClient;
         } else if (obj->defineMode == ANN_MODE_CREATE && obj->createPhase == 0) {
-            drawRect3(dc, c, obj->rect3, record, false);
-            return;
+            return drawRect3(dc, c, obj->rect3, record, false);
         } else if (obj->defineMode == ANN_MODE_CREATE && obj->createPhase == 2) {
             for (uint32_t i = 0; i < 4 && i < obj->pointCount; ++i) line[i] = obj->points[i];
-            if (obj->pointCount < 3) return;
+            if (obj->pointCount < 3) return true;
             annTextPointerNearestCorner(line);
-            drawPointList(dc, c, &line[2], 2, false, record);
-            return;
+            return drawPointList(dc, c, &line[2], 2, false, record);
         } else {
-            if (obj->pointCount < 4) return;
+            if (obj->pointCount < 4) return true;
             annTextPointerGetLine(obj, nullptr, line);
         }
         AnnRect3 box;
         annSetRectFromLine(line, 2, &box);
-        drawRect3(dc, m, box, record, false);
-        drawPointList(dc, m, &line[2], 2, false, record);
-        return;
+        // The matrix may be the object's own: it is copied before the host hears.
+        const AnnMatrix through = *m;
+        return drawRect3(dc, &through, box, record, false) && drawPointList(dc, &through, &line[2], 2, false, record);
     }
     case ANN_TYPE_RULER: {
         // The ruler's line or gauge bars; its label is left to the repaint.
-        if (!obj->points || obj->pointCount < 2) return;
+        if (!obj->points || obj->pointCount < 2) return true;
         AnnPointD ends[2] = {obj->points[0], obj->points[1]};
         const AnnMatrix* m = c;
         if (pointMove) {
-            if (obj->defineHandleIndex > 1) return;
+            if (obj->defineHandleIndex > 1) return true;
             annTransformPoints(drag, &ends[obj->defineHandleIndex], 1);
             m = &obj->toClient;
         }
         POINT p[2];
         annPointsToClient(m, ends, p, 2);
-        notifyPoints(record, p, 2);
+        if (!notifyPoints(record, p, 2)) return false;
         annDrawRuler(dc, m, obj, ends, obj->measure->length1, nullptr, 0, nullptr);
-        return;
+        return true;
     }
     default:
         break;
     }
-    if (!isPolyType(t) || !obj->points) return;
-    if (pointMove) {
-        if (whole) drawPointMove(dc, obj, c, record, isClosedPoly(t));
-        return;
-    }
-    if (whole) {
-        drawPointList(dc, c, obj->points, obj->pointCount, isClosedPoly(t), record);
-        return;
-    }
-    if (obj->pointCount >= 2) drawPointList(dc, c, &obj->points[obj->pointCount - 2], 2, false, record);
+    if (!isPolyType(t) || !obj->points) return true;
+    if (pointMove) return !whole || drawPointMove(dc, obj, c, record, isClosedPoly(t));
+    if (whole) return drawPointList(dc, c, obj->points, obj->pointCount, isClosedPoly(t), record);
+    if (obj->pointCount >= 2 && !drawPointList(dc, c, &obj->points[obj->pointCount - 2], 2, false, record))
+        return false;
     drawFreehandTail(obj, dc, c, flags);
+    return true;
 }
 
 }  // namespace
@@ -275,12 +267,13 @@ int annDrawDefineFeedback(const AnnMatrix* drag, AnnObject* obj, uint32_t flags,
     // automation is found through the root, so that members of a group
     // follow the same rule as the group's siblings.
     const AnnObject* automation = annGetAutomation(obj);
+    const bool registered = annIsLiveObject(obj);
     if (erase && automation && automation->autoData && !automation->autoData->rubberBand) {
         if (window) {
             InvalidateRect(window, nullptr, TRUE);
             UpdateWindow(window);
         }
-        return ANN_SUCCESS;
+        return !registered || annIsLiveObject(obj) ? ANN_SUCCESS : ANN_ERR_INVALID_PARAMETER;
     }
     const uint32_t t = obj->type;
     const bool pointGeometry = !annIsRectBasedType(t) && t != ANN_TYPE_POINTER && t != ANN_TYPE_POINT;
@@ -308,11 +301,11 @@ int annDrawDefineFeedback(const AnnMatrix* drag, AnnObject* obj, uint32_t flags,
     AnnSelectGuard selectBrush(dc.get(), GetStockObject(NULL_BRUSH));
     AnnDrawNotifyRecord record{sizeof(AnnDrawNotifyRecord), annObjectHandle(obj), erase ? 1u : 0u, 0, nullptr,
                                window, 0};
-    drawByType(dc.get(), obj, drag, &c, flags, &record);
+    if (!drawByType(dc.get(), obj, drag, &c, flags, &record, registered)) return ANN_ERR_INVALID_PARAMETER;
     return ANN_SUCCESS;
 }
 
-void annDefineRefreshFeedback(AnnObject* obj, uint32_t solid, uint32_t erase) {
+int annDefineRefreshFeedback(AnnObject* obj, uint32_t solid, uint32_t erase) {
     const uint32_t t = obj->type;
     if (t == ANN_TYPE_POINTER && obj->points && obj->pointCount >= 1) {
         obj->pointerPoints[1] = obj->points[0];  // tail
@@ -327,7 +320,7 @@ void annDefineRefreshFeedback(AnnObject* obj, uint32_t solid, uint32_t erase) {
             obj->rect3 = AnnRect3{obj->points[0], obj->points[0], obj->points[0]};
         }
     }
-    annDrawDefineFeedback(nullptr, obj, solid ? uint32_t(ANN_FEEDBACK_SOLID) : 0u, erase);
+    return annDrawDefineFeedback(nullptr, obj, solid ? uint32_t(ANN_FEEDBACK_SOLID) : 0u, erase);
 }
 
 void annDrawNameFeedback(const AnnMatrix* drag, AnnObject* obj) {

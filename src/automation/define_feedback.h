@@ -15,10 +15,12 @@ enum : uint32_t {
 void annDrawSelectRectFeedback(AnnObject* root);
 // The object's outline moved by the drag matrix (document units; null: none).
 // erase 1 removes feedback drawn before; with an automation that draws no
-// rubber band the window is repainted instead. 1.
+// rubber band the window is repainted instead. 1, or -13 when the host
+// destroyed the object while it answered a drawing record or the repaint:
+// the caller then touches the object no more.
 int annDrawDefineFeedback(const AnnMatrix* drag, AnnObject* obj, uint32_t flags, uint32_t erase);
 // Rebuilds the geometry of an object being created from its first points and
-// draws its feedback.
-void annDefineRefreshFeedback(AnnObject* obj, uint32_t solid, uint32_t erase);
+// draws its feedback: as annDrawDefineFeedback.
+int annDefineRefreshFeedback(AnnObject* obj, uint32_t solid, uint32_t erase);
 // The name label's feedback (inverted rectangle) moved by the drag.
 void annDrawNameFeedback(const AnnMatrix* drag, AnnObject* obj);

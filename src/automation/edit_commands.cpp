@@ -62,6 +62,13 @@ bool selectionOffers(AnnObject* automation, AnnObject* container, int item) {
     return true;
 }
 
+// The host may change the tree, or destroy the automation, while it hears of
+// a command: true while the automation lives and is still bound to the
+// container the command works on. Once it is not, the command stops.
+bool stillBound(AnnObject* automation, const AnnObject* container) {
+    return annIsLiveObject(automation) && annAutoContainer(automation) == container;
+}
+
 // Destroy flags that never reach a root container: a tree's root belongs to
 // the host, so on a root only its children are walked.
 uint32_t destroyFlags(const AnnObject* target, uint32_t flags) {
@@ -105,12 +112,15 @@ void annAutoCut(HWND window, AnnObject* automation, int selection) {
     AnnObject* container = annAutoContainer(automation);
     if (!container) return;
     if (annNotifyCommand(automation, ANN_EVENT_CUT, 0, 0) == ANN_NOTIFY_VETOED) return;
+    if (!stillBound(automation, container)) return;
     const bool selMode = isSelectionMode(automation, selection);
     if (selection && !selectionOffers(automation, container, ANN_MENU_CUT)) {
-        annNotifyCommand(automation, ANN_EVENT_CUT, 0, 1);
+        if (stillBound(automation, container)) annNotifyCommand(automation, ANN_EVENT_CUT, 0, 1);
         return;
     }
+    if (!stillBound(automation, container)) return;
     annAutoPushUndo(automation);
+    if (!stillBound(automation, container)) return;
     AnnObject* target = selMode ? container : currentRecord(automation);
     if (target) {
         const uint32_t selectedOnly = selMode ? 1 : 0;
@@ -124,10 +134,13 @@ void annAutoCut(HWND window, AnnObject* automation, int selection) {
             annDestroyObjects(target, destroyFlags(target, flags), 0, ANN_MENU_CUT);
         }
     }
-    if (annAutoContainer(automation) == container) annRemoveEmptyContainers(container);
+    if (!stillBound(automation, container)) return;
+    annRemoveEmptyContainers(container);
+    if (!stillBound(automation, container)) return;
     annAutoNotifyContainerChanged(window, automation);
+    if (!stillBound(automation, container)) return;
     annNotifyCommand(automation, ANN_EVENT_CUT, 0, 1);
-    annNotifyChanged(automation);
+    if (annIsLiveObject(automation)) annNotifyChanged(automation);
 }
 
 void annAutoCopy(AnnObject* automation, int selection) {
@@ -147,7 +160,9 @@ void annAutoPaste(HWND window, AnnObject* automation) {
     AnnObject* container = annAutoContainer(automation);
     if (!container) return;
     if (annNotifyCommand(automation, ANN_EVENT_PASTE, 0, 0) == ANN_NOTIFY_VETOED) return;
+    if (!stillBound(automation, container)) return;
     annAutoPushUndo(automation);
+    if (!stillBound(automation, container)) return;
     HANDLE tree = nullptr;
     int rc = ANN_ERR_NOT_FOUND;
     if (OpenClipboard(window)) {
@@ -169,30 +184,45 @@ void annAutoPaste(HWND window, AnnObject* automation) {
         CloseClipboard();
     }
     AnnObject* root = nullptr;
+    // A loaded tree the host left out of the tree (it went away while the
+    // host heard) goes here.
+    auto dropLoaded = [&] {
+        if (tree && annLockObject(tree, &root) == ANN_SUCCESS && !root->parent) annDestroyTree(root);
+    };
     if (rc == ANN_SUCCESS && tree && annLockObject(tree, &root) == ANN_SUCCESS) {
         annSetField(root, ANN_TYPES_ALL, ANN_FIELD_OF(window), uintptr_t(window), ANN_FIELD_HANDLE,
                     ANN_FLAG_RECURSE, 0, ANN_MENU_NONE, nullptr, 0);
-        annSetSelected(container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        if (stillBound(automation, container)) annSetSelected(container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        if (!stillBound(automation, container) || annLockObject(tree, &root) != ANN_SUCCESS) return dropLoaded();
         AnnEncryptOptions options = {};
         options.size = sizeof options;
         options.mask = 16;
         options.bitmap = automation->encryptBitmap;
         annSetEncryptOptions(root, &options, ANN_FLAG_RECURSE);
+        if (!stillBound(automation, container) || annLockObject(tree, &root) != ANN_SUCCESS) return dropLoaded();
         AnnObject* before = annGetLastChild(container);
+        const HANDLE last = before ? annObjectHandle(before) : nullptr;
         annInsertObject(container, root, ANN_FLAG_NEW_IDS | ANN_FLAG_KEEP_MATRIX | ANN_FLAG_NOCONTAINER,
                         ANN_MENU_NONE, nullptr);
+        if (!stillBound(automation, container) || (last && annLockObject(last, &before) != ANN_SUCCESS))
+            return dropLoaded();
         // The pasted objects, now the front-most children, are the selection.
-        for (AnnObject* o = before ? before->nextSibling : container->firstChild; o; o = o->nextSibling)
+        for (AnnObject* o = before ? before->nextSibling : container->firstChild; o; o = o->nextSibling) {
+            const HANDLE h = annObjectHandle(o);
             annSetSelected(o, 1, ANN_FLAG_NOCONTAINER | ANN_FLAG_RECURSE);
+            if (!stillBound(automation, container) || annLockObject(h, &o) != ANN_SUCCESS) return dropLoaded();
+        }
         // The emptied root normally goes with the move; one a host kept goes here.
         if (annIsSameLiveObject(tree, root) && !root->parent && !root->firstChild) annDestroyTree(root);
         annAutoNotifyContainerChanged(window, automation);
+        if (!stillBound(automation, container)) return;
         annSendNotify(window, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(automation->autoData->container));
-    } else if (tree && annLockObject(tree, &root) == ANN_SUCCESS) {
-        annDestroyTree(root);
+        if (!stillBound(automation, container)) return;
+    } else {
+        dropLoaded();
     }
     annNotifyCommand(automation, ANN_EVENT_PASTE, 0, 1);
-    annNotifyChanged(automation);
+    if (annIsLiveObject(automation)) annNotifyChanged(automation);
 }
 
 void annAutoDelete(HWND window, AnnObject* automation, int selection) {
@@ -200,18 +230,22 @@ void annAutoDelete(HWND window, AnnObject* automation, int selection) {
     if (!container) return;
     const bool selMode = isSelectionMode(automation, selection);
     if (selection && !selectionOffers(automation, container, ANN_MENU_DELETE)) return;
+    if (!stillBound(automation, container)) return;
     annAutoPushUndo(automation);
+    if (!stillBound(automation, container)) return;
     if (selMode) {
         annDestroyObjects(container, destroyFlags(container, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE |
                                                                  ANN_FLAG_MENU_ENABLED),
                           0, ANN_MENU_DELETE);
+        if (!stillBound(automation, container)) return;
         annRemoveEmptyContainers(container);
     } else if (AnnObject* target = currentRecord(automation)) {
         // The root of a tree belongs to the host: only its children go.
         annDestroyObjects(target, destroyFlags(target, ANN_FLAG_MENU_ENABLED), 0, ANN_MENU_DELETE);
     }
+    if (!stillBound(automation, container)) return;
     annAutoNotifyContainerChanged(window, automation);
-    annNotifyChanged(automation);
+    if (annIsLiveObject(automation)) annNotifyChanged(automation);
 }
 
 int annAutoAddNode(HWND window, AnnObject* automation, HANDLE object) {

@@ -20,8 +20,10 @@ void annAutoOnKeyDown(HWND window, UINT key, UINT repeat, UINT flags) {
     AnnAutomationData* a = automation->autoData;
     const WNDPROC host = a->oldWndProc;
     const LPARAM lParam = MAKELPARAM(repeat, flags);
+    // The host may have destroyed the window while it heard of the key's
+    // command: the key then goes nowhere.
     auto passOn = [&] {
-        if (host) CallWindowProcW(host, window, WM_KEYDOWN, key, lParam);
+        if (host && IsWindow(window)) CallWindowProcW(host, window, WM_KEYDOWN, key, lParam);
     };
     AnnObject* container;
     if (annLockObject(a->container, &container) != ANN_SUCCESS || container->userMode != ANN_USERMODE_DESIGN) {

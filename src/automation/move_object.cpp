@@ -355,7 +355,7 @@ int annDefineBeginMove(AnnObject* obj, const POINT* point) {
     if (annDefineCollect(obj, 2)) return ANN_SUCCESS;
     obj->defineMode = ANN_MODE_MOVE;
     if (!annDragBefore(obj, ANN_EVENT_MOVE, ANN_STAGE_BEGIN)) return ANN_SUCCESS;
-    annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     annDragAfter(obj, ANN_EVENT_MOVE, ANN_STAGE_BEGIN);
     return ANN_SUCCESS;
 }
@@ -373,8 +373,8 @@ int annDefineTrackMove(AnnObject* obj, const POINT* point) {
         if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
-    annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 1);
-    annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 1) != ANN_SUCCESS) return ANN_SUCCESS;
+    if (annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     annDragAfter(obj, id, ANN_STAGE_TRACK);
     return ANN_SUCCESS;
 }
@@ -394,7 +394,7 @@ int annDefineEndMove(AnnObject* obj, const POINT* point) {
         if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
-    annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     annTransformObject(&obj->defineMatrix, obj, 0, ANN_XFORM_REPAINT);
     annDragAfter(obj, ANN_EVENT_MOVE, ANN_STAGE_END);
     obj->defineMode = ANN_MODE_IDLE;
@@ -414,7 +414,7 @@ int annDefineBeginRotate(AnnObject* obj, const POINT* point, const AnnRectD* fra
     annDefineKeepInside(obj, &p, frame);
     if (annDefineCollect(obj, 4)) return ANN_SUCCESS;
     if (!annDragBefore(obj, ANN_EVENT_ROTATE, ANN_STAGE_BEGIN, angle)) return ANN_SUCCESS;
-    annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     annDragAfter(obj, ANN_EVENT_ROTATE, ANN_STAGE_BEGIN, angle);
     obj->defineMode = ANN_MODE_ROTATE;
     return ANN_SUCCESS;
@@ -433,8 +433,8 @@ int annDefineTrackRotate(AnnObject* obj, const POINT* point, const AnnRectD* fra
         if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
-    annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 1);
-    annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 1) != ANN_SUCCESS) return ANN_SUCCESS;
+    if (annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     annDragAfter(obj, ANN_EVENT_ROTATE, ANN_STAGE_TRACK, angle);
     return ANN_SUCCESS;
 }
@@ -457,7 +457,7 @@ int annDefineEndRotate(AnnObject* obj, const POINT* point, const AnnRectD* frame
         if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
-    annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     annTransformObject(&obj->defineMatrix, obj, 0, ANN_XFORM_REPAINT);
     annDragAfter(obj, ANN_EVENT_ROTATE, ANN_STAGE_END, angle);
     obj->defineMode = ANN_MODE_IDLE;
@@ -486,7 +486,8 @@ int annDefineBeginResize(AnnObject* obj, const POINT* point, const AnnRectD* fra
     if (annDefineCollect(obj, 8)) return ANN_SUCCESS;
     obj->defineMode = ANN_MODE_RESIZE;
     if (!annDragBefore(obj, ANN_EVENT_RESIZE, ANN_STAGE_BEGIN)) return ANN_SUCCESS;
-    annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    if (annDrawDefineFeedback(&obj->defineMatrix, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0) != ANN_SUCCESS)
+        return ANN_SUCCESS;
     annDragAfter(obj, ANN_EVENT_RESIZE, ANN_STAGE_BEGIN);
     return ANN_SUCCESS;
 }
@@ -503,9 +504,9 @@ int annDefineTrackResize(AnnObject* obj, const POINT* point, const AnnRectD* fra
         return ANN_SUCCESS;
     }
     const uint32_t flags = ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT;
-    annDrawDefineFeedback(&old, obj, flags, 1);
+    if (annDrawDefineFeedback(&old, obj, flags, 1) != ANN_SUCCESS) return ANN_SUCCESS;
     annStripRotation(obj, &obj->defineMatrix);
-    annDrawDefineFeedback(&obj->defineMatrix, obj, flags, 0);
+    if (annDrawDefineFeedback(&obj->defineMatrix, obj, flags, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     annDragAfter(obj, ANN_EVENT_RESIZE, ANN_STAGE_TRACK);
     return ANN_SUCCESS;
 }
@@ -525,7 +526,8 @@ int annDefineEndResize(AnnObject* obj, const POINT* point, const AnnRectD* frame
         if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
-    annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    if (annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0) != ANN_SUCCESS)
+        return ANN_SUCCESS;
     annStripRotation(obj, &obj->defineMatrix);
     annTransformObject(&obj->defineMatrix, obj, 1, ANN_XFORM_REPAINT);
     if (obj->type == ANN_TYPE_POINTER || obj->type == ANN_TYPE_LINE || obj->type == ANN_TYPE_RULER) {

@@ -101,7 +101,7 @@ int annDefineEndPointMove(AnnObject* obj, const POINT* point) {
         if (annIsLiveObject(obj)) obj->defineMatrix = old;
         return ANN_SUCCESS;
     }
-    annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0);
+    if (annDrawDefineFeedback(&old, obj, ANN_FEEDBACK_WHOLE, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     if (annGetAutomationHoldFlag(obj)) return ANN_SUCCESS;
     const uint32_t i = obj->defineHandleIndex;
     if (!validPointIndex(obj)) {
@@ -331,7 +331,8 @@ int annDefineExtBegin(AnnObject* obj) {
 int annDefineExtDraw(AnnObject* obj) {
     AnnRarePart* r = annOwnRarePart(obj);
     if (!r) return ANN_ERR_NO_MEMORY;
-    annDrawDefineFeedback(&r->transformLive, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    if (annDrawDefineFeedback(&r->transformLive, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0) != ANN_SUCCESS)
+        return ANN_SUCCESS;
     r->transformPrev = r->transformLive;
     return ANN_SUCCESS;
 }
@@ -340,16 +341,18 @@ int annDefineExtRefresh(AnnObject* obj, uint32_t redraw) {
     const uint32_t flags = ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT;
     AnnRarePart* r = annOwnRarePart(obj);
     if (!r) return ANN_ERR_NO_MEMORY;
-    annDrawDefineFeedback(&r->transformPrev, obj, flags, 1);
+    if (annDrawDefineFeedback(&r->transformPrev, obj, flags, 1) != ANN_SUCCESS) return ANN_SUCCESS;
     obj->defineMatrix = r->transformLive;
-    if (redraw) annDrawDefineFeedback(&obj->defineMatrix, obj, flags, 0);
+    if (redraw && annDrawDefineFeedback(&obj->defineMatrix, obj, flags, 0) != ANN_SUCCESS) return ANN_SUCCESS;
     r->transformPrev = r->transformLive;
     identity(&r->transformLive);
     return ANN_SUCCESS;
 }
 
 int annDefineExtEnd(AnnObject* obj, uint32_t apply) {
-    annDrawDefineFeedback(&obj->rare->transformPrev, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0);
+    if (annDrawDefineFeedback(&obj->rare->transformPrev, obj, ANN_FEEDBACK_WHOLE | ANN_FEEDBACK_KEEP_RECT, 0) !=
+        ANN_SUCCESS)
+        return ANN_SUCCESS;
     if (apply) annTransformObject(&obj->rare->transformLive, obj, 0, ANN_XFORM_REPAINT);
     obj->transformActive = 0;
     obj->transformBits = 0;

@@ -61,10 +61,12 @@ void annAutoOnRButtonDown(HWND window, int x, int y, UINT keys) {
         }
     } else if (!obj->selected && !frameCode) {
         annSetSelected(m.container, 0, ANN_FLAG_SELECTED | ANN_FLAG_RECURSE);
+        if (!m.lives(hit)) return;
         if (obj != m.container) {
             annSetSelected(obj, 1, 0);
             PostMessageW(window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(containerHandle));
         }
+        if (!m.lives()) return;
         annNotifyChanged(m.container);
     }
     UpdateWindow(window);

@@ -27,7 +27,7 @@ int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase) 
             InvalidateRect(window, nullptr, TRUE);
             UpdateWindow(window);
         }
-        return ANN_SUCCESS;
+        return annIsLiveObject(obj) ? ANN_SUCCESS : ANN_ERR_INVALID_PARAMETER;
     }
     if (!window) return ANN_SUCCESS;  // nothing shows the object: nothing to draw on
     // The pen is declared first so that it is deleted last, once the DC that
@@ -49,6 +49,8 @@ int annDrawRotateFeedback(AnnObject* obj, const AnnPointD points[2], int erase) 
     annPointsToClient(&obj->toClient, points, client, 2);
     AnnDrawNotifyRecord record{sizeof(AnnDrawNotifyRecord), nullptr, uint32_t(erase ? 1 : 0), 2, client, window, 0};
     annSendNotify(window, ANN_NOTIFY_DRAW, reinterpret_cast<LPARAM>(&record));
+    // The host may have destroyed the object while it answered.
+    if (!annIsLiveObject(obj)) return ANN_ERR_INVALID_PARAMETER;
     annDashedPolyline(dc.get(), client, 2);
     return ANN_SUCCESS;
 }
@@ -61,6 +63,7 @@ int annAutoRotateDrag(AnnObject* automation, const POINT* mouse) {
     if (annLockObject(a->currentObject, &current) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
     annDrawRotateFeedback(current, line, 1);
+    if (!annIsLiveObject(current) || !annIsLiveObject(automation)) return ANN_ERR_INVALID_PARAMETER;
     // The mouse in the object's own document units (for a fixed object these
     // are window pixels from its container's origin).
     const AnnPointD m = annClientToDoc(current, *mouse);

@@ -147,8 +147,11 @@ int annUndoNotifyDiff(AnnObject* live, AnnObject* snapshot) {
     std::vector<AnnObject*> order;
     inOrder(live->firstChild, order);
     // A host that destroys objects while it is told leaves them out of the
-    // rest of the walk.
+    // rest of the walk; one that destroys the container or the snapshot (with
+    // its automation) ends it.
+    const auto bothLive = [&] { return annIsLiveObject(live) && annIsLiveObject(snapshot); };
     for (AnnObject* c : order) {
+        if (!bothLive()) return ANN_SUCCESS;
         if (!annIsLiveObject(c)) continue;
         AnnObject* m = findId(snapIds, c->objectId);
         if (!m)
@@ -157,9 +160,13 @@ int annUndoNotifyDiff(AnnObject* live, AnnObject* snapshot) {
             notify(c, ANN_NOTIFY_OBJECT_CHANGED);
     }
     order.clear();
+    if (!bothLive()) return ANN_SUCCESS;
     inOrder(snapshot->firstChild, order);
-    for (AnnObject* x : order)
-        if (annIsLiveObject(x) && !findId(liveIds, x->objectId) && x->objectId != live->objectId) notify(x, ANN_NOTIFY_INSERTED);
+    for (AnnObject* x : order) {
+        if (!bothLive()) return ANN_SUCCESS;
+        if (annIsLiveObject(x) && !findId(liveIds, x->objectId) && x->objectId != live->objectId)
+            notify(x, ANN_NOTIFY_INSERTED);
+    }
     return ANN_SUCCESS;
 }
 
@@ -209,11 +216,13 @@ int annAutoUndo(AnnObject* automation) {
 
     if (annNotifyCommand(container, ANN_EVENT_UNDO, 0, ANN_NOTIFY_PHASE_BEFORE) == ANN_NOTIFY_VETOED)
         return ANN_SUCCESS;
-    // The host may have destroyed the container, the automation or the
-    // history while it was told.
-    if (!annIsSameLiveObject(containerHandle, container) || !annIsLiveObject(automation) || !a->undoArray ||
-        !a->undoArray[0])
-        return ANN_SUCCESS;
+    // The host may destroy the container, the automation or the history, or
+    // unbind the automation, while it is told.
+    auto lives = [&] {
+        return annIsLiveObject(automation) && a->container == containerHandle &&
+               annIsSameLiveObject(containerHandle, container) && a->undoArray && a->undoArray[0];
+    };
+    if (!lives()) return ANN_SUCCESS;
     const uint32_t serial = annSnapshotSerial(a->undoArray[0]);
     const uint32_t events = a->eventsEnabled;
     a->eventsEnabled = 0;
@@ -224,9 +233,7 @@ int annAutoUndo(AnnObject* automation) {
     // A snapshot belongs to no automation: nothing done to it is a host event.
     snapshot->automation = nullptr;
     annUndoNotifyDiff(container, snapshot);
-    if (!annIsSameLiveObject(containerHandle, container) || !annIsLiveObject(automation) ||
-        !annIsLiveObject(snapshot) || !a->undoArray || !a->undoArray[0] ||
-        annSnapshotSerial(a->undoArray[0]) != serial) {
+    if (!lives() || !annIsLiveObject(snapshot) || annSnapshotSerial(a->undoArray[0]) != serial) {
         if (annIsLiveObject(snapshot)) destroyRestored(snapshot);
         return ANN_SUCCESS;
     }
@@ -247,7 +254,7 @@ int annAutoUndo(AnnObject* automation) {
 
     annUpdateObject(container, ANN_UPDATE_REPAINT);
     annNotifyCommand(container, ANN_EVENT_UNDO, 0, ANN_NOTIFY_PHASE_AFTER);
-    annNotifyChanged(automation);
+    if (annIsLiveObject(automation)) annNotifyChanged(automation);
     return ANN_SUCCESS;
 }
 

@@ -28,7 +28,12 @@ bool subtreeHasWindow(const AnnObject* obj) {
 int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
     const bool silent = flags & ANN_FLAG_SILENT;
     const bool ask = obj->window != nullptr;
+    // The host may destroy the object, or its whole tree, while it is asked
+    // or told: the walk ends there (-13), touching nothing more.
+    const bool registered = annIsLiveObject(obj);
+    const auto gone = [&] { return registered && !annIsLiveObject(obj); };
     if (ask && annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 0) == ANN_NOTIFY_VETOED && !silent) return 0;
+    if (gone()) return ANN_ERR_INVALID_PARAMETER;
     // Without a window anywhere in the subtree no host can keep any of it, so
     // a leaf, or a container with all it holds, is freed below whatever
     // happens: there is no repaint to ask for and no geometry to refresh.
@@ -42,10 +47,12 @@ int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
         int rc = annDestroyObjects(obj->firstChild, sub, 1, menuItem);
         if (rc != ANN_SUCCESS) return rc;
     }
+    if (gone()) return ANN_ERR_INVALID_PARAMETER;
     if (obj->firstChild) return ANN_SUCCESS;
     if (ask) annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 1);
+    if (gone()) return ANN_ERR_INVALID_PARAMETER;
     stopAudioInSubtree(obj);
-    annRemoveObjectToFree(obj, flags);
+    if (annRemoveObjectToFree(obj, flags) != ANN_SUCCESS && gone()) return ANN_ERR_INVALID_PARAMETER;
     annFreeObject(obj);
     return ANN_SUCCESS;
 }
@@ -60,6 +67,7 @@ int annDestroyObjects(AnnObject* obj, uint32_t flags, int withSiblings, int menu
     const uint32_t filters = flags & (ANN_FLAG_SELECTED | ANN_FLAG_NOCONTAINER | ANN_FLAG_MENU_ENABLED);
     while (obj) {
         AnnObject* next = obj->nextSibling;
+        const bool nextRegistered = annIsLiveObject(next);
         int rc;
         if ((flags & ANN_FLAG_SILENT) || annPassesWalkFilters(obj, filters, menuItem, nullptr))
             rc = destroyOne(obj, flags, menuItem);
@@ -69,6 +77,8 @@ int annDestroyObjects(AnnObject* obj, uint32_t flags, int withSiblings, int menu
                      : ANN_SUCCESS;
         if (rc != ANN_SUCCESS) return rc;
         if (!withSiblings) break;
+        // A host that destroyed the next sibling while it heard ends the walk.
+        if (nextRegistered && !annIsLiveObject(next)) return ANN_ERR_INVALID_PARAMETER;
         obj = next;
     }
     return ANN_SUCCESS;

@@ -29,7 +29,7 @@ int annComputeCurve(HDC dc, const POINT* points, uint32_t count, int closed, POI
     if (!points || (closed != 0 && closed != 1)) return 0;
     ZwCurveRequest request;
     annFillCurveRequest(&request, points, count, closed);
-    annSendDrawNotify(record, const_cast<POINT*>(points), count);
+    if (!annSendDrawNotify(record, const_cast<POINT*>(points), count)) return 1;
 
     const AnnDisplayApi* dis = annDisplay();
     if (!dis) return ANN_ERR_DISPLAY_UNAVAILABLE;

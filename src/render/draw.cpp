@@ -16,11 +16,15 @@ uint32_t annDrawSelectionCount(AnnObject* obj) {
     return n;
 }
 
-void annSendDrawNotify(AnnDrawNotifyRecord* record, POINT* points, uint32_t count) {
-    if (!record) return;
+bool annSendDrawNotify(AnnDrawNotifyRecord* record, POINT* points, uint32_t count) {
+    if (!record) return true;
     record->pointCount = count;
     record->points = points;
-    if (record->window) SendMessageW(record->window, ANN_MSG_NOTIFY, ANN_NOTIFY_DRAW, LPARAM(record));
+    if (!record->window) return true;
+    AnnObject* obj;
+    const bool registered = record->object && annFindObject(record->object, &obj) == ANN_SUCCESS;
+    SendMessageW(record->window, ANN_MSG_NOTIFY, ANN_NOTIFY_DRAW, LPARAM(record));
+    return !registered || annFindObject(record->object, &obj) == ANN_SUCCESS;
 }
 
 int annDrawTree(HDC dc, const RECT* update, AnnObject* obj) {

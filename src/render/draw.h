@@ -39,8 +39,10 @@ uint32_t annDrawSelectionCount(AnnObject* obj);
 // the display library, -13 for a null object.
 int annDrawTree(HDC dc, const RECT* update, AnnObject* obj);
 // Fills the record's point count and points and sends ANN_NOTIFY_DRAW to its
-// window; nothing for a null record.
-void annSendDrawNotify(AnnDrawNotifyRecord* record, POINT* points, uint32_t count);
+// window; nothing for a null record. False when the record's object was live
+// and the host destroyed it while it answered: the drawer then draws and
+// reads nothing more of it.
+bool annSendDrawNotify(AnnDrawNotifyRecord* record, POINT* points, uint32_t count);
 // An RT_BITMAP resource of the library's module into a bitmap record (24 bits
 // per pixel with convert). The record is an empty 1 x 1 bitmap when the
 // resource is missing or unreadable.

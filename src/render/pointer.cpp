@@ -30,7 +30,7 @@ int annDrawPointer(HDC dc, const AnnMatrix* m, const AnnPointD pointerPoints[2],
     AnnGdiOwner<HBRUSH> brush(Z_KrnCreateBrushIndirect(&lb, __LINE__, __FILE__));
     AnnSelectGuard selected(dc, brush.get());
 
-    annSendDrawNotify(record, pts, 6);
+    if (!annSendDrawNotify(record, pts, 6)) return 1;
     const POINT shaft[2] = {pts[2], pts[3]};
     if (!annDashedPolyline(dc, shaft, 2)) return 0;
     const POINT head[4] = {pts[0], pts[1], pts[2], pts[5]};

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "automation/gesture.h"
 #include "calibrate_ids.h"
 #include "core/calibrate.h"
 #include "core/library.h"
@@ -149,7 +150,9 @@ INT_PTR CALLBACK annCalibrateDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             EndDialog(dialog, 2);
             return TRUE;
         }
-        if (!automation || !automation->autoData) return FALSE;
+        // The host may have destroyed the automation, or what it was opened
+        // for, while the dialog ran.
+        if (!annModalOpenLives(automation)) return FALSE;
         AnnCalibrateSettings& w = automation->autoData->calibrateWork;
         switch (id) {
         case IDOK: ok(dialog, automation); return TRUE;
@@ -180,7 +183,10 @@ INT_PTR CALLBACK annCalibrateDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 int annRunCalibrateDialog(HWND owner, AnnObject* automation) {
     if (!automation || automation->type != ANN_TYPE_AUTOMATION || !automation->autoData)
         return ANN_ERR_INVALID_PARAMETER;
+    const AnnModalLoop loop(owner, automation);
     const INT_PTR rc = DialogBoxParamW(annModuleInstance(), MAKEINTRESOURCEW(IDD_CALIBRATE_RULER), owner,
                                        annCalibrateDlgProc, LPARAM(automation));
+    // What went away while the dialog ran takes no calibration: as Cancel.
+    if (rc == 1 && !loop.lives()) return 2;
     return rc == 1 || rc == 2 ? int(rc) : -1;
 }

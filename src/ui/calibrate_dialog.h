@@ -10,6 +10,7 @@
 // The dialog procedure; the dialog's parameter is the automation record.
 INT_PTR CALLBACK annCalibrateDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the dialog modally over the owner for the automation (whose
-// calibrateRuler names the ruler, or null): 1 OK, 2 Cancel; -13 without an
-// automation record; -1 when the dialog cannot be made.
+// calibrateRuler names the ruler, or null): 1 OK, 2 Cancel (also after an OK
+// when the automation, or what it was opened for, went away while the dialog
+// ran); -13 without an automation record; -1 when the dialog cannot be made.
 int annRunCalibrateDialog(HWND owner, AnnObject* automation);

@@ -95,6 +95,8 @@ int annChooseColorCmd(HWND owner, AnnObject* automation, int selector) {
         return 1;
     }
     annSetBackColor(a->currentObject, color, ANN_WRITE_MENU_ENABLED);
+    // The host may have destroyed the automation, or what it edits, as it heard.
+    if (!annModalOpenLives(automation)) return 0;
     if (annEditsDefaults(automation)) {
         annSetBackColor(a->container, color, ANN_WRITE_SELECTION);
     } else {
@@ -192,6 +194,8 @@ int annChooseFontCmd(HWND owner, AnnObject* automation, wchar_t** face) {
         else annSetForeColor(h, cf.rgbColors, flags);
     };
     pass(a->currentObject, ANN_WRITE_MENU_ENABLED, !face);
+    // The host may have destroyed the automation, or what it edits, as it heard.
+    if (!annModalOpenLives(automation)) return 0;
     if (face) {
         annSetString(face, lf.lfFaceName);
         return 1;

@@ -93,6 +93,8 @@ void passwordOk(HWND dialog, AnnPasswordDlgParams* params) {
     }
     SecureZeroMemory(key, sizeof(wchar_t) * size_t(length + 2));
     KRN_FREE(key);
+    // The host may have destroyed the tree or the automation as it heard.
+    if (!annModalOpenLives(automation)) return;
     // Nothing locked or unlocked (a wrong password): say so and stay open.
     if (lockedInTree(container) == before && container) {
         refusePassword(dialog, automation);

@@ -249,6 +249,7 @@ int annShowTabDialog(AnnObject* automation, HWND owner, UINT command) {
     } else if (AnnObject* current = annPageCurrent(automation)) {
         annNotifyObjects(current, 0, 0);
     }
+    if (!loop.lives()) return ANN_SUCCESS;
     SendMessageW(owner, ANN_MSG_NOTIFY, ANN_NOTIFY_CONTAINER_CHANGED, LPARAM(a->container));
     return ANN_SUCCESS;
 }
@@ -355,7 +356,8 @@ void annPageChanged(HWND dialog, AnnObject* automation) {
 
 void annPageApplied(HWND dialog, AnnObject* automation) {
     EnableWindow(GetDlgItem(dialog, IDC_PROP_APPLY), FALSE);
-    if (isTabbed(automation)) EnableWindow(GetDlgItem(GetParent(dialog), IDC_PROP_APPLY), FALSE);
+    if (annModalOpenLives(automation) && isTabbed(automation))
+        EnableWindow(GetDlgItem(GetParent(dialog), IDC_PROP_APPLY), FALSE);
 }
 
 bool annPageHasChanges(HWND dialog, AnnObject* automation) {

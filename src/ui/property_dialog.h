@@ -21,6 +21,7 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "automation/gesture.h"
 #include "core/object.h"
 #include "core/strip_ampersands.h"
 #include "zwann/commands.h"
@@ -97,10 +98,15 @@ bool annEditsDefaults(const AnnObject* automation);
 // The object record of the current object, null when it is not valid.
 AnnObject* annPageCurrent(const AnnObject* automation);
 // Writes through a setter twice: current object with ANN_FLAG_MENU_ENABLED,
-// then the container's selection or the automation's defaults.
+// then the container's selection or the automation's defaults. The host may
+// destroy anything while it hears of a write: once the automation, or what
+// its dialog was opened for, is gone, nothing more is written (a page's
+// later writes included).
 template <typename Setter>
 void annPageWriteTwice(AnnObject* automation, Setter set) {
+    if (!annModalOpenLives(automation)) return;
     set(HANDLE(automation->autoData->currentObject), ANN_WRITE_MENU_ENABLED);
+    if (!annModalOpenLives(automation)) return;
     if (annEditsDefaults(automation))
         set(HANDLE(automation->autoData->container), ANN_WRITE_SELECTION);
     else

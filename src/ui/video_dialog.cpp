@@ -48,11 +48,15 @@ void showClock(HWND dialog, int id, double seconds) {
     SetDlgItemTextW(dialog, id, buf);
 }
 
-void setState(AnnObject* o, uint32_t active, uint32_t code) {
+// False when the object went away while its window painted or the host
+// heard of the change.
+bool setState(AnnObject* o, uint32_t active, uint32_t code) {
     o->activeState = active;
     annUpdateObject(o, ANN_UPDATE_REPAINT);
     if (active && o->window && o->visible) UpdateWindow(o->window);
+    if (!annIsLiveObject(o)) return false;
     annNotifyObject(o, code);
+    return annIsLiveObject(o);
 }
 
 }  // namespace
@@ -404,7 +408,7 @@ int annSetVideoActiveState(AnnObject* o, uint32_t state) {
     if (!annIsSafeFileName(o->text)) return ANN_ERR_MEDIA_OPEN;
     if (!o->player && annLoadOle32() && annCreateMediaPlayer(&o->player) < 0) o->player = nullptr;
     if (!o->player) return ANN_ERR_NOT_SUPPORTED;
-    setState(o, 1, ANN_NOTIFY_ACTIVATED);
+    if (!setState(o, 1, ANN_NOTIFY_ACTIVATED)) return ANN_SUCCESS;
     AnnObject* root = annGetRootContainer(o);
     AnnVideoPlayParams params = {o->text, 0, 0, root && root->type == ANN_TYPE_CONTAINER ? root->automation : nullptr,
                                  nullptr, o};

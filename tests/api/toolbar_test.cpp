@@ -6,11 +6,13 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "canvas.h"
 #include "krn_guard.h"
+#include "watchdog.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
@@ -39,6 +41,8 @@ public:
     ~Parent() { DestroyWindow(hwnd_); }
     HWND hwnd() const { return hwnd_; }
     std::vector<Note> notes;
+    // Runs on each notification once it is recorded: a host that acts on it.
+    std::function<void(WPARAM)> onNote;
     size_t count(WPARAM code) const {
         size_t n = 0;
         for (const Note& m : notes) n += m.code == code;
@@ -54,8 +58,10 @@ public:
 private:
     static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == ANN_MSG_NOTIFY) {
-            if (auto* self = reinterpret_cast<Parent*>(GetWindowLongPtrW(w, GWLP_USERDATA)))
+            if (auto* self = reinterpret_cast<Parent*>(GetWindowLongPtrW(w, GWLP_USERDATA))) {
                 self->notes.push_back({wp, lp});
+                if (self->onNote) self->onNote(wp);
+            }
             return 0;
         }
         return DefWindowProcW(w, msg, wp, lp);
@@ -480,6 +486,60 @@ TEST(ToolBarMouse, RubberStampPopUpChoosesVoid) {
     SetTimer(nullptr, 0, 50, menuTimer);
     click(tb.wnd, stamp.x, stamp.y);
     EXPECT_EQ((std::vector<LPARAM>{30}), parent.tools());
+}
+
+namespace {
+// Destroys the tool bar from a timer once its pop-up is open, then chooses
+// the pop-up's last entry.
+HWND g_doomed = nullptr;
+void CALLBACK destroyWhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu || !IsWindowVisible(menu)) return;
+    KillTimer(nullptr, id);
+    DestroyWindow(g_doomed);
+    for (UINT k : {VK_UP, VK_RETURN}) {
+        PostMessageW(menu, WM_KEYDOWN, k, 0);
+        PostMessageW(menu, WM_KEYUP, k, 0);
+    }
+}
+}  // namespace
+
+// A host that destroys the tool bar while a group's pop-up is open, or as it
+// hears of the tool chosen: nothing more is read of the tool bar, nothing is
+// chosen for one that went away, and nothing faults. The
+// `toolbar_reentry_heap` test runs this under Wine's heap checking.
+TEST(ToolBarReentry, DestroyedWhileItsPopUpIsOpenOrAsAToolIsChosen) {
+    Parent& parent = shownParent();
+    Look look(false);
+    const POINT stamp = classicCell(1, 8);
+    {
+        Watchdog dog("the pop-up open: destroy the tool bar");
+        ToolBar tb;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateToolBar(parent.hwnd(), nullptr, 0, FALSE, &tb.wnd, 0, nullptr));
+        parent.notes.clear();
+        g_doomed = tb.wnd;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, destroyWhileOpen);
+        click(tb.wnd, stamp.x, stamp.y);
+        KillTimer(nullptr, timer);
+        EXPECT_FALSE(IsWindow(tb.wnd));
+        EXPECT_TRUE(parent.tools().empty());
+    }
+    {
+        Watchdog dog("the tool chosen: destroy the tool bar");
+        ToolBar tb;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateToolBar(parent.hwnd(), nullptr, 0, FALSE, &tb.wnd, 0, nullptr));
+        parent.notes.clear();
+        parent.onNote = [&](WPARAM code) {
+            if (code == ANN_NOTIFY_TOOL_CHOSEN) DestroyWindow(tb.wnd);
+        };
+        const std::vector<UINT> keys = {VK_UP, VK_RETURN};
+        g_keys = &keys;
+        SetTimer(nullptr, 0, 50, menuTimer);
+        click(tb.wnd, stamp.x, stamp.y);
+        parent.onNote = nullptr;
+        EXPECT_FALSE(IsWindow(tb.wnd));
+        EXPECT_EQ((std::vector<LPARAM>{54}), parent.tools());
+    }
 }
 
 TEST(ToolBarButtons, CopiesAreDeepAndFreedAndNothingLeaks) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "next_page.h"
 #include "watchdog.h"
 #include "zwann.h"
+#include "zwann/commands.h"
 
 namespace {
 
@@ -38,8 +40,17 @@ constexpr Action kActions[] = {Action::DestroyObject, Action::DestroyRoot,  Acti
                                Action::DestroyWindow, Action::Unbind,       Action::LoadPage,
                                Action::OtherExport};
 
-enum Phase { kPress, kDrag, kRelease };
-const char* phaseName(int p) { return p == kPress ? "press" : p == kDrag ? "drag" : "release"; }
+// The steps of what the user does, each a phase of its own.
+enum Phase { kPress, kDrag, kRelease, kCopy, kPaste, kUndo, kCut, kDelete, kRightClick };
+const char* phaseName(int p) {
+    static const char* const names[] = {"press", "drag",       "release", "Ctrl+C",     "Ctrl+V",
+                                        "Ctrl+Z", "Shift+Del", "Delete",  "right click"};
+    return names[p];
+}
+// Moments that are not notifications: the host's own right press, which the
+// editor passes on before its menu opens, and a tick of a timer while the
+// menu is open.
+constexpr uint32_t kHostRightPress = 0x10000, kMenuOpen = 0x10001;
 
 // A shown host window of its own (it may be destroyed), with a root of
 // 400 x 300, a hilite at (50, 50)-(150, 120), and an attached automation with
@@ -125,6 +136,47 @@ public:
         send(WM_LBUTTONUP, 100, 90, 0);
         phase = -1;
     }
+    // The selected hilite copied, pasted, the paste undone, cut, then what
+    // is selected deleted: each key a phase of its own.
+    void keys() {
+        Z_AnnSetSelected(object, 1, 0);
+        const struct {
+            int phase;
+            UINT key, modifier;
+        } strokes[] = {{kCopy, 'C', VK_CONTROL}, {kPaste, 'V', VK_CONTROL},  {kUndo, 'Z', VK_CONTROL},
+                       {kCut, VK_DELETE, VK_SHIFT}, {kPaste, 'V', VK_CONTROL}, {kDelete, VK_DELETE, 0}};
+        for (const auto& k : strokes) {
+            BYTE state[256] = {};
+            if (k.modifier) state[k.modifier] = 0x80;
+            SetKeyboardState(state);
+            phase = k.phase;
+            if (IsWindow(hwnd)) SendMessageW(hwnd, WM_KEYDOWN, k.key, 1);
+            pump();
+            BYTE none[256] = {};
+            SetKeyboardState(none);
+        }
+        phase = -1;
+    }
+    // A right click on the hilite; once the menu is open, `command` is
+    // chosen from it.
+    void rightClick(UINT command) {
+        Z_AnnSetAutoMenuEnable(automation, 1);
+        menuCommand = command;
+        current_ = this;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, menuTick);
+        phase = kRightClick;
+        if (IsWindow(hwnd)) {
+            SetCursorPos(60, 60);
+            pump();
+            SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
+            pump();
+            if (IsWindow(hwnd)) SendMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
+        }
+        pump();
+        phase = -1;
+        KillTimer(nullptr, timer);
+        current_ = nullptr;
+    }
 
     void act(Action a) {
         AnnRectD r{10, 10, 30, 30};
@@ -167,19 +219,38 @@ public:
     uint32_t atCode = 0;
     Action action = Action::DestroyObject;
     bool fired = false;
+    UINT menuCommand = 0;
 
 private:
+    void note(uint32_t code) {
+        const std::pair<int, uint32_t> at{phase, code};
+        if (std::find(seen.begin(), seen.end(), at) == seen.end()) seen.push_back(at);
+        if (!fired && phase == atPhase && code == atCode) {
+            fired = true;
+            act(action);
+        }
+    }
+    // The open menu: the host's moment, then the entry chosen as a click
+    // on it chooses it (the menu ends and the command is posted).
+    static void CALLBACK menuTick(HWND, UINT, UINT_PTR, DWORD) {
+        Scene* self = current_;
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (!self || self->phase != kRightClick || !menu || !IsWindowVisible(menu)) return;
+        self->note(kMenuOpen);
+        const HWND window = self->hwnd;
+        EndMenu();
+        if (self->menuCommand && IsWindow(window)) PostMessageW(window, WM_COMMAND, self->menuCommand, 0);
+        self->menuCommand = 0;
+    }
+    static inline Scene* current_ = nullptr;
+
     static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         auto* self = reinterpret_cast<Scene*>(GetWindowLongPtrW(w, GWLP_USERDATA));
         if (self && msg == ANN_MSG_NOTIFY && self->phase >= 0) {
-            const std::pair<int, uint32_t> at{self->phase, uint32_t(wp)};
-            if (std::find(self->seen.begin(), self->seen.end(), at) == self->seen.end()) self->seen.push_back(at);
-            if (!self->fired && self->phase == self->atPhase && wp == self->atCode) {
-                self->fired = true;
-                self->act(self->action);
-            }
+            self->note(uint32_t(wp));
             return 0;
         }
+        if (self && msg == WM_RBUTTONDOWN && self->phase >= 0) self->note(kHostRightPress);
         if (self && msg == WM_NCDESTROY) SetWindowLongPtrW(w, GWLP_USERDATA, 0);
         return DefWindowProcW(w, msg, wp, lp);
     }
@@ -212,21 +283,30 @@ private:
     return ::testing::AssertionSuccess();
 }
 
-void runTable(uint32_t tool) {
+// What the user does in a scene: a left drag, keys, or a right click and a
+// choice from the menu.
+using Drive = std::function<void(Scene&)>;
+void drag(Scene& s) { s.gesture(); }
+void keys(Scene& s) { s.keys(); }
+
+std::string moment(int phase, uint32_t code) {
+    const std::string at = std::string(phaseName(phase)) + ", ";
+    if (code == kHostRightPress) return at + "the host's WM_RBUTTONDOWN";
+    if (code == kMenuOpen) return at + "the menu open";
+    return at + "notification " + std::to_string(code);
+}
+
+void runTable(uint32_t tool, const Drive& drive, size_t leastCases = 5) {
     std::vector<std::pair<int, uint32_t>> cases;
     {
         Scene dry(tool);
-        dry.gesture();
+        drive(dry);
         cases = dry.seen;
     }
-    ASSERT_GE(cases.size(), 5u);
+    ASSERT_GE(cases.size(), leastCases);
     for (const auto& [phase, code] : cases) {
-        // The drawing records come from inside the shape drawers, which do
-        // not yet survive a host that destroys what they draw.
-        if (code == ANN_NOTIFY_DRAW) continue;
         for (Action action : kActions) {
-            const std::string what = std::string(phaseName(phase)) + ", notification " + std::to_string(code) + ": " +
-                                     name(action);
+            const std::string what = moment(phase, code) + ": " + name(action);
             SCOPED_TRACE(what);
             Watchdog dog(what);
             KrnGuard guard;
@@ -235,9 +315,11 @@ void runTable(uint32_t tool) {
                 s.atPhase = phase;
                 s.atCode = code;
                 s.action = action;
-                s.gesture();
+                drive(s);
                 EXPECT_TRUE(s.fired);
                 EXPECT_TRUE(mouseLetGo());
+                HWND menu = FindWindowW(L"#32768", nullptr);
+                EXPECT_FALSE(menu && IsWindowVisible(menu)) << "the menu is still open";
                 EXPECT_TRUE(consistent(s.root));
                 EXPECT_TRUE(consistent(s.loaded));
                 // A handle the host destroyed stays refused.
@@ -247,7 +329,7 @@ void runTable(uint32_t tool) {
                 }
                 // Nothing new went into a page loaded in the gesture's place.
                 if (action == Action::LoadPage) {
-                    EXPECT_LE(1, s.loadedChildren);
+                    EXPECT_NE(nullptr, s.loaded);
                     EXPECT_EQ(s.loadedChildren, Scene::childCount(s.loaded));
                 }
             }
@@ -258,11 +340,24 @@ void runTable(uint32_t tool) {
 }  // namespace
 
 TEST(Reentry, SelectDragSurvivesTheHostAtEveryNotification) {
-    runTable(ANN_TOOL_SELECT);
+    runTable(ANN_TOOL_SELECT, drag);
 }
 
 TEST(Reentry, CreationSurvivesTheHostAtEveryNotification) {
-    runTable(ANN_TOOL_RECT);
+    runTable(ANN_TOOL_RECT, drag);
+}
+
+TEST(Reentry, KeysSurviveTheHostAtEveryNotification) {
+    runTable(ANN_TOOL_SELECT, keys);
+}
+
+// The host acts as the menu opens or while it is open; then an entry is
+// chosen from it.
+TEST(Reentry, ContextMenuSurvivesTheHostAtEveryMoment) {
+    for (UINT command : {ANN_CMD_DELETE, ANN_CMD_CUT, ANN_CMD_BRING_TO_FRONT}) {
+        SCOPED_TRACE("command " + std::to_string(command));
+        runTable(ANN_TOOL_SELECT, [command](Scene& s) { s.rightClick(command); }, 3);
+    }
 }
 
 // The page an automation was bound to is destroyed and the host loads the

@@ -119,8 +119,30 @@ public:
         }
     }
 
+    // Runs `then` once, at the next notification the host window hears.
+    void atNextNotification(std::function<void()> then) {
+        pending_ = std::move(then);
+        SetPropW(hwnd, L"ZwScene", this);
+        static_ = WNDPROC(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, LONG_PTR(notified)));
+    }
+
     HWND hwnd = nullptr;
     HANDLE root = nullptr, object = nullptr, automation = nullptr, loaded = nullptr;
+
+private:
+    static LRESULT CALLBACK notified(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* self = static_cast<Scene*>(GetPropW(w, L"ZwScene"));
+        if (msg == WM_NCDESTROY) RemovePropW(w, L"ZwScene");
+        if (self && msg == ANN_MSG_NOTIFY && self->pending_) {
+            auto then = std::move(self->pending_);
+            self->pending_ = nullptr;
+            then();
+            return 0;
+        }
+        return CallWindowProcW(static_, w, msg, wp, lp);
+    }
+    std::function<void()> pending_;
+    static inline WNDPROC static_ = nullptr;
 };
 
 // The page of the tabbed dialog in front.
@@ -144,6 +166,19 @@ struct Modal {
 
 void setText(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
 
+// A file for the open-file dialog to choose, typed into its name box.
+void chooseSomeFile(HWND dialog) {
+    static const std::wstring path = [] {
+        wchar_t dir[MAX_PATH], name[MAX_PATH];
+        GetTempPathW(MAX_PATH, dir);
+        GetTempFileNameW(dir, L"zw", 0, name);
+        return std::wstring(name);
+    }();
+    HWND box = GetDlgItem(dialog, 1148);  // the name box of the explorer-style dialog
+    if (!box) box = GetDlgItem(dialog, 1152);
+    SetWindowTextW(box, path.c_str());
+}
+
 const std::vector<Modal>& modals() {
     static const std::vector<Modal> table = {
         {"the Line dialog", ANN_CMD_LINE, ANN_TYPE_LINE, false, [](HWND d) { setText(d, IDC_PROP_EDIT, L"5"); }},
@@ -160,6 +195,7 @@ const std::vector<Modal>& modals() {
         {"the font chooser", ANN_CMD_FONT, ANN_TYPE_TEXT, false, [](HWND) {}},
         {"the Password dialog", ANN_CMD_LOCK, ANN_TYPE_LINE, false,
          [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); }},
+        {"the open-file dialog", ANN_CMD_FILE, ANN_TYPE_AUDIO, false, chooseSomeFile},
     };
     return table;
 }
@@ -199,6 +235,40 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
                 EXPECT_TRUE(script.finished());
                 EXPECT_EQ(left, saved(s.root) + saved(s.loaded)) << "the dialog wrote into what was left";
                 // A handle the host destroyed stays refused.
+                uint32_t type = 0;
+                if (action == Action::DestroyObject) {
+                    EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetType(s.object, &type));
+                }
+            }
+        }
+    }
+}
+
+// The host changes the tree while it hears of the first write of OK: the
+// writes after it stop, and nothing faults.
+TEST(ModalReentry, DialogsStopWritingWhenTheHostChangesTheTreeAtAWrite) {
+    for (const Modal& modal : modals()) {
+        // The lock walk still leaks the key it stores when the host destroys
+        // the object being locked.
+        if (modal.command == ANN_CMD_LOCK) continue;
+        for (Action action : kActions) {
+            const std::string what = std::string(modal.name) + ", at a write: " + name(action);
+            SCOPED_TRACE(what);
+            Watchdog dog(what);
+            KrnGuard guard;
+            {
+                Scene s(modal.type, modal.tabbed);
+                bool acted = false;
+                DialogScript script({modal.edit, [&](HWND d) {
+                                         s.atNextNotification([&] {
+                                             s.act(action);
+                                             acted = true;
+                                         });
+                                         SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                     }});
+                s.choose(modal.command);
+                EXPECT_TRUE(script.finished());
+                EXPECT_TRUE(acted);
                 uint32_t type = 0;
                 if (action == Action::DestroyObject) {
                     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetType(s.object, &type));

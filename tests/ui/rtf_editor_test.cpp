@@ -20,10 +20,12 @@
 #include "core/rich_edit.h"
 #include "dialog_script.h"
 #include "krn_guard.h"
+#include "next_page.h"
 #include "print_queue.h"
 #include "rtf_classes.h"
 #include "ui/rtf_editor.h"
 #include "ui/window_procs.h"
+#include "watchdog.h"
 #include "zwann.h"
 #include "zwkrn.h"
 
@@ -979,5 +981,137 @@ TEST_F(RtfEditor, DestroyedDuringThePrintDialogEndsThePrint) {
         EXPECT_TRUE(ok.ran);
         EXPECT_FALSE(IsWindow(menu));
     }
+}
+
+// The saved form of a live tree; empty for a handle that is gone.
+std::string savedTree(HANDLE root) {
+    AnnObject* o;
+    if (!root || annFindObject(root, &o) != ANN_SUCCESS) return {};
+    HGLOBAL mem = nullptr;
+    uint32_t size = 0;
+    if (Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &mem, &size, nullptr) != ANN_SUCCESS || !mem) return "?";
+    std::string bytes(static_cast<const char*>(GlobalLock(mem)), size);
+    GlobalUnlock(mem);
+    GlobalFree(mem);
+    return bytes;
+}
+
+// A host that changes the tree while one of the editor's own dialogs is
+// open: it destroys the edited object, the page, the automation or the host
+// window, unbinds the automation or loads another page into the window; the
+// dialog is then OK'd. Nothing is written into what is left, no file is
+// written for an editor that went away, and no fault follows. The
+// `modal_reentry_heap` test runs these under Wine's heap checking.
+class RtfModalReentry : public RtfEditor {};
+
+TEST_F(RtfModalReentry, EditorDialogsSurviveTheHostChangingTheTree) {
+    enum class Action { DestroyObject, DestroyRoot, DestroyAutomation, DestroyWindow, Unbind, LoadPage };
+    const std::pair<Action, const char*> actions[] = {
+        {Action::DestroyObject, "destroy the object"}, {Action::DestroyRoot, "destroy the root"},
+        {Action::DestroyAutomation, "destroy the automation"}, {Action::DestroyWindow, "destroy the window"},
+        {Action::Unbind, "unbind"}, {Action::LoadPage, "load another page"}};
+    wchar_t dir[MAX_PATH], input[MAX_PATH], output[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    wsprintfW(input, L"%szw_reentry_%u_in.rtf", dir, GetCurrentProcessId());
+    wsprintfW(output, L"%szw_reentry_%u_out.rtf", dir, GetCurrentProcessId());
+    FILE* f = _wfopen(input, L"wb");
+    ASSERT_TRUE(f);
+    fputs("{\\rtf1 From the file}", f);
+    fclose(f);
+    const auto clickOk = [](HWND d) {
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(d, IDOK)));
+    };
+    const struct {
+        const char* name;
+        UINT command;
+        std::function<void(HWND)> ok;
+        // Find and Replace are modeless: the host acts while they are open.
+        bool modeless;
+    } dialogs[] = {
+        {"Open", ANN_RTF_OPEN, [&](HWND d) { chooseFile(d, input); }, false},
+        {"Save As", ANN_RTF_SAVE_AS, [&](HWND d) { chooseFile(d, output); }, false},
+        {"Font", ANN_RTF_FONT_DIALOG, clickOk, false},
+        {"Find", ANN_RTF_FIND, clickOk, true},
+        {"Replace", ANN_RTF_REPLACE,
+         [](HWND d) { SendMessageW(GetDlgItem(d, 1025), BM_CLICK, 0, 0); },  // Replace All
+         true},
+    };
+    // The fixture's page is replaced by one of each case's own.
+    Z_AnnDestroy(automation_, 0);
+    Z_AnnDestroy(root_, 0);
+    DestroyWindow(host_);
+    for (const auto& dialog : dialogs) {
+        for (const auto& [action, actionName] : actions) {
+            const std::string what = std::string(dialog.name) + ": " + actionName;
+            SCOPED_TRACE(what);
+            Watchdog dog(what);
+            DeleteFileW(output);
+            host_ = makeTopWindow(L"ZwRtfHost", 40, 200);
+            SetForegroundWindow(host_);
+            ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_AUTOMATION, &automation_));
+            ASSERT_EQ(ANN_SUCCESS, Z_AnnCreate(ANN_TYPE_CONTAINER, &root_));
+            AnnRectD page{0, 0, 400, 300};
+            Z_AnnSetRect(root_, &page);
+            Z_AnnSetWnd(root_, host_);
+            annLockObject(automation_, &a_);
+            ASSERT_EQ(ANN_SUCCESS, Z_AnnSetAutoContainer(automation_, root_));
+            HANDLE rich = makeRich(L"{\\rtf1 Find me}", 20, 100);
+            ASSERT_EQ(1, open(rich));
+            select(control(), 0, 4);
+            HANDLE loaded = nullptr;
+            std::string left;
+            bool acted = false;
+            auto act = [&] {
+                switch (action) {
+                case Action::DestroyObject: Z_AnnDestroy(rich, 0); break;
+                case Action::DestroyRoot: Z_AnnDestroy(root_, 0); break;
+                case Action::DestroyAutomation: Z_AnnDestroy(automation_, 0); break;
+                case Action::DestroyWindow: DestroyWindow(host_); break;
+                case Action::Unbind: Z_AnnSetAutoContainer(automation_, nullptr); break;
+                case Action::LoadPage: loaded = loadNextPage(root_, host_); break;
+                }
+                acted = true;
+                left = savedTree(root_) + savedTree(loaded);
+            };
+            {
+                BoxCloser closer;
+                if (dialog.modeless) {
+                    command(dialog.command);
+                    HWND d = dialog.command == ANN_RTF_FIND ? state().findDialog : state().replaceDialog;
+                    ASSERT_TRUE(IsWindow(d));
+                    closer.spare.push_back(d);
+                    act();
+                    pump();
+                    if (IsWindow(d)) dialog.ok(d);
+                    pump();
+                } else {
+                    HWND menu = frame();
+                    DialogDriver driver([&](HWND d) {
+                        act();
+                        if (IsWindow(d)) dialog.ok(d);
+                    });
+                    SendMessageW(menu, WM_COMMAND, dialog.command, 0);
+                    pump();
+                    EXPECT_TRUE(driver.ran);
+                }
+            }
+            EXPECT_TRUE(acted);
+            EXPECT_EQ(left, savedTree(root_) + savedTree(loaded)) << "the editor wrote into what was left";
+            // An editor that went away saves nothing.
+            if (dialog.command == ANN_RTF_SAVE_AS && action != Action::Unbind) {
+                EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(output));
+            }
+            Z_AnnDestroy(automation_, 0);
+            Z_AnnDestroy(root_, 0);
+            Z_AnnDestroy(loaded, 0);
+            DestroyWindow(host_);
+            pump(1);
+        }
+    }
+    // The fixture's tear-down finds nothing left to release.
+    automation_ = root_ = nullptr;
+    host_ = makeTopWindow(L"ZwRtfHost", 40, 200);
+    DeleteFileW(input);
+    DeleteFileW(output);
 }
 }  // namespace

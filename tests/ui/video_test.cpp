@@ -85,6 +85,33 @@ TEST(Video, ActivationReportsTheDialogsOutcome) {
     Z_AnnDestroy(root, 0);
 }
 
+// A host that destroys the video or its page while it hears of the
+// activation: no dialog runs for what went away and nothing is read of it.
+TEST(ModalReentry, VideoActivationSurvivesTheHostDestroyingWhatItPlays) {
+    KitRegistration kit;
+    ASSERT_TRUE(kit.ok);
+    for (bool wholePage : {false, true}) {
+        SCOPED_TRACE(wholePage ? "destroy the root" : "destroy the video");
+        HostWindow host;
+        HANDLE root, video;
+        AnnRectD rc{0, 0, 50, 50};
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
+        AnnObject* o;
+        annLockObject(video, &o);
+        ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, L"C:\\no such folder\\missing.avi"));
+        host.onNotify([&](uint32_t code, LPARAM) {
+            if (code == ANN_NOTIFY_ACTIVATED) Z_AnnDestroy(wholePage ? root : video, 0);
+        });
+        EXPECT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(video, 1));
+        host.onNotify(nullptr);
+        EXPECT_EQ(0u, host.count(ANN_NOTIFY_DEACTIVATED));
+        uint32_t type = 0;
+        EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnGetType(video, &type));
+        Z_AnnDestroy(root, 0);
+    }
+}
+
 namespace {
 // A stand-in for one older kit version: a class object that records the
 // interface asked for and hands out a bare object.
