@@ -162,6 +162,8 @@ struct Modal {
     bool tabbed;
     // What the user changes before OK, so that OK would write.
     std::function<void(HWND)> edit;
+    // What the scene needs besides its object for the dialog to open.
+    std::function<void(Scene&)> prepare = nullptr;
 };
 
 void setText(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
@@ -195,6 +197,9 @@ const std::vector<Modal>& modals() {
         {"the font chooser", ANN_CMD_FONT, ANN_TYPE_TEXT, false, [](HWND) {}},
         {"the Password dialog", ANN_CMD_LOCK, ANN_TYPE_LINE, false,
          [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); }},
+        {"the Password dialog, unlocking", ANN_CMD_UNLOCK, ANN_TYPE_LINE, false,
+         [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); },
+         [](Scene& s) { EXPECT_EQ(ANN_SUCCESS, Z_AnnLock(s.object, L"secret", 0)); }},
         {"the open-file dialog", ANN_CMD_FILE, ANN_TYPE_AUDIO, false, chooseSomeFile},
     };
     return table;
@@ -208,6 +213,7 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
             // Left alone, the same steps do write.
             SCOPED_TRACE(modal.name);
             Scene s(modal.type, modal.tabbed);
+            if (modal.prepare) modal.prepare(s);
             const std::string before = saved(s.root);
             DialogScript script({modal.edit, [](HWND d) { SendMessageW(d, WM_COMMAND, IDOK, 0); }});
             s.choose(modal.command);
@@ -221,6 +227,7 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
             KrnGuard guard;
             {
                 Scene s(modal.type, modal.tabbed);
+                if (modal.prepare) modal.prepare(s);
                 std::string left;
                 bool acted = false;
                 DialogScript script({modal.edit,
@@ -248,9 +255,6 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
 // writes after it stop, and nothing faults.
 TEST(ModalReentry, DialogsStopWritingWhenTheHostChangesTheTreeAtAWrite) {
     for (const Modal& modal : modals()) {
-        // The lock walk still leaks the key it stores when the host destroys
-        // the object being locked.
-        if (modal.command == ANN_CMD_LOCK) continue;
         for (Action action : kActions) {
             const std::string what = std::string(modal.name) + ", at a write: " + name(action);
             SCOPED_TRACE(what);
@@ -258,6 +262,7 @@ TEST(ModalReentry, DialogsStopWritingWhenTheHostChangesTheTreeAtAWrite) {
             KrnGuard guard;
             {
                 Scene s(modal.type, modal.tabbed);
+                if (modal.prepare) modal.prepare(s);
                 bool acted = false;
                 DialogScript script({modal.edit, [&](HWND d) {
                                          s.atNextNotification([&] {
