@@ -17,9 +17,11 @@
 #include "krn_guard.h"
 #include "next_page.h"
 #include "property_ids.h"
+#include "ui/palette_picker.h"
 #include "watchdog.h"
 #include "zwann.h"
 #include "zwann/commands.h"
+#include "zwkrn.h"
 
 namespace {
 
@@ -181,6 +183,25 @@ void chooseSomeFile(HWND dialog) {
     SetWindowTextW(box, path.c_str());
 }
 
+// An 8-bit picture with a palette, which the transparent-colour command
+// offers through the palette picker.
+void givePalettePicture(Scene& s) {
+    AnnBitmap picture{};
+    auto* z = reinterpret_cast<ZwBitmap*>(&picture);
+    Z_KrnInitBitmap(z, sizeof picture);
+    ASSERT_EQ(1, Z_KrnAllocBitmap(z, sizeof picture, 16, 16, 8, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetBitmap(s.object, &picture, 0));
+    Z_KrnFreeBitmap(z, sizeof picture);
+}
+
+// A click on the palette picker's fifth cell.
+void pickFifthEntry(HWND dialog) {
+    const auto* p = reinterpret_cast<const AnnColorPickParams*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    const AnnColorGridLayout& g = p->grid;
+    const int x = g.originX + 5 * (g.cellWidth + g.gapX) + g.cellWidth / 2, y = g.originY + g.cellHeight / 2;
+    SendMessageW(GetDlgItem(dialog, IDC_PICK_GRID), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+}
+
 const std::vector<Modal>& modals() {
     static const std::vector<Modal> table = {
         {"the Line dialog", ANN_CMD_LINE, ANN_TYPE_LINE, false, [](HWND d) { setText(d, IDC_PROP_EDIT, L"5"); }},
@@ -201,6 +222,7 @@ const std::vector<Modal>& modals() {
          [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); },
          [](Scene& s) { EXPECT_EQ(ANN_SUCCESS, Z_AnnLock(s.object, L"secret", 0)); }},
         {"the open-file dialog", ANN_CMD_FILE, ANN_TYPE_AUDIO, false, chooseSomeFile},
+        {"the palette picker", ANN_CMD_TRANSPARENT_COLOR, ANN_TYPE_STAMP, false, pickFifthEntry, givePalettePicture},
     };
     return table;
 }
