@@ -194,8 +194,8 @@ void givePalettePicture(Scene& s) {
     Z_KrnFreeBitmap(z, sizeof picture);
 }
 
-// A click on the palette picker's fifth cell.
-void pickFifthEntry(HWND dialog) {
+// A click on entry 5 of the palette picker.
+void pickEntryFive(HWND dialog) {
     const auto* p = reinterpret_cast<const AnnColorPickParams*>(GetWindowLongPtrW(dialog, DWLP_USER));
     const AnnColorGridLayout& g = p->grid;
     const int x = g.originX + 5 * (g.cellWidth + g.gapX) + g.cellWidth / 2, y = g.originY + g.cellHeight / 2;
@@ -222,7 +222,7 @@ const std::vector<Modal>& modals() {
          [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); },
          [](Scene& s) { EXPECT_EQ(ANN_SUCCESS, Z_AnnLock(s.object, L"secret", 0)); }},
         {"the open-file dialog", ANN_CMD_FILE, ANN_TYPE_AUDIO, false, chooseSomeFile},
-        {"the palette picker", ANN_CMD_TRANSPARENT_COLOR, ANN_TYPE_STAMP, false, pickFifthEntry, givePalettePicture},
+        {"the palette picker", ANN_CMD_TRANSPARENT_COLOR, ANN_TYPE_STAMP, false, pickEntryFive, givePalettePicture},
     };
     return table;
 }
