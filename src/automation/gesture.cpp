@@ -30,7 +30,12 @@ bool sameTree(AnnObject* live, const AnnSnapshot* copy) {
 }  // namespace
 
 void annGestureBegin(HWND window, AnnObject* automation, AnnObject* root) {
-    automation->autoData->gesture = AnnGesture{window, annObjectHandle(root), 0};
+    // The drag fields are the press handler's: a drawing made of several
+    // presses keeps its last vertex from one press to the next.
+    AnnGesture& g = automation->autoData->gesture;
+    g.window = window;
+    g.root = annObjectHandle(root);
+    g.pressSnapshot = 0;
 }
 
 bool annGestureLives(HWND window, AnnObject* automation, AnnObject* root, HANDLE object) {
@@ -61,7 +66,6 @@ void annGestureAbort(HWND window, AnnObject* automation) {
         if (annFindObject(a->currentObject, &obj) == ANN_SUCCESS) obj->defineMode = ANN_MODE_IDLE;
         if (annFindObject(a->gesture.root, &obj) == ANN_SUCCESS) obj->defineMode = ANN_MODE_IDLE;
         a->currentObject = nullptr;
-        a->rotateDragHandleId = 0;
         a->holdFlag = 0;
         a->rubberBand = 0;
     }

@@ -17,12 +17,12 @@ int annAutoConstrainHandle(AnnObject* automation, POINT* point) {
     AnnObject* obj;
     if (annLockObject(a->currentObject, &obj) != ANN_SUCCESS) return ANN_SUCCESS;
     if (!(annIsRectBasedType(obj) || obj->type == ANN_TYPE_TEXTPOINTER)) return ANN_SUCCESS;
-    const int32_t i = a->dragHandleIndex;
+    const int32_t i = a->gesture.dragHandleIndex;
     if (i < 0 || i > 7) return ANN_SUCCESS;
     if (i >= 4) {
-        const AnnPointD anchor{double(a->dragAnchor.x), double(a->dragAnchor.y)};
+        const AnnPointD anchor{double(a->gesture.dragAnchor.x), double(a->gesture.dragAnchor.y)};
         AnnPointD p{double(point->x), double(point->y)};
-        const int rc = annAdjustPoint(&anchor, &p, a->dragAngle, (i == 4 || i == 6) ? 1 : 2);
+        const int rc = annAdjustPoint(&anchor, &p, a->gesture.dragAngle, (i == 4 || i == 6) ? 1 : 2);
         if (rc != ANN_SUCCESS) return rc;
         point->x = LONG(p.x);
         point->y = LONG(p.y);

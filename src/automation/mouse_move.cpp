@@ -81,7 +81,7 @@ void annAutoOnMouseMove(HWND window, int x, int y, UINT keys) {
     POINT pt = m.point();
     const HANDLE current = a->currentObject;
     if (tool == ANN_TOOL_SELECT) {
-        if (a->rotateDragHandleId) annAutoRotateDrag(m.automation, &pt);
+        if (a->gesture.rotateDragHandleId) annAutoRotateDrag(m.automation, &pt);
         if (!m.lives(current)) return;
         annAutoConstrainHandle(m.automation, &pt);
     }

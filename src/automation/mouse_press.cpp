@@ -131,7 +131,7 @@ void continuePress(Press& p) {
         annAutoConstrainPoint(p.automation, &p.mp);
         pt = p.point();
         annDefineAppend(obj, &pt);
-        p.a->mouseDownPoint = pt;
+        p.a->gesture.mouseDownPoint = pt;
     } else if (tool == ANN_TOOL_PROTRACTOR) {
         if (obj->pointCount < 3)
             annDefineAppend(obj, &pt);
@@ -186,8 +186,8 @@ void createPress(Press& p) {
     const uint32_t tool = p.a->tool;
     const bool snapshot = annAutoPushUndo(p.automation) == ANN_SUCCESS;
     const int x = p.mp.x, y = p.mp.y;
-    p.a->clickRect = RECT{x - 2, y - 2, x + 3, y + 3};
-    p.a->mouseDownPoint = POINT{x, y};
+    p.a->gesture.clickRect = RECT{x - 2, y - 2, x + 3, y + 3};
+    p.a->gesture.mouseDownPoint = POINT{x, y};
     AnnObject* obj = makeObject(p, tool);
     if (!obj) {
         // Nothing changed: the snapshot goes back rather than fill the history.
@@ -266,11 +266,11 @@ void handlePress(Press& p, AnnObject* obj, const AnnHitTestInfo& info, const POI
     POINT cursor;
     if ((pt.x != press.x || pt.y != press.y) && GetCursorPos(&cursor))
         SetCursorPos(cursor.x + (pt.x - press.x), cursor.y + (pt.y - press.y));
-    p.a->dragHandleIndex = info.handleIndex;
-    p.a->dragAnchor = pt;
+    p.a->gesture.dragHandleIndex = info.handleIndex;
+    p.a->gesture.dragAnchor = pt;
     double angle = 0.0;
     annGetRotation(obj, &angle, nullptr, nullptr);
-    p.a->dragAngle = angle;
+    p.a->gesture.dragAngle = angle;
     RECT limit{};
     int rc;
     if ((p.mp.keys & MK_SHIFT) && !(annGetOptions() & ANN_OPT_ROTATE_HANDLES)) {
@@ -431,7 +431,7 @@ void annAutoConstrainPoint(AnnObject* automation, AnnMousePoint* mp) {
     if (!automation || !automation->autoData || !mp) return;
     AnnAutomationData* a = automation->autoData;
     if (!(a->autoFlags & ANN_AUTO_DEFINING) || !(mp->keys & MK_SHIFT)) return;
-    const POINT s = a->mouseDownPoint;
+    const POINT s = a->gesture.mouseDownPoint;
     const int dx = mp->x - s.x, dy = mp->y - s.y;
     const int adx = std::abs(dx), ady = std::abs(dy);
     const uint32_t tool = a->tool;
@@ -599,9 +599,9 @@ void annAutoOnLButtonDown(HWND window, int dblclk, int x, int y, UINT keys) {
     AnnObject* container;
     if (annLockObject(a->container, &container) != ANN_SUCCESS) return;
     a->holdFlag = 0;
-    a->rotateDragHandleId = 0;
-    a->dragHandleIndex = -1;
-    a->dragAngle = 0.0;
+    a->gesture.rotateDragHandleId = 0;
+    a->gesture.dragHandleIndex = -1;
+    a->gesture.dragAngle = 0.0;
     if (a->rtfEditor.frame && IsWindow(a->rtfEditor.frame)) return;
     Press p{window, automation, a, container, a->oldWndProc, UINT(dblclk ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN),
             AnnMousePoint{dblclk ? 1u : 0u, x, y, keys, 0}};

@@ -61,24 +61,24 @@ int annAutoRotateDrag(AnnObject* automation, const POINT* mouse) {
     AnnAutomationData* a = automation->autoData;
     AnnObject* current;
     if (annLockObject(a->currentObject, &current) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
-    AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
+    AnnPointD line[2] = {a->gesture.rotateDragCentre, a->gesture.rotateDragPoint};
     annDrawRotateFeedback(current, line, 1);
     if (!annIsLiveObject(current) || !annIsLiveObject(automation)) return ANN_ERR_INVALID_PARAMETER;
     // The mouse in the object's own document units (for a fixed object these
     // are window pixels from its container's origin).
     const AnnPointD m = annClientToDoc(current, *mouse);
-    if (a->rotateDragHandleId == ANN_ROTATE_GRIP_ID) {
-        a->rotateDragPoint = m;
-    } else if (a->rotateDragHandleId == ANN_ROTATE_CENTRE_ID) {
+    if (a->gesture.rotateDragHandleId == ANN_ROTATE_GRIP_ID) {
+        a->gesture.rotateDragPoint = m;
+    } else if (a->gesture.rotateDragHandleId == ANN_ROTATE_CENTRE_ID) {
         const AnnUserHandleList* list = annActiveRotateHandles(current);
         if (list->handles && list->points && list->count > 1) {
             const AnnHandle &c = list->handles[0], &g = list->handles[1];
-            a->rotateDragCentre = m;
-            a->rotateDragPoint = AnnPointD{g.x + (m.x - c.x), g.y + (m.y - c.y)};
+            a->gesture.rotateDragCentre = m;
+            a->gesture.rotateDragPoint = AnnPointD{g.x + (m.x - c.x), g.y + (m.y - c.y)};
         }
     }
-    line[0] = a->rotateDragCentre;
-    line[1] = a->rotateDragPoint;
+    line[0] = a->gesture.rotateDragCentre;
+    line[1] = a->gesture.rotateDragPoint;
     return annDrawRotateFeedback(current, line, 0);
 }
 
@@ -91,19 +91,19 @@ int annAutoBeginRotateDrag(HWND window, AnnObject* automation, AnnMousePoint* mp
         return ANN_ERR_INVALID_PARAMETER;
     const AnnUserHandleList& list = code == ANN_HIT_MULTI_ROTATE ? container->cont->multiSelRotateHandles : obj->rotateHandles;
     const bool twoHandles = list.handles && list.count > 1;
-    a->rotateDragCentre = twoHandles ? AnnPointD{list.handles[0].x, list.handles[0].y} : AnnPointD{0, 0};
-    a->rotateDragPoint = twoHandles ? AnnPointD{list.handles[1].x, list.handles[1].y} : AnnPointD{0, 0};
-    a->rotateDragDistance =
-        std::hypot(a->rotateDragPoint.x - a->rotateDragCentre.x, a->rotateDragPoint.y - a->rotateDragCentre.y);
-    AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
+    AnnGesture& g = a->gesture;
+    g.rotateDragCentre = twoHandles ? AnnPointD{list.handles[0].x, list.handles[0].y} : AnnPointD{0, 0};
+    g.rotateDragPoint = twoHandles ? AnnPointD{list.handles[1].x, list.handles[1].y} : AnnPointD{0, 0};
+    g.rotateDragDistance = std::hypot(g.rotateDragPoint.x - g.rotateDragCentre.x, g.rotateDragPoint.y - g.rotateDragCentre.y);
+    AnnPointD line[2] = {g.rotateDragCentre, g.rotateDragPoint};
     annDrawRotateFeedback(obj, line, 0);
-    a->rotateDragHandleId = info->handleId;
+    g.rotateDragHandleId = info->handleId;
     POINT pt{mp->x, mp->y};
     int rc = ANN_SUCCESS;
     if (info->handleId == ANN_ROTATE_CENTRE_ID) {
         obj->defineMode = ANN_MODE_ROTATE_CENTRE;
     } else if (info->handleId == ANN_ROTATE_GRIP_ID) {
-        obj->anchor = a->rotateDragCentre;
+        obj->anchor = g.rotateDragCentre;
         obj->anchorSet = 1;
         rc = annDefine(obj, &pt, count > 1 ? ANN_DEFINE_BEGIN_ROTATE_SELECTED : ANN_DEFINE_BEGIN_ROTATE);
     }

@@ -41,9 +41,9 @@ int32_t annEndSelectOperation(AnnMouseEvent& m) {
     }
     if (mode == ANN_MODE_SELECT_RECT)
         PostMessageW(m.window, ANN_MSG_NOTIFY, ANN_NOTIFY_SELECTION_CHANGED, LPARAM(annObjectHandle(m.container)));
-    if (a->rotateDragHandleId && annLockObject(a->currentObject, &obj) == ANN_SUCCESS) {
-        AnnPointD line[2] = {a->rotateDragCentre, a->rotateDragPoint};
-        if (a->rotateDragHandleId == ANN_ROTATE_GRIP_ID && obj != m.automation && !annGetAutomationHoldFlag(obj)) {
+    if (a->gesture.rotateDragHandleId && annLockObject(a->currentObject, &obj) == ANN_SUCCESS) {
+        AnnPointD line[2] = {a->gesture.rotateDragCentre, a->gesture.rotateDragPoint};
+        if (a->gesture.rotateDragHandleId == ANN_ROTATE_GRIP_ID && obj != m.automation && !annGetAutomationHoldFlag(obj)) {
             AnnUserHandleList* list = obj == m.container ? &m.container->cont->multiSelRotateHandles : &obj->rotateHandles;
             if (list->count > 1 && list->handles) {
                 AnnHandle grip = list->handles[1];
@@ -54,7 +54,7 @@ int32_t annEndSelectOperation(AnnMouseEvent& m) {
         }
         if (!m.lives()) return mode;
         annDrawRotateFeedback(obj, line, 1);
-        a->rotateDragHandleId = 0;
+        a->gesture.rotateDragHandleId = 0;
     }
     if (a->currentObject == annObjectHandle(m.container) &&
         (mode == ANN_MODE_MOVE_SELECTED || mode == ANN_MODE_ROTATE_SELECTED || mode == ANN_MODE_RESIZE_SELECTED ||

@@ -52,7 +52,7 @@ void annMultiSelDrag(AnnObject* obj, const POINT* point) {
     // frame's own angle stands in for it (0 for an unturned frame).
     double theta = 0;
     AnnObject* automation = annGetAutomation(root);
-    if (automation && automation->autoData) theta = automation->autoData->dragAngle;  // radians
+    if (automation && automation->autoData) theta = automation->autoData->gesture.dragAngle;  // radians
     double phi = 0;
     annGetRotation(obj, &phi, nullptr, nullptr);
     const bool ownAxes = annIsRectBasedType(obj) && (phi < theta - 0.001 || phi > theta + 0.001) && edge;

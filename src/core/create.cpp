@@ -69,7 +69,7 @@ int initAutomation(AnnObject* obj) {
     a->eventsEnabled = 1;
     a->rubberBand = 1;
     a->snapCursor = 1;
-    a->dragHandleIndex = -1;
+    a->gesture.dragHandleIndex = -1;
     a->hilightPenColor = annHighlightColor();
     a->dialogFontSize = 8;
     a->rtfEditor.searchFlags = 1;

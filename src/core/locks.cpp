@@ -24,6 +24,19 @@ bool passes(const AnnObject* o, uint32_t flags, int menuItem) {
                                 menuItem, nullptr);
 }
 
+// Whether the host destroyed an object while it heard of a change to it: a
+// walk stops there and writes nothing more into the record, so that what it
+// would store is not left in a record nothing frees again.
+class Liveness {
+public:
+    explicit Liveness(const AnnObject* o) : o_(o), registered_(annIsLiveObject(o)) {}
+    bool gone() const { return registered_ && !annIsLiveObject(o_); }
+
+private:
+    const AnnObject* o_;
+    bool registered_;
+};
+
 int repaintMode(uint32_t flags) {
     return (flags & ANN_FLAG_NOREPAINT) ? ANN_UPDATE_RECALC : ANN_UPDATE_REPAINT;
 }
@@ -57,8 +70,10 @@ int annLockObjects(AnnObject* obj, const wchar_t* key, uint32_t flags, HWND noti
     flags = annEffectiveWalkFlags(flags, ANN_MENU_LOCK);
     return annWalkReached(obj, flags, [&](AnnObject* o) -> int {
         if (!passes(o, flags, ANN_MENU_LOCK) || o->lockKey) return ANN_SUCCESS;
+        const Liveness live(o);
         const int before = annNotifyCommand(o, ANN_EVENT_LOCK, uintptr_t(key), ANN_NOTIFY_PHASE_BEFORE);
         if (before == ANN_NOTIFY_VETOED) return ANN_WALK_STOP;
+        if (live.gone()) return ANN_ERR_INVALID_PARAMETER;
         if (!annDupString(key, &o->lockKey)) {
             if (before == ANN_NOTIFY_SENT) annClearCommandBusy(o, ANN_EVENT_LOCK);
             return ANN_ERR_NO_MEMORY;
@@ -66,9 +81,11 @@ int annLockObjects(AnnObject* obj, const wchar_t* key, uint32_t flags, HWND noti
         o->selected = 0;
         annSelectionChanged();
         annUpdateObject(o, repaintMode(flags));
+        if (live.gone()) return ANN_ERR_INVALID_PARAMETER;
         if (notifyWindow) annSendNotify(notifyWindow, ANN_NOTIFY_LOCKED, LPARAM(annObjectHandle(o)));
+        if (live.gone()) return ANN_ERR_INVALID_PARAMETER;
         if (before == ANN_NOTIFY_SENT) annNotifyCommand(o, ANN_EVENT_LOCK, uintptr_t(key), ANN_NOTIFY_PHASE_AFTER);
-        return ANN_SUCCESS;
+        return live.gone() ? ANN_ERR_INVALID_PARAMETER : ANN_SUCCESS;
     });
 }
 
@@ -78,19 +95,23 @@ int annUnlockObjects(AnnObject* obj, const wchar_t* key, uint32_t flags, HWND no
     int result = ANN_SUCCESS;
     const int rc = annWalkReached(obj, flags, [&](AnnObject* o) -> int {
         if (!passes(o, flags, ANN_MENU_UNLOCK) || !o->lockKey) return ANN_SUCCESS;
+        const Liveness live(o);
         const int before = annNotifyCommand(o, ANN_EVENT_UNLOCK, uintptr_t(key), ANN_NOTIFY_PHASE_BEFORE);
         if (before == ANN_NOTIFY_VETOED) return ANN_WALK_STOP;
+        if (live.gone()) return ANN_ERR_INVALID_PARAMETER;
         if (std::wcscmp(o->lockKey, key) == 0) {
             annFreeString(&o->lockKey);
             annSelectionChanged();  // an unlocked object is a hit-test candidate again
             annUpdateObject(o, repaintMode(flags));
+            if (live.gone()) return ANN_ERR_INVALID_PARAMETER;
             if (notifyWindow) annSendNotify(notifyWindow, ANN_NOTIFY_UNLOCKED, LPARAM(annObjectHandle(o)));
+            if (live.gone()) return ANN_ERR_INVALID_PARAMETER;
         } else {
             result = ANN_ERR_LOCKED;
         }
         if (before == ANN_NOTIFY_SENT)
             annNotifyCommand(o, ANN_EVENT_UNLOCK, uintptr_t(key), ANN_NOTIFY_PHASE_AFTER);
-        return ANN_SUCCESS;
+        return live.gone() ? ANN_ERR_INVALID_PARAMETER : ANN_SUCCESS;
     });
     return rc != ANN_SUCCESS ? rc : result;
 }

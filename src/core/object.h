@@ -124,6 +124,17 @@ struct AnnGesture {
     HWND window;
     HGLOBAL root;
     uint32_t pressSnapshot;  // serial of the newest undo entry when the press took one
+    RECT clickRect;
+    POINT mouseDownPoint;    // where the drawing began, or its last vertex
+    // A turn of the frame or of an object: its centre and grip as dragged.
+    AnnPointD rotateDragCentre, rotateDragPoint;
+    uint32_t rotateDragHandleId;
+    double rotateDragDistance;
+    // A handle dragged with the select tool, the opposite corner and the
+    // object's angle at the press.
+    int32_t dragHandleIndex = -1;
+    POINT dragAnchor;
+    double dragAngle;
 };
 
 // What a modal loop of the editor (a dialog, chooser or menu) was opened for,
@@ -145,7 +156,6 @@ struct AnnAutomationData {
     uint32_t tool;
     WNDPROC oldWndProc;
     HMENU contextMenu;         // owned
-    RECT clickRect;
     COLORREF customColors[16];
     AnnSnapshot** undoArray;   // owned: undoDepth + 1 slots, the last always empty
     uint32_t undoDepth;
@@ -165,7 +175,6 @@ struct AnnAutomationData {
     uint32_t dialogFontSize;
     HFONT dialogFont;          // owned
     int32_t dialogError;
-    POINT mouseDownPoint;
     AnnDrawing hotspotMetafile, encryptMetafile, decryptMetafile;  // owned
     COLORREF pointPageColors[3];
     AnnBitmap pointPageBitmap;
@@ -180,12 +189,6 @@ struct AnnAutomationData {
     uint32_t rubberBand;
     WNDPROC textEditOldProc;
     uint32_t textEditSwallowLF;
-    AnnPointD rotateDragCentre, rotateDragPoint;
-    uint32_t rotateDragHandleId;
-    double rotateDragDistance;
-    int32_t dragHandleIndex;
-    POINT dragAnchor;
-    double dragAngle;
     uint32_t holdFlag;
     AnnCalibrateSettings calibrateSettings, calibrateWork;
     AnnObject* calibrateRuler;  // not owned

@@ -515,7 +515,7 @@ TEST(Define, FrameEdgeDragScalesTheSelection) {
     ASSERT_EQ(s.root->cont->multiSelHandles.count, 8u);
     // Handle 6 (the right edge) dragged 10 to the right on a selection 100 wide.
     s.root->cont->multiSelHit.handleId = 6;
-    s.automation->autoData->dragAngle = 0;
+    s.automation->autoData->gesture.dragAngle = 0;
     ASSERT_EQ(define(s.root, 200, 140, ANN_DEFINE_BEGIN_RESIZE_SELECTED), 1);
     ASSERT_EQ(define(s.root, 205, 140, ANN_DEFINE_TRACK), 1);
     ASSERT_EQ(define(s.root, 210, 140, ANN_DEFINE_END), 1);

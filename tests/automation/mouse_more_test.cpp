@@ -96,7 +96,7 @@ TEST(MouseSelect, RotateGripTurnsTheObject) {
     // A quarter turn: the grip goes to where the centre-to-grip vector turned by 90 degrees points.
     const int gx = centre.x - (grip.y - centre.y), gy = centre.y + (grip.x - centre.x);
     s.down(grip.x, grip.y);
-    EXPECT_EQ(s.data()->rotateDragHandleId, 101u);
+    EXPECT_EQ(s.data()->gesture.rotateDragHandleId, 101u);
     s.move((grip.x + gx) / 2, (grip.y + gy) / 2);
     s.move(gx, gy);
     s.up(gx, gy);
@@ -104,7 +104,7 @@ TEST(MouseSelect, RotateGripTurnsTheObject) {
     ASSERT_EQ(Z_AnnGetRotateAngle(MouseScene::handle(a), &angle), ANN_SUCCESS);
     EXPECT_GT(std::abs(angle), 1.0);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(s.data()->rotateDragHandleId, 0u);
+    EXPECT_EQ(s.data()->gesture.rotateDragHandleId, 0u);
 }
 
 // With Shift the next vertex of a polyline lands where the constrained
@@ -124,7 +124,7 @@ TEST(MousePress, ShiftVertexOfAPolylineLandsOnTheConstrainedPoint) {
     const AnnPointD& vertex = poly->points[poly->pointCount - 1];
     EXPECT_DOUBLE_EQ(vertex.x, 150);
     EXPECT_DOUBLE_EQ(vertex.y, 50);
-    EXPECT_EQ(s.data()->mouseDownPoint.y, 50);
+    EXPECT_EQ(s.data()->gesture.mouseDownPoint.y, 50);
     s.rdown(150, 120);
 }
 

@@ -253,7 +253,7 @@ TEST(MousePress, ShiftConstraintTable) {
         SCOPED_TRACE(testing::Message() << c.tool << " " << c.dx << "," << c.dy);
         s.data()->tool = c.tool;
         s.data()->autoFlags |= ANN_AUTO_DEFINING;
-        s.data()->mouseDownPoint = POINT{100, 100};
+        s.data()->gesture.mouseDownPoint = POINT{100, 100};
         AnnMousePoint mp{0, 100 + c.dx, 100 + c.dy, MK_SHIFT | MK_LBUTTON, 0};
         annAutoConstrainPoint(s.automation(), &mp);
         EXPECT_EQ(mp.x, 100 + c.wx);

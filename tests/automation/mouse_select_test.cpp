@@ -365,14 +365,14 @@ TEST(MouseSelect, EightHandleCornerStaysOnTheDiagonal) {
     AnnObject* a = addRect(s, 100, 100, 200, 160);
     ASSERT_EQ(Z_AnnRotate(MouseScene::handle(a), 30.0, nullptr, 0), ANN_SUCCESS);
     s.data()->currentObject = MouseScene::handle(a);
-    s.data()->dragHandleIndex = 2;
+    s.data()->gesture.dragHandleIndex = 2;
     const POINT c2 = a->clientPoints[2], c0 = a->clientPoints[0];
     POINT p{c2.x + 40, c2.y + 5};
     ASSERT_EQ(annAutoConstrainHandle(s.automation(), &p), ANN_SUCCESS);
     // The cross product of the diagonal and the offset from the opposite corner is ~0.
     const double dx = c2.x - c0.x, dy = c2.y - c0.y, px = p.x - c0.x, py = p.y - c0.y;
     EXPECT_NEAR((dx * py - dy * px) / std::hypot(dx, dy), 0.0, 1.0);
-    s.data()->dragHandleIndex = -1;
+    s.data()->gesture.dragHandleIndex = -1;
     POINT q{5, 7};
     EXPECT_EQ(annAutoConstrainHandle(s.automation(), &q), ANN_SUCCESS);
     EXPECT_EQ(q.x, 5);

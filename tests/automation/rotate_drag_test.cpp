@@ -76,24 +76,24 @@ TEST(RotateDrag, FeedbackAndDragStepReportTheRubberLine) {
     EXPECT_EQ(annDrawRotateFeedback(rect, nullptr, 0), ANN_ERR_INVALID_PARAMETER);
 
     // Dragging the grip: the old line is erased, the new one ends at the mouse.
-    automation->autoData->rotateDragHandleId = ANN_ROTATE_GRIP_ID;
-    automation->autoData->rotateDragCentre = line[0];
-    automation->autoData->rotateDragPoint = line[1];
+    automation->autoData->gesture.rotateDragHandleId = ANN_ROTATE_GRIP_ID;
+    automation->autoData->gesture.rotateDragCentre = line[0];
+    automation->autoData->gesture.rotateDragPoint = line[1];
     const POINT mouse{60, 8};
     ASSERT_EQ(annAutoRotateDrag(automation, &mouse), ANN_SUCCESS);
     ASSERT_EQ(DrawWatcher::lines().size(), 3u);
     EXPECT_EQ(DrawWatcher::flags()[1], 1u);
     EXPECT_EQ(DrawWatcher::flags()[2], 0u);
     EXPECT_EQ(DrawWatcher::lines()[2][1].x, 60);
-    EXPECT_NEAR(automation->autoData->rotateDragPoint.x, 30, kTol);
-    EXPECT_NEAR(automation->autoData->rotateDragPoint.y, 4, kTol);
+    EXPECT_NEAR(automation->autoData->gesture.rotateDragPoint.x, 30, kTol);
+    EXPECT_NEAR(automation->autoData->gesture.rotateDragPoint.y, 4, kTol);
     // Dragging the centre takes the grip along.
-    automation->autoData->rotateDragHandleId = ANN_ROTATE_CENTRE_ID;
+    automation->autoData->gesture.rotateDragHandleId = ANN_ROTATE_CENTRE_ID;
     const POINT centreMouse{24, 12};
     ASSERT_EQ(annAutoRotateDrag(automation, &centreMouse), ANN_SUCCESS);
-    EXPECT_NEAR(automation->autoData->rotateDragCentre.x, 12, kTol);
-    EXPECT_NEAR(automation->autoData->rotateDragPoint.x, 12, kTol);
-    EXPECT_NEAR(automation->autoData->rotateDragPoint.y, -29, kTol);
+    EXPECT_NEAR(automation->autoData->gesture.rotateDragCentre.x, 12, kTol);
+    EXPECT_NEAR(automation->autoData->gesture.rotateDragPoint.x, 12, kTol);
+    EXPECT_NEAR(automation->autoData->gesture.rotateDragPoint.y, -29, kTol);
     automation->autoData->currentObject = nullptr;
     EXPECT_EQ(annAutoRotateDrag(automation, &mouse), ANN_ERR_INVALID_PARAMETER);
     root->automation = nullptr;

@@ -176,7 +176,7 @@ TEST(Create, AutomationDefaults) {
     EXPECT_EQ(1u, a->eventsEnabled);
     EXPECT_EQ(1u, a->rubberBand);
     EXPECT_EQ(1u, a->snapCursor);
-    EXPECT_EQ(-1, a->dragHandleIndex);
+    EXPECT_EQ(-1, a->gesture.dragHandleIndex);
     EXPECT_EQ(0x00FFFFu, a->noteBackColor);
     EXPECT_EQ(0x000000u, a->redactBackColor);
     EXPECT_EQ(0x000080u, a->customColors[1]);

@@ -17,9 +17,11 @@
 #include "krn_guard.h"
 #include "next_page.h"
 #include "property_ids.h"
+#include "ui/palette_picker.h"
 #include "watchdog.h"
 #include "zwann.h"
 #include "zwann/commands.h"
+#include "zwkrn.h"
 
 namespace {
 
@@ -162,6 +164,8 @@ struct Modal {
     bool tabbed;
     // What the user changes before OK, so that OK would write.
     std::function<void(HWND)> edit;
+    // What the scene needs besides its object for the dialog to open.
+    std::function<void(Scene&)> prepare = nullptr;
 };
 
 void setText(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
@@ -177,6 +181,25 @@ void chooseSomeFile(HWND dialog) {
     HWND box = GetDlgItem(dialog, 1148);  // the name box of the explorer-style dialog
     if (!box) box = GetDlgItem(dialog, 1152);
     SetWindowTextW(box, path.c_str());
+}
+
+// An 8-bit picture with a palette, which the transparent-colour command
+// offers through the palette picker.
+void givePalettePicture(Scene& s) {
+    AnnBitmap picture{};
+    auto* z = reinterpret_cast<ZwBitmap*>(&picture);
+    Z_KrnInitBitmap(z, sizeof picture);
+    ASSERT_EQ(1, Z_KrnAllocBitmap(z, sizeof picture, 16, 16, 8, ZWKRN_ORDER_BGR, nullptr, ZWKRN_VIEW_TOPDOWN));
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnSetBitmap(s.object, &picture, 0));
+    Z_KrnFreeBitmap(z, sizeof picture);
+}
+
+// A click on entry 5 of the palette picker.
+void pickEntryFive(HWND dialog) {
+    const auto* p = reinterpret_cast<const AnnColorPickParams*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    const AnnColorGridLayout& g = p->grid;
+    const int x = g.originX + 5 * (g.cellWidth + g.gapX) + g.cellWidth / 2, y = g.originY + g.cellHeight / 2;
+    SendMessageW(GetDlgItem(dialog, IDC_PICK_GRID), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
 }
 
 const std::vector<Modal>& modals() {
@@ -195,7 +218,11 @@ const std::vector<Modal>& modals() {
         {"the font chooser", ANN_CMD_FONT, ANN_TYPE_TEXT, false, [](HWND) {}},
         {"the Password dialog", ANN_CMD_LOCK, ANN_TYPE_LINE, false,
          [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); }},
+        {"the Password dialog, unlocking", ANN_CMD_UNLOCK, ANN_TYPE_LINE, false,
+         [](HWND d) { setText(d, IDC_PROP_EDIT, L"secret"); },
+         [](Scene& s) { EXPECT_EQ(ANN_SUCCESS, Z_AnnLock(s.object, L"secret", 0)); }},
         {"the open-file dialog", ANN_CMD_FILE, ANN_TYPE_AUDIO, false, chooseSomeFile},
+        {"the palette picker", ANN_CMD_TRANSPARENT_COLOR, ANN_TYPE_STAMP, false, pickEntryFive, givePalettePicture},
     };
     return table;
 }
@@ -208,6 +235,7 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
             // Left alone, the same steps do write.
             SCOPED_TRACE(modal.name);
             Scene s(modal.type, modal.tabbed);
+            if (modal.prepare) modal.prepare(s);
             const std::string before = saved(s.root);
             DialogScript script({modal.edit, [](HWND d) { SendMessageW(d, WM_COMMAND, IDOK, 0); }});
             s.choose(modal.command);
@@ -221,6 +249,7 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
             KrnGuard guard;
             {
                 Scene s(modal.type, modal.tabbed);
+                if (modal.prepare) modal.prepare(s);
                 std::string left;
                 bool acted = false;
                 DialogScript script({modal.edit,
@@ -248,9 +277,6 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
 // writes after it stop, and nothing faults.
 TEST(ModalReentry, DialogsStopWritingWhenTheHostChangesTheTreeAtAWrite) {
     for (const Modal& modal : modals()) {
-        // The lock walk still leaks the key it stores when the host destroys
-        // the object being locked.
-        if (modal.command == ANN_CMD_LOCK) continue;
         for (Action action : kActions) {
             const std::string what = std::string(modal.name) + ", at a write: " + name(action);
             SCOPED_TRACE(what);
@@ -258,6 +284,7 @@ TEST(ModalReentry, DialogsStopWritingWhenTheHostChangesTheTreeAtAWrite) {
             KrnGuard guard;
             {
                 Scene s(modal.type, modal.tabbed);
+                if (modal.prepare) modal.prepare(s);
                 bool acted = false;
                 DialogScript script({modal.edit, [&](HWND d) {
                                          s.atNextNotification([&] {
