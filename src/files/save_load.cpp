@@ -104,9 +104,9 @@ HGLOBAL handOver(AnnStream* s) {
     uint8_t* block = annStreamBlock(s);
     if (!block) return nullptr;
     if (s->length > s->end) {
-        // Only the bytes the cut block keeps are cleared: the slack past the
-        // end of a block sized by estimate was never touched, and clearing it
-        // would fault in its pages for nothing.
+        // The bytes past the end are cleared only where the block cannot be
+        // cut: the slack of a block sized by estimate was never touched, and
+        // clearing it would fault in its pages for nothing.
         if (void* smaller = KRN_GREALLOCPTR(block, s->end ? s->end : 1)) {
             block = static_cast<uint8_t*>(smaller);
             if (!s->end) block[0] = 0;
