@@ -55,7 +55,7 @@ int writePage(void* context, AnnXmlNode page, int32_t index) {
 }
 
 // About what the XML of the trees takes, so that the output block is sized
-// once: a typical object writes some 1.5 KB. Past 64 MB the block grows as
+// once: a typical object writes some 1.5 KB. Past 256 MB the block grows as
 // it is written rather than being committed whole before the first byte, to
 // the size the objects written by then suggest for all of them.
 struct Expected {
@@ -77,7 +77,7 @@ Expected expectedSize(const AnnObject* const* trees, int32_t count) {
         }
     }
     const uint64_t bytes = 1024 + objects * 1536;
-    return Expected{bytes > (64u << 20) ? (64u << 20) : uint32_t(bytes),
+    return Expected{bytes > (256u << 20) ? (256u << 20) : uint32_t(bytes),
                     objects > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(objects)};
 }
 
@@ -104,8 +104,15 @@ HGLOBAL handOver(AnnStream* s) {
     uint8_t* block = annStreamBlock(s);
     if (!block) return nullptr;
     if (s->length > s->end) {
-        std::memset(block + s->end, 0, s->length - s->end);
-        if (void* smaller = KRN_GREALLOCPTR(block, s->end ? s->end : 1)) block = static_cast<uint8_t*>(smaller);
+        // The bytes past the end are cleared only where the block cannot be
+        // cut: the slack of a block sized by estimate was never touched, and
+        // clearing it would fault in its pages for nothing.
+        if (void* smaller = KRN_GREALLOCPTR(block, s->end ? s->end : 1)) {
+            block = static_cast<uint8_t*>(smaller);
+            if (!s->end) block[0] = 0;
+        } else {
+            std::memset(block + s->end, 0, s->length - s->end);
+        }
     }
     HGLOBAL h = GlobalHandle(block);
     Z_KrnUntrack(ZWKRN_KIND_GLOBAL, block);
