@@ -452,10 +452,9 @@ extern "C" int ZWANN_API Z_AnnCreateItem(HANDLE container, uint32_t type, uint32
     AnnObject* parent;
     if (!out || annLockObject(container, &parent) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     HANDLE h;
-    int rc = Z_AnnCreate(type, &h);
-    if (rc != ANN_SUCCESS) return rc;
     AnnObject* obj;
-    annLockObject(h, &obj);
+    int rc = annCreate(type, &h, &obj);
+    if (rc != ANN_SUCCESS) return rc;
     rc = annInsertObject(parent, obj, ANN_FLAG_NEW_IDS, ANN_MENU_NONE, nullptr);
     if (rc != ANN_SUCCESS) {
         Z_AnnDestroy(h, 0);
