@@ -282,7 +282,7 @@ int annAllocObjectToRead(uint32_t type, AnnObject** out) {
     return allocObject(type, false, out);
 }
 
-int annCreate(uint32_t type, HANDLE* out) {
+int annCreate(uint32_t type, HANDLE* out, AnnObject** record) {
     if (!out || type >= ANN_TYPE_COUNT) return ANN_ERR_INVALID_PARAMETER;
     if (type == ANN_TYPE_VIDEO && !annMediaKitAvailable()) {
         // Probe the multimedia kit once with a player that is released at once.
@@ -298,6 +298,7 @@ int annCreate(uint32_t type, HANDLE* out) {
     int rc = annAllocObject(type, &obj);
     if (rc != ANN_SUCCESS) return rc;
     *out = annObjectHandle(obj);
+    if (record) *record = obj;
     return ANN_SUCCESS;
 }
 

@@ -517,7 +517,8 @@ int annAllocObject(uint32_t type, AnnObject** out);
 int annAllocObjectToRead(uint32_t type, AnnObject** out);
 // Z_AnnCreate's work: a new object of the type, not in any tree, with the
 // multimedia kit probed for a video and rich edit loaded for a rich text.
-int annCreate(uint32_t type, HANDLE* out);
+// The record is given in *record too when that is asked for.
+int annCreate(uint32_t type, HANDLE* out, AnnObject** record = nullptr);
 void annInitObjectDefaults(AnnObject* obj);
 void annFreeObject(AnnObject* obj);
 void annDestroyTree(AnnObject* obj);

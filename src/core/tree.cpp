@@ -212,11 +212,15 @@ int removeObject(AnnObject* obj, uint32_t flags, bool recalc) {
     // Only a selected object (or one holding selected children) changes the
     // selection frame of the tree it leaves.
     const bool selectionChanges = former && subtreeHasSelected(obj);
-    const bool registered = annIsLiveObject(obj), formerRegistered = annIsLiveObject(former);
-    if (former && !(flags & ANN_FLAG_SILENT)) annNotifyWindow(obj, ANN_NOTIFY_REMOVED, 0);
-    // The host may destroy the object, or its whole tree, while it hears.
-    if (registered && !annIsLiveObject(obj)) return ANN_ERR_INVALID_PARAMETER;
-    if (formerRegistered && !annIsLiveObject(former)) former = nullptr;
+    // A leaf without a window hears nothing (see annNotifyWindow): no host
+    // code runs before it is unlinked.
+    if (former && !(flags & ANN_FLAG_SILENT) && (obj->window || obj->firstChild)) {
+        const bool registered = annIsLiveObject(obj), formerRegistered = annIsLiveObject(former);
+        annNotifyWindow(obj, ANN_NOTIFY_REMOVED, 0);
+        // The host may destroy the object, or its whole tree, while it hears.
+        if (registered && !annIsLiveObject(obj)) return ANN_ERR_INVALID_PARAMETER;
+        if (formerRegistered && !annIsLiveObject(former)) former = nullptr;
+    }
     if (recalc && !(flags & ANN_FLAG_NOREPAINT)) annUpdateObject(obj, ANN_UPDATE_REPAINT);
     annUnlinkObject(obj);
     // Refreshed only now that the object is out, so that a selected object
@@ -448,10 +452,9 @@ extern "C" int ZWANN_API Z_AnnCreateItem(HANDLE container, uint32_t type, uint32
     AnnObject* parent;
     if (!out || annLockObject(container, &parent) != ANN_SUCCESS) return ANN_ERR_INVALID_PARAMETER;
     HANDLE h;
-    int rc = Z_AnnCreate(type, &h);
-    if (rc != ANN_SUCCESS) return rc;
     AnnObject* obj;
-    annLockObject(h, &obj);
+    int rc = annCreate(type, &h, &obj);
+    if (rc != ANN_SUCCESS) return rc;
     rc = annInsertObject(parent, obj, ANN_FLAG_NEW_IDS, ANN_MENU_NONE, nullptr);
     if (rc != ANN_SUCCESS) {
         Z_AnnDestroy(h, 0);

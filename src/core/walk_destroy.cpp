@@ -32,13 +32,19 @@ int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
     // or told: the walk ends there (-13), touching nothing more.
     const bool registered = annIsLiveObject(obj);
     const auto gone = [&] { return registered && !annIsLiveObject(obj); };
-    if (ask && annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 0) == ANN_NOTIFY_VETOED && !silent) return 0;
-    if (gone()) return ANN_ERR_INVALID_PARAMETER;
+    if (ask) {
+        if (annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 0) == ANN_NOTIFY_VETOED && !silent) return 0;
+        if (gone()) return ANN_ERR_INVALID_PARAMETER;
+    }
     // Without a window anywhere in the subtree no host can keep any of it, so
     // a leaf, or a container with all it holds, is freed below whatever
     // happens: there is no repaint to ask for and no geometry to refresh.
     const bool surelyFreed = (!obj->firstChild || obj->type == ANN_TYPE_CONTAINER) && !subtreeHasWindow(obj);
-    if (!(flags & ANN_FLAG_NOREPAINT) && !surelyFreed) annUpdateObject(obj, ANN_UPDATE_REPAINT);
+    const bool repaint = !(flags & ANN_FLAG_NOREPAINT) && !surelyFreed;
+    if (repaint) annUpdateObject(obj, ANN_UPDATE_REPAINT);
+    // A leaf that is neither asked nor repainted has run no host code yet:
+    // it is still registered.
+    const bool hostMayHaveRun = ask || repaint || obj->firstChild;
     if (obj->firstChild) {
         // A container goes with its whole subtree: every descendant, no filters.
         const uint32_t sub = obj->type == ANN_TYPE_CONTAINER
@@ -47,10 +53,12 @@ int destroyOne(AnnObject* obj, uint32_t flags, int menuItem) {
         int rc = annDestroyObjects(obj->firstChild, sub, 1, menuItem);
         if (rc != ANN_SUCCESS) return rc;
     }
-    if (gone()) return ANN_ERR_INVALID_PARAMETER;
+    if (hostMayHaveRun && gone()) return ANN_ERR_INVALID_PARAMETER;
     if (obj->firstChild) return ANN_SUCCESS;
-    if (ask) annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 1);
-    if (gone()) return ANN_ERR_INVALID_PARAMETER;
+    if (ask) {
+        annNotifyCommand(obj, ANN_EVENT_DESTROY, 0, 1);
+        if (gone()) return ANN_ERR_INVALID_PARAMETER;
+    }
     stopAudioInSubtree(obj);
     if (annRemoveObjectToFree(obj, flags) != ANN_SUCCESS && gone()) return ANN_ERR_INVALID_PARAMETER;
     annFreeObject(obj);

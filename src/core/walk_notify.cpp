@@ -6,6 +6,12 @@
 
 void annNotifyWindow(AnnObject* obj, uint32_t code, int withSiblings) {
     for (; obj; obj = obj->nextSibling) {
+        // A leaf without a window is told nothing, so no host code runs for
+        // it and there is nothing to look up again.
+        if (!obj->window && !obj->firstChild) {
+            if (!withSiblings) return;
+            continue;
+        }
         // The host may destroy what it hears of: the walk ends there.
         const bool registered = annIsLiveObject(obj);
         annNotifyObject(obj, code);
