@@ -190,7 +190,9 @@ namespace {
 std::function<void(HWND)> g_step;
 void CALLBACK pickerTick(HWND, UINT, UINT_PTR, DWORD) {
     HWND d = FindWindowW(L"#32770", L"Pick transparent color");
-    if (!d || !g_step) return;
+    // The dialog box shows itself once its loop first goes idle: a step that
+    // ran (and pumped) before that would never see it on the screen.
+    if (!d || !g_step || !IsWindowVisible(d)) return;
     auto step = std::move(g_step);
     g_step = nullptr;
     step(d);
