@@ -39,19 +39,6 @@ const char* name(Action a) {
 constexpr Action kActions[] = {Action::DestroyObject, Action::DestroyWindow, Action::Unbind,
                                Action::LoadPage,      Action::DestroyRoot,   Action::DestroyAutomation};
 
-// The saved form of a live tree; empty for a handle that is gone.
-std::string saved(HANDLE root) {
-    AnnObject* o;
-    if (!root || annFindObject(root, &o) != ANN_SUCCESS) return {};
-    HGLOBAL mem = nullptr;
-    uint32_t size = 0;
-    if (Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &mem, &size, nullptr) != ANN_SUCCESS || !mem) return "?";
-    std::string bytes(static_cast<const char*>(GlobalLock(mem)), size);
-    GlobalUnlock(mem);
-    GlobalFree(mem);
-    return bytes;
-}
-
 // A shown host window (a child of one frame kept for every scene, so that
 // destroying it costs Wine no wait on the X server and leaves the dialog,
 // owned by the frame, open), a root of 400 x 300 with one selected object,
@@ -236,11 +223,11 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
             SCOPED_TRACE(modal.name);
             Scene s(modal.type, modal.tabbed);
             if (modal.prepare) modal.prepare(s);
-            const std::string before = saved(s.root);
+            const std::string before = savedTree(s.root);
             DialogScript script({modal.edit, [](HWND d) { SendMessageW(d, WM_COMMAND, IDOK, 0); }});
             s.choose(modal.command);
             EXPECT_TRUE(script.finished());
-            EXPECT_NE(before, saved(s.root));
+            EXPECT_NE(before, savedTree(s.root));
         }
         for (Action action : kActions) {
             const std::string what = std::string(modal.name) + ": " + name(action);
@@ -256,13 +243,13 @@ TEST(ModalReentry, DialogsWriteNothingWhenTheHostChangedTheTreeWhileTheyRan) {
                                      [&](HWND) {
                                          s.act(action);
                                          acted = true;
-                                         left = saved(s.root) + saved(s.loaded);
+                                         left = savedTree(s.root) + savedTree(s.loaded);
                                      },
                                      [](HWND d) { SendMessageW(d, WM_COMMAND, IDOK, 0); }});
                 s.choose(modal.command);
                 EXPECT_TRUE(acted);
                 EXPECT_TRUE(script.finished());
-                EXPECT_EQ(left, saved(s.root) + saved(s.loaded)) << "the dialog wrote into what was left";
+                EXPECT_EQ(left, savedTree(s.root) + savedTree(s.loaded)) << "the dialog wrote into what was left";
                 // A handle the host destroyed stays refused.
                 uint32_t type = 0;
                 if (action == Action::DestroyObject) {

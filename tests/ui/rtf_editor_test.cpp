@@ -983,19 +983,6 @@ TEST_F(RtfEditor, DestroyedDuringThePrintDialogEndsThePrint) {
     }
 }
 
-// The saved form of a live tree; empty for a handle that is gone.
-std::string savedTree(HANDLE root) {
-    AnnObject* o;
-    if (!root || annFindObject(root, &o) != ANN_SUCCESS) return {};
-    HGLOBAL mem = nullptr;
-    uint32_t size = 0;
-    if (Z_AnnSaveMemory(root, ANN_FMT_XML, 0, &mem, &size, nullptr) != ANN_SUCCESS || !mem) return "?";
-    std::string bytes(static_cast<const char*>(GlobalLock(mem)), size);
-    GlobalUnlock(mem);
-    GlobalFree(mem);
-    return bytes;
-}
-
 // A host that changes the tree while one of the editor's own dialogs is
 // open: it destroys the edited object, the page, the automation or the host
 // window, unbinds the automation or loads another page into the window; the
