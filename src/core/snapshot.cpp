@@ -31,7 +31,7 @@ uint32_t lastSerial = 0;
 
 void releaseFrozen(Frozen* f) {
     if (--f->owners) return;
-    annFreeObject(f->record);
+    annFreeUnregisteredCopy(f->record);
     KRN_FREE(f);
 }
 
@@ -57,7 +57,7 @@ namespace {
 void freeSnapshot(AnnSnapshot* s) {
     for (uint32_t i = 0; i < s->runCount; ++i) releaseRun(s->runs[i]);
     if (s->runs) KRN_FREE(s->runs);
-    if (s->root) annFreeObject(s->root);
+    if (s->root) annFreeUnregisteredCopy(s->root);
     KRN_FREE(s);
 }
 
@@ -185,7 +185,7 @@ public:
             AnnObject* copy;
             if (annCopyUnregistered(live, &copy) != ANN_SUCCESS) return false;
             if (!(f = static_cast<Frozen*>(KRN_ALLOC(1, sizeof(Frozen))))) {
-                annFreeObject(copy);
+                annFreeUnregisteredCopy(copy);
                 return false;
             }
             *f = Frozen{copy, 0};
@@ -272,7 +272,7 @@ private:
         for (uint32_t i = 0; i < run_->count; ++i) {
             Frozen* f = run_->slots[i].frozen;
             if (f->owners) continue;
-            annFreeObject(f->record);
+            annFreeUnregisteredCopy(f->record);
             KRN_FREE(f);
         }
     }
@@ -373,4 +373,8 @@ uint32_t annSnapshotCount(const AnnSnapshot* s) {
 
 const AnnObject* annSnapshotRecord(const AnnSnapshot* s, uint32_t index) {
     return slotAt(s, index).frozen->record;
+}
+
+uint32_t annSnapshotObjectId(const AnnSnapshot* s, uint32_t index) {
+    return slotAt(s, index).objectId;
 }

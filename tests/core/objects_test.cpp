@@ -9,6 +9,7 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
+#include "core/selection.h"
 #include "core/snapshot.h"
 #include "core/tree.h"
 #include "zwkrn.h"
@@ -297,6 +298,36 @@ TEST(Copy, EveryTypeCopiesAndReleasesCleanly) {
     }
     EXPECT_EQ(before, Z_KrnDebugCount(0));
     EXPECT_EQ(liveBefore, annLiveObjectCount());
+}
+
+// An undo step's copies are in no live tree: making and freeing them keeps
+// the layout a hit test holds, and the selection counted, of the page; a
+// registered copy does not.
+TEST(Copy, UnregisteredCopiesKeepTheLayoutOfThePage) {
+    int before = Z_KrnDebugCount(0);
+    HANDLE page = create(ANN_TYPE_CONTAINER);
+    HANDLE child = nullptr, moved = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &child));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &moved));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(child, 1, 0));
+    AnnSnapshot* first = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &first));
+    rec(moved)->tag = 5;  // a change the next step copies
+    const uint32_t epoch = annLayoutEpoch();
+    ASSERT_EQ(1u, annSelectedCount(rec(page)));
+    AnnSnapshot* second = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), first, &second));
+    annReleaseSnapshot(first);
+    annReleaseSnapshot(second);
+    EXPECT_EQ(epoch, annLayoutEpoch());
+    EXPECT_EQ(1u, annSelectedCount(rec(page)));
+
+    AnnObject* clone = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annCloneObject(rec(child), &clone));
+    EXPECT_NE(epoch, annLayoutEpoch());
+    annFreeObject(clone);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(page, 0));
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
 }
 
 TEST(Copy, ContainerCopiesItsSubtree) {
