@@ -330,6 +330,47 @@ TEST(Copy, UnregisteredCopiesKeepTheLayoutOfThePage) {
     EXPECT_EQ(before, Z_KrnDebugCount(0));
 }
 
+// A step of a large page shares every unchanged record with the step before
+// it and copies each changed one, wherever it lies among the parts the page
+// is compared in, with objects added past the end of the earlier step.
+TEST(Copy, AStepOfALargePageCopiesExactlyWhatChanged) {
+    constexpr uint32_t kObjects = 2000;
+    int before = Z_KrnDebugCount(0);
+    HANDLE page = create(ANN_TYPE_CONTAINER);
+    for (uint32_t i = 0; i < kObjects; ++i) {
+        HANDLE h = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
+    }
+    AnnSnapshot* first = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &first));
+    ASSERT_EQ(kObjects, annSnapshotCount(first));
+    std::vector<AnnObject*> live;
+    for (AnnObject* o = rec(page)->firstChild; o; o = o->nextSibling) live.push_back(o);
+    const std::vector<uint32_t> changed = {0, 255, 256, 1023, 1024, 1500, kObjects - 1};
+    for (uint32_t i : changed) live[i]->tag = 1000 + i;
+    for (int i = 0; i < 3; ++i) {
+        HANDLE h = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
+    }
+    AnnSnapshot* second = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), first, &second));
+    ASSERT_EQ(kObjects + 3, annSnapshotCount(second));
+    uint32_t at = 0;
+    for (AnnObject* o = rec(page)->firstChild; o; o = o->nextSibling, ++at) {
+        const AnnObject* r = annSnapshotRecord(second, at);
+        EXPECT_EQ(o->objectId, r->objectId) << at;
+        EXPECT_EQ(o->tag, r->tag) << at;
+        const bool isChanged = std::find(changed.begin(), changed.end(), at) != changed.end();
+        if (at < kObjects) {
+            EXPECT_EQ(!isChanged, r == annSnapshotRecord(first, at)) << at;
+        }
+    }
+    annReleaseSnapshot(first);
+    annReleaseSnapshot(second);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(page, 0));
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
+}
+
 TEST(Copy, ContainerCopiesItsSubtree) {
     HANDLE root = create(ANN_TYPE_CONTAINER);
     HANDLE a, b, inner, deep;
