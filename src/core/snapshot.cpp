@@ -186,7 +186,7 @@ DWORD WINAPI compareShare(void* context) {
 // entry for each of its objects; null when there is no memory for it) at
 // the same time in other threads. False when out of memory for the walk.
 bool walkAndCompare(const AnnObject* root, const AnnSnapshot* prev, Walk* w, uint8_t** same) {
-    constexpr uint32_t kMaxThreads = 8;
+    constexpr uint32_t kMaxThreads = 8, kPerThread = 2048;
     w->firstCapacity = std::max(prev ? prev->count + 1 : 0u, 1024u);
     if (!(w->first = static_cast<Met*>(KRN_ALLOC(w->firstCapacity, sizeof(Met))))) return false;
     *same = prev && prev->count ? static_cast<uint8_t*>(KRN_ALLOCZ(prev->count, 1)) : nullptr;
@@ -194,7 +194,7 @@ bool walkAndCompare(const AnnObject* root, const AnnSnapshot* prev, Walk* w, uin
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     const uint32_t cpus = uint32_t(info.dwNumberOfProcessors);
-    const uint32_t parts = std::max(1u, std::min({kMaxThreads, cpus > 1 ? cpus - 1 : 1u, prev->count / kChunk}));
+    const uint32_t parts = std::max(1u, std::min({kMaxThreads, cpus > 1 ? cpus - 1 : 1u, prev->count / kPerThread}));
     Progress progress;
     const Compare c{w->first, prev, *same, &progress, parts};
     CompareShare shares[kMaxThreads];
