@@ -39,12 +39,11 @@ bool differsFromEvery(const AnnObject* obj, const AnnSnapshot* copy) {
 // A change found among what the gesture worked on: the root, the object it
 // began on and the first few selected objects. False when none of them
 // shows one (the tree may still differ elsewhere).
-bool touchedChanged(AnnObject* live, const AnnObject* automation, HANDLE current, const AnnSnapshot* copy) {
+bool touchedChanged(AnnObject* live, HANDLE current, const AnnSnapshot* copy) {
     constexpr size_t kSelectedChecked = 8;
     if (annCompareObjects(live, annSnapshotRoot(copy))) return true;
     AnnObject* obj;
-    if (current && current != annObjectHandle(automation) && annFindObject(current, &obj) == ANN_SUCCESS &&
-        inside(obj, live) && differsFromEvery(obj, copy))
+    if (current && annFindObject(current, &obj) == ANN_SUCCESS && inside(obj, live) && differsFromEvery(obj, copy))
         return true;
     std::vector<AnnObject*> selected;
     if (!annSelectedObjects(live, &selected)) return false;
@@ -127,7 +126,7 @@ void annGestureSettlePressSnapshot(AnnObject* automation) {
     }
     // A gesture that changed what it worked on keeps its step at once; only
     // one that seems to have changed nothing has the whole page compared.
-    if (!touchedChanged(container, automation, a->currentObject, a->undoArray[0]) &&
+    if (!touchedChanged(container, a->currentObject, a->undoArray[0]) &&
         sameTree(container, a->undoArray[0]))
         annAutoDropUndo(automation);
 }
