@@ -334,7 +334,7 @@ TEST(Copy, UnregisteredCopiesKeepTheLayoutOfThePage) {
 // it and copies each changed one, wherever it lies among the parts the page
 // is compared in, with objects added past the end of the earlier step.
 TEST(Copy, AStepOfALargePageCopiesExactlyWhatChanged) {
-    constexpr uint32_t kObjects = 2000;
+    constexpr uint32_t kObjects = 5000;
     int before = Z_KrnDebugCount(0);
     HANDLE page = create(ANN_TYPE_CONTAINER);
     for (uint32_t i = 0; i < kObjects; ++i) {
@@ -346,7 +346,7 @@ TEST(Copy, AStepOfALargePageCopiesExactlyWhatChanged) {
     ASSERT_EQ(kObjects, annSnapshotCount(first));
     std::vector<AnnObject*> live;
     for (AnnObject* o = rec(page)->firstChild; o; o = o->nextSibling) live.push_back(o);
-    const std::vector<uint32_t> changed = {0, 255, 256, 1023, 1024, 1500, kObjects - 1};
+    const std::vector<uint32_t> changed = {0, 255, 256, 511, 512, 1023, 2048, 4095, kObjects - 1};
     for (uint32_t i : changed) live[i]->tag = 1000 + i;
     for (int i = 0; i < 3; ++i) {
         HANDLE h = nullptr;
