@@ -2,11 +2,12 @@
 // floor in the same run, then the process's peak memory; last, the draws of
 // single objects with hostile values beside their budget.
 //
-//   zwann_bench.exe [--large] [--sizes=N,N,...] [--runs=N] [--profile | --no-profile]
+//   zwann_bench.exe [--large] [--sizes=N,N,...] [--runs=N] [--profile | --no-profile] [--editor]
 //
 // Default sizes 1,000 and 10,000; --large adds 100,000. The profile (the
 // phases inside each figure) is printed for 10,000 objects unless asked for
-// every size or for none.
+// every size or for none. --editor runs only the editor's figures on the
+// built page.
 #include <windows.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@ struct Arguments {
     std::vector<int> sizes{1000, 10000};
     int runs = 0;  // 0: by size
     Profile profile = Profile::Main;
+    bool editorOnly = false;
 };
 
 bool parse(int argc, char** argv, Arguments* a) {
@@ -53,6 +55,8 @@ bool parse(int argc, char** argv, Arguments* a) {
             a->profile = Profile::All;
         } else if (std::strcmp(s, "--no-profile") == 0) {
             a->profile = Profile::None;
+        } else if (std::strcmp(s, "--editor") == 0) {
+            a->editorOnly = true;
         } else {
             return false;
         }
@@ -71,7 +75,7 @@ void runSize(int objects, const Arguments& args) {
     // made and freed before them counts against them, never for them.
     c.committedBase = committedPrivateBytes();
 
-    benchCreate(c);
+    if (!args.editorOnly) benchCreate(c);
 
     Tree tree;
     const size_t before = privateBytes();
@@ -106,13 +110,15 @@ void runSize(int objects, const Arguments& args) {
     }
 
     std::string saved;
-    benchSave(c, &saved);
-    benchDraw(c);
-    benchHitTest(c);
+    if (!args.editorOnly) {
+        benchSave(c, &saved);
+        benchDraw(c);
+        benchHitTest(c);
+    }
     benchEditor(c);
     tree.destroy(ANN_FLAG_NOREPAINT);
     c.tree = nullptr;
-    benchLoad(c, saved);
+    if (!args.editorOnly) benchLoad(c, saved);
     printMemory(objects, "its figures");
 }
 
@@ -121,7 +127,8 @@ void runSize(int objects, const Arguments& args) {
 int main(int argc, char** argv) {
     Arguments args;
     if (!parse(argc, argv, &args)) {
-        std::fprintf(stderr, "usage: zwann_bench [--large] [--sizes=N,N,...] [--runs=N] [--profile | --no-profile]\n");
+        std::fprintf(stderr, "usage: zwann_bench [--large] [--sizes=N,N,...] [--runs=N] [--profile | --no-profile] "
+                             "[--editor]\n");
         return 2;
     }
     // The program carries the library's resources and starts the library itself.
@@ -138,7 +145,7 @@ int main(int argc, char** argv) {
     for (int n : args.sizes) runSize(n, args);
     Repeat hostile;
     hostile.runs = args.runs ? args.runs : 3;
-    benchHostileDraws(hostile);
+    if (!args.editorOnly) benchHostileDraws(hostile);
     if (!haveSetPoints())
         printNote("Z_AnnSetPoints is not exported yet: polygons carry no points (lines take their ends "
                   "through Z_AnnSetRect), so they draw, save and hit nothing.");

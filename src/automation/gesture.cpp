@@ -6,6 +6,7 @@
 
 #include "automation/subclass.h"
 #include "automation/undo.h"
+#include "core/selection.h"
 #include "core/snapshot.h"
 #include "zwann/define.h"
 
@@ -15,6 +16,40 @@ void preOrder(AnnObject* first, std::vector<AnnObject*>& out) {
         out.push_back(o);
         preOrder(o->firstChild, out);
     }
+}
+
+// Whether obj lies below root.
+bool inside(const AnnObject* obj, const AnnObject* root) {
+    for (const AnnObject* o = obj->parent; o; o = o->parent)
+        if (o == root) return true;
+    return false;
+}
+
+// Whether obj, an object of the live tree, differs from every record of its
+// objectId in the step: then the tree differs from the step wherever obj
+// stands in it, which the step's ids alone tell without comparing the page.
+bool differsFromEvery(const AnnObject* obj, const AnnSnapshot* copy) {
+    const uint32_t n = annSnapshotCount(copy);
+    for (uint32_t i = 0; i < n; ++i)
+        if (annSnapshotObjectId(copy, i) == obj->objectId && !annCompareObjects(obj, annSnapshotRecord(copy, i)))
+            return false;
+    return true;
+}
+
+// A change found among what the gesture worked on: the root, the object it
+// began on and the first few selected objects. False when none of them
+// shows one (the tree may still differ elsewhere).
+bool touchedChanged(AnnObject* live, HANDLE current, const AnnSnapshot* copy) {
+    constexpr size_t kSelectedChecked = 8;
+    if (annCompareObjects(live, annSnapshotRoot(copy))) return true;
+    AnnObject* obj;
+    if (current && annFindObject(current, &obj) == ANN_SUCCESS && inside(obj, live) && differsFromEvery(obj, copy))
+        return true;
+    std::vector<AnnObject*> selected;
+    if (!annSelectedObjects(live, &selected)) return false;
+    for (size_t i = 0; i < selected.size() && i < kSelectedChecked; ++i)
+        if (selected[i] != live && differsFromEvery(selected[i], copy)) return true;
+    return false;
 }
 
 bool sameTree(AnnObject* live, const AnnSnapshot* copy) {
@@ -85,7 +120,14 @@ void annGestureSettlePressSnapshot(AnnObject* automation) {
     if (!kept || !a->undoArray || !a->undoArray[0] || annSnapshotSerial(a->undoArray[0]) != kept) return;
     AnnObject* container;
     // A tree that went away took the edit with it: its entry goes too.
-    if (annFindObject(a->container, &container) != ANN_SUCCESS || sameTree(container, a->undoArray[0]))
+    if (annFindObject(a->container, &container) != ANN_SUCCESS) {
+        annAutoDropUndo(automation);
+        return;
+    }
+    // A gesture that changed what it worked on keeps its step at once; only
+    // one that seems to have changed nothing has the whole page compared.
+    if (!touchedChanged(container, a->currentObject, a->undoArray[0]) &&
+        sameTree(container, a->undoArray[0]))
         annAutoDropUndo(automation);
 }
 

@@ -276,7 +276,6 @@ int copyRecord(const AnnObject* src, AnnObject** out) {
     auto* c = static_cast<AnnObject*>(KRN_GALLOCFIXEDZ(1, sizeof(AnnObject)));
     if (!c) return ANN_ERR_NO_MEMORY;
     std::memcpy(c, src, sizeof *c);
-    annSelectionChanged();
     clearOwned(c);
     // A copy is not part of the operation its source may have in progress.
     c->defineMode = -1;
@@ -455,6 +454,7 @@ bool annSameAsCopy(const AnnObject* live, const AnnObject* copy) {
 }
 
 int annCloneObject(const AnnObject* src, AnnObject** out) {
+    annSelectionChanged();
     int rc = copyRecord(src, out);
     if (rc == ANN_SUCCESS && !annRegisterObject(*out)) {
         annFreeObject(*out);

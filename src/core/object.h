@@ -525,7 +525,10 @@ void annDestroyTree(AnnObject* obj);
 int annCloneObject(const AnnObject* src, AnnObject** out);
 int annCloneObjects(const AnnObject* src, AnnObject** out, uint32_t withSiblings);
 // The same copy of one record, left out of the registry: no export reaches it.
+// Neither its making nor annFreeUnregisteredCopy moves the selection or layout
+// epoch: no live tree and no list kept of one can hold it.
 int annCopyUnregistered(const AnnObject* src, AnnObject** out);
+void annFreeUnregisteredCopy(AnnObject* obj);
 // True when a copy of live made now (annCloneObject) would equal copy, a copy
 // made earlier: in every field and in everything the record owns, the tree
 // links left aside. False also where that cannot be told cheaply.

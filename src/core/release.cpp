@@ -128,12 +128,15 @@ void freeAutomation(AnnObject* obj) {
 }
 }  // namespace
 
-void annFreeObject(AnnObject* obj) {
+namespace {
+// listed: the record may be in a live tree or a list kept of one, so the
+// epochs that let such lists be kept move on.
+void freeRecord(AnnObject* obj, bool listed) {
     if (!obj) return;
     // An in-place text edit over the object ends, keeping nothing, before
     // the record goes away.
     annServices().endTextEdit(obj);
-    annSelectionChanged();
+    if (listed) annSelectionChanged();
     annUnregisterObject(obj);
     // An automation bound to this container never edits another tree
     // through a handle that a later object could be given.
@@ -205,6 +208,15 @@ void annFreeObject(AnnObject* obj) {
     if (obj->autoData) freeAutomation(obj);
 
     annRetireObjectBlock(obj);
+}
+}  // namespace
+
+void annFreeObject(AnnObject* obj) {
+    freeRecord(obj, true);
+}
+
+void annFreeUnregisteredCopy(AnnObject* obj) {
+    freeRecord(obj, false);
 }
 
 void annDestroyTree(AnnObject* obj) {

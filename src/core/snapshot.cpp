@@ -2,6 +2,7 @@
 #include "core/snapshot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "zwkrn.h"
@@ -31,7 +32,7 @@ uint32_t lastSerial = 0;
 
 void releaseFrozen(Frozen* f) {
     if (--f->owners) return;
-    annFreeObject(f->record);
+    annFreeUnregisteredCopy(f->record);
     KRN_FREE(f);
 }
 
@@ -57,7 +58,7 @@ namespace {
 void freeSnapshot(AnnSnapshot* s) {
     for (uint32_t i = 0; i < s->runCount; ++i) releaseRun(s->runs[i]);
     if (s->runs) KRN_FREE(s->runs);
-    if (s->root) annFreeObject(s->root);
+    if (s->root) annFreeUnregisteredCopy(s->root);
     KRN_FREE(s);
 }
 
@@ -75,27 +76,51 @@ struct Met {
     uint32_t depth;
 };
 
-// Each object and then its descendants; false when out of memory.
-bool walk(const AnnObject* root, Met** out, uint32_t* count) {
-    *out = nullptr;
-    *count = 0;
-    Met* met = nullptr;
-    uint32_t n = 0, capacity = 0, depth = 0;
+// How far the walk of the live tree has got, for the threads that compare
+// what it has met while it goes on.
+struct Progress {
+    std::atomic<uint32_t> walked{0};
+    std::atomic<bool> done{false};
+};
+
+// The objects met in order: those that fit in the first block, which stays
+// where it is for the threads reading it while the walk goes on, and the
+// whole walk in `all` (the first block itself unless it grew out of it).
+struct Walk {
+    Met* first = nullptr;
+    uint32_t firstCapacity = 0;
+    Met* all = nullptr;
+    uint32_t count = 0;
+    Walk() = default;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+        if (all && all != first) KRN_FREE(all);
+        if (first) KRN_FREE(first);
+    }
+};
+
+// Each object and then its descendants, published to progress (when there
+// is one) as the count grows; false when out of memory.
+bool walk(const AnnObject* root, Walk* w, Progress* progress) {
+    constexpr uint32_t kPublish = 64;
+    Met* met = w->first;
+    uint32_t n = 0, capacity = w->firstCapacity, depth = 0;
+    bool ok = true;
     for (const AnnObject* o = root->firstChild; o;) {
         if (n == capacity) {
-            capacity = capacity ? capacity * 2 : 1024;
-            auto* grown = static_cast<Met*>(KRN_ALLOC(capacity, sizeof(Met)));
+            auto* grown = static_cast<Met*>(KRN_ALLOC(capacity * 2, sizeof(Met)));
             if (!grown) {
-                if (met) KRN_FREE(met);
-                return false;
+                ok = false;
+                break;
             }
-            if (met) {
-                std::memcpy(grown, met, n * sizeof(Met));
-                KRN_FREE(met);
-            }
+            std::memcpy(grown, met, n * sizeof(Met));
+            if (met != w->first) KRN_FREE(met);
             met = grown;
+            capacity *= 2;
         }
         met[n++] = Met{o, depth};
+        if (progress && n % kPublish == 0) progress->walked.store(n, std::memory_order_release);
         if (o->firstChild) {
             o = o->firstChild;
             ++depth;
@@ -107,52 +132,92 @@ bool walk(const AnnObject* root, Met** out, uint32_t* count) {
         }
         o = o == root ? nullptr : o->nextSibling;
     }
-    *out = met;
-    *count = n;
-    return true;
+    w->all = met;
+    w->count = ok ? n : 0;
+    if (progress) {
+        progress->walked.store(w->count, std::memory_order_release);
+        progress->done.store(true, std::memory_order_release);
+    }
+    return ok;
 }
 
 // Which objects equal the previous snapshot's record at the same place: the
 // one pass over the whole page that a snapshot costs, shared among a few
-// threads (it only reads).
-struct CompareRange {
-    const Met* met;
+// threads (it only reads) that take chunks in turn as soon as the walk has
+// met them.
+constexpr uint32_t kChunk = 256;
+
+struct Compare {
+    const Met* met;  // the walk's first block
     const AnnSnapshot* prev;
-    uint8_t* same;
-    uint32_t from, to;
+    uint8_t* same;  // one entry for each of prev's objects
+    const Progress* progress;
+    uint32_t parts;
+};
+struct CompareShare {
+    const Compare* c;
+    uint32_t part;
 };
 
-DWORD WINAPI compareRange(void* context) {
-    const auto* r = static_cast<const CompareRange*>(context);
-    for (uint32_t i = r->from; i < r->to; ++i) {
-        const Slot& slot = slotAt(r->prev, i);
-        r->same[i] = slot.objectId == r->met[i].live->objectId && annSameAsCopy(r->met[i].live, slot.frozen->record);
+DWORD WINAPI compareShare(void* context) {
+    const auto* share = static_cast<const CompareShare*>(context);
+    const Compare& c = *share->c;
+    for (uint32_t from = share->part * kChunk; from < c.prev->count; from += c.parts * kChunk) {
+        uint32_t to = std::min(from + kChunk, c.prev->count);
+        for (;;) {
+            const bool done = c.progress->done.load(std::memory_order_acquire);
+            const uint32_t walked = c.progress->walked.load(std::memory_order_acquire);
+            if (walked >= to) break;
+            if (done) {
+                to = walked;
+                break;
+            }
+            SwitchToThread();
+        }
+        for (uint32_t i = from; i < to; ++i) {
+            const Slot& slot = slotAt(c.prev, i);
+            c.same[i] = slot.objectId == c.met[i].live->objectId && annSameAsCopy(c.met[i].live, slot.frozen->record);
+        }
     }
     return 0;
 }
 
-void compareInPlace(const Met* met, uint32_t count, const AnnSnapshot* prev, uint8_t* same) {
-    constexpr uint32_t kMaxThreads = 4, kPerThread = 512;
-    const uint32_t n = std::min(count, prev->count);
+// Walks root's tree into w and, given a previous snapshot, fills *same (one
+// entry for each of its objects; null when there is no memory for it) at
+// the same time in other threads. False when out of memory for the walk.
+bool walkAndCompare(const AnnObject* root, const AnnSnapshot* prev, Walk* w, uint8_t** same) {
+    constexpr uint32_t kMaxThreads = 8, kPerThread = 2048;
+    w->firstCapacity = std::max(prev ? prev->count + 1 : 0u, 1024u);
+    if (!(w->first = static_cast<Met*>(KRN_ALLOC(w->firstCapacity, sizeof(Met))))) return false;
+    *same = prev && prev->count ? static_cast<uint8_t*>(KRN_ALLOCZ(prev->count, 1)) : nullptr;
+    if (!*same) return walk(root, w, nullptr);
     SYSTEM_INFO info;
     GetSystemInfo(&info);
-    const uint32_t parts =
-        std::max(1u, std::min({kMaxThreads, uint32_t(info.dwNumberOfProcessors), n / kPerThread}));
-    CompareRange ranges[kMaxThreads];
+    const uint32_t cpus = uint32_t(info.dwNumberOfProcessors);
+    const uint32_t parts = std::max(1u, std::min({kMaxThreads, cpus > 1 ? cpus - 1 : 1u, prev->count / kPerThread}));
+    Progress progress;
+    const Compare c{w->first, prev, *same, &progress, parts};
+    CompareShare shares[kMaxThreads];
     HANDLE threads[kMaxThreads];
+    bool left[kMaxThreads] = {};
     uint32_t started = 0;
-    for (uint32_t k = 0; k < parts; ++k) ranges[k] = CompareRange{met, prev, same, n / parts * k, n / parts * (k + 1)};
-    ranges[parts - 1].to = n;
-    for (uint32_t k = 1; k < parts; ++k)
-        if (HANDLE t = CreateThread(nullptr, 0, compareRange, &ranges[k], 0, nullptr))
+    // A small page, or one processor: the compare follows the walk.
+    const bool alongside = cpus > 1 && prev->count >= 2 * kChunk;
+    for (uint32_t k = 0; k < parts; ++k) {
+        shares[k] = CompareShare{&c, k};
+        HANDLE t = alongside ? CreateThread(nullptr, 0, compareShare, &shares[k], 0, nullptr) : nullptr;
+        if (t)
             threads[started++] = t;
         else
-            compareRange(&ranges[k]);
-    compareRange(&ranges[0]);
+            left[k] = true;
+    }
+    const bool ok = walk(root, w, &progress);
+    for (uint32_t k = 0; k < parts; ++k)
+        if (left[k]) compareShare(&shares[k]);
     if (started) WaitForMultipleObjects(started, threads, TRUE, INFINITE);
     for (uint32_t k = 0; k < started; ++k) CloseHandle(threads[k]);
+    return ok;
 }
-
 // Fills a new snapshot object by object in tree order, taking each record
 // from the previous snapshot when it is unchanged there.
 class Builder {
@@ -185,7 +250,7 @@ public:
             AnnObject* copy;
             if (annCopyUnregistered(live, &copy) != ANN_SUCCESS) return false;
             if (!(f = static_cast<Frozen*>(KRN_ALLOC(1, sizeof(Frozen))))) {
-                annFreeObject(copy);
+                annFreeUnregisteredCopy(copy);
                 return false;
             }
             *f = Frozen{copy, 0};
@@ -272,7 +337,7 @@ private:
         for (uint32_t i = 0; i < run_->count; ++i) {
             Frozen* f = run_->slots[i].frozen;
             if (f->owners) continue;
-            annFreeObject(f->record);
+            annFreeUnregisteredCopy(f->record);
             KRN_FREE(f);
         }
     }
@@ -295,19 +360,18 @@ int annTakeSnapshot(const AnnObject* root, AnnSnapshot* previous, AnnSnapshot** 
         freeSnapshot(s);
         return ANN_ERR_NO_MEMORY;
     }
-    Met* met;
-    uint32_t count;
-    bool ok = walk(root, &met, &count);
     uint8_t* same = nullptr;
-    if (ok && previous && count && previous->count && (same = static_cast<uint8_t*>(KRN_ALLOC(count, 1))))
-        compareInPlace(met, count, previous, same);
-    if (ok) {
-        Builder b(s, previous, same);
-        for (uint32_t i = 0; ok && i < count; ++i) ok = b.add(met[i].live, met[i].depth);
-        ok = ok && b.finish();
+    bool ok;
+    {
+        Walk w;
+        ok = walkAndCompare(root, previous, &w, &same);
+        if (ok) {
+            Builder b(s, previous, same);
+            for (uint32_t i = 0; ok && i < w.count; ++i) ok = b.add(w.all[i].live, w.all[i].depth);
+            ok = ok && b.finish();
+        }
     }
     if (same) KRN_FREE(same);
-    if (met) KRN_FREE(met);
     if (!ok) {
         freeSnapshot(s);
         return ANN_ERR_NO_MEMORY;
@@ -373,4 +437,8 @@ uint32_t annSnapshotCount(const AnnSnapshot* s) {
 
 const AnnObject* annSnapshotRecord(const AnnSnapshot* s, uint32_t index) {
     return slotAt(s, index).frozen->record;
+}
+
+uint32_t annSnapshotObjectId(const AnnSnapshot* s, uint32_t index) {
+    return slotAt(s, index).objectId;
 }

@@ -24,3 +24,5 @@ uint32_t annSnapshotSerial(const AnnSnapshot* s);
 const AnnObject* annSnapshotRoot(const AnnSnapshot* s);
 uint32_t annSnapshotCount(const AnnSnapshot* s);
 const AnnObject* annSnapshotRecord(const AnnSnapshot* s, uint32_t index);
+// The objectId of the record at index, read without reading the record.
+uint32_t annSnapshotObjectId(const AnnSnapshot* s, uint32_t index);

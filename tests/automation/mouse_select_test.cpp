@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "automation/mouse_handlers.h"
 #include "mouse_fixture.h"
@@ -87,6 +88,39 @@ TEST(MouseSelect, PressThatChangesNothingHandsItsSnapshotBack) {
     s.down(150, 200);  // deselects: a change
     s.up(150, 200);
     EXPECT_EQ(s.undoLevels(), 1u);
+}
+
+// A press on a selected object that moves nothing keeps its step when the
+// host changed another object meanwhile, and only then.
+TEST(MouseSelect, PressThatMovesNothingKeepsAChangeMadeBesideIt) {
+    struct Case {
+        const char* what;
+        int changed;  // the object the host moves during the press, -1 none
+        bool back;    // and puts back
+        uint32_t levels;
+    };
+    const Case cases[] = {
+        {"nothing changed", -1, false, 0},
+        {"an unselected object moved", 2, false, 1},
+        {"an unselected object moved and put back", 2, true, 0},
+        {"the pressed object moved and put back", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MouseScene s;
+        std::vector<AnnObject*> objs;
+        for (int i = 0; i < 3; ++i) objs.push_back(addRect(s, 20 + 100 * i, 20, 100 + 100 * i, 80));
+        ASSERT_EQ(Z_AnnSetSelected(MouseScene::handle(objs[0]), 1, 0), ANN_SUCCESS);
+        s.down(60, 50);
+        if (c.changed >= 0) {
+            AnnObject* o = objs[c.changed];
+            const AnnRectD was = rectOf(o);
+            setRect(o, was.left + 5, was.top, was.right + 5, was.bottom);
+            if (c.back) setRect(o, was.left, was.top, was.right, was.bottom);
+        }
+        s.up(60, 50);
+        EXPECT_EQ(s.undoLevels(), c.levels);
+    }
 }
 
 // The release lost: the next move without the button ends the drag as the

@@ -9,6 +9,7 @@
 #include "core/handles.h"
 #include "core/library.h"
 #include "core/object.h"
+#include "core/selection.h"
 #include "core/snapshot.h"
 #include "core/tree.h"
 #include "zwkrn.h"
@@ -297,6 +298,77 @@ TEST(Copy, EveryTypeCopiesAndReleasesCleanly) {
     }
     EXPECT_EQ(before, Z_KrnDebugCount(0));
     EXPECT_EQ(liveBefore, annLiveObjectCount());
+}
+
+// An undo step's copies are in no live tree: making and freeing them keeps
+// the layout a hit test holds, and the selection counted, of the page; a
+// registered copy does not.
+TEST(Copy, UnregisteredCopiesKeepTheLayoutOfThePage) {
+    int before = Z_KrnDebugCount(0);
+    HANDLE page = create(ANN_TYPE_CONTAINER);
+    HANDLE child = nullptr, moved = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &child));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &moved));
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnSetSelected(child, 1, 0));
+    AnnSnapshot* first = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &first));
+    rec(moved)->tag = 5;  // a change the next step copies
+    const uint32_t epoch = annLayoutEpoch();
+    ASSERT_EQ(1u, annSelectedCount(rec(page)));
+    AnnSnapshot* second = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), first, &second));
+    annReleaseSnapshot(first);
+    annReleaseSnapshot(second);
+    EXPECT_EQ(epoch, annLayoutEpoch());
+    EXPECT_EQ(1u, annSelectedCount(rec(page)));
+
+    AnnObject* clone = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annCloneObject(rec(child), &clone));
+    EXPECT_NE(epoch, annLayoutEpoch());
+    annFreeObject(clone);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(page, 0));
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
+}
+
+// A step of a large page shares every unchanged record with the step before
+// it and copies each changed one, wherever it lies among the parts the page
+// is compared in, with objects added past the end of the earlier step.
+TEST(Copy, AStepOfALargePageCopiesExactlyWhatChanged) {
+    constexpr uint32_t kObjects = 5000;
+    int before = Z_KrnDebugCount(0);
+    HANDLE page = create(ANN_TYPE_CONTAINER);
+    for (uint32_t i = 0; i < kObjects; ++i) {
+        HANDLE h = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
+    }
+    AnnSnapshot* first = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &first));
+    ASSERT_EQ(kObjects, annSnapshotCount(first));
+    std::vector<AnnObject*> live;
+    for (AnnObject* o = rec(page)->firstChild; o; o = o->nextSibling) live.push_back(o);
+    const std::vector<uint32_t> changed = {0, 255, 256, 511, 512, 1023, 2048, 4095, kObjects - 1};
+    for (uint32_t i : changed) live[i]->tag = 1000 + i;
+    for (int i = 0; i < 3; ++i) {
+        HANDLE h = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
+    }
+    AnnSnapshot* second = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), first, &second));
+    ASSERT_EQ(kObjects + 3, annSnapshotCount(second));
+    uint32_t at = 0;
+    for (AnnObject* o = rec(page)->firstChild; o; o = o->nextSibling, ++at) {
+        const AnnObject* r = annSnapshotRecord(second, at);
+        EXPECT_EQ(o->objectId, r->objectId) << at;
+        EXPECT_EQ(o->tag, r->tag) << at;
+        const bool isChanged = std::find(changed.begin(), changed.end(), at) != changed.end();
+        if (at < kObjects) {
+            EXPECT_EQ(!isChanged, r == annSnapshotRecord(first, at)) << at;
+        }
+    }
+    annReleaseSnapshot(first);
+    annReleaseSnapshot(second);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(page, 0));
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
 }
 
 TEST(Copy, ContainerCopiesItsSubtree) {
