@@ -165,6 +165,7 @@ AnnPaintScope::~AnnPaintScope() {
     g_paintScope = outer_;
     if (pen_) Z_KrnDeleteObject(pen_);
     if (brush_) Z_KrnDeleteObject(brush_);
+    if (objectClip_) Z_KrnDeleteObject(objectClip_);
     if (clip_) Z_KrnDeleteObject(clip_);
     if (shadow_) Z_KrnDeleteObject(shadow_);
 }
@@ -195,11 +196,15 @@ void selectHeld(HDC dc, H* held, R* record, const R& wanted, bool same, bool sel
 }
 }  // namespace
 
-bool AnnPaintScope::beginHeld(HDC dc, const AnnDrawLook* look) {
+bool AnnPaintScope::beginHeld(HDC dc, const RECT* paint, const AnnDrawLook* look, bool* clipped) {
     AnnPaintScope* s = g_paintScope;
     if (!s || !s->open_ || !s->holds_ || s->inDrawer_ || s->dc_ != dc) return false;
     const bool was = s->held_;
     if (!was) {
+        POINT viewport{}, window{};
+        s->plainMapping_ = GetMapMode(dc) == MM_TEXT && GetGraphicsMode(dc) == GM_COMPATIBLE && GetLayout(dc) == 0 &&
+                           GetViewportOrgEx(dc, &viewport) && GetWindowOrgEx(dc, &window);
+        s->toDevice_ = POINT{viewport.x - window.x, viewport.y - window.y};
         s->paintPen_ = GetCurrentObject(dc, OBJ_PEN);
         s->paintBrush_ = GetCurrentObject(dc, OBJ_BRUSH);
         s->textColor_ = GetTextColor(dc);
@@ -211,6 +216,24 @@ bool AnnPaintScope::beginHeld(HDC dc, const AnnDrawLook* look) {
         s->held_ = true;
     }
     s->inDrawer_ = true;
+    // The clip: the paint rectangle within the paint's clip, as
+    // IntersectClipRect on the paint's clip would make it.
+    *clipped = false;
+    if (paint && s->plainMapping_ &&
+        (s->objectClip_ || (s->objectClip_ = Z_KrnCreateRectRgn(0, 0, 0, 0, __LINE__, __FILE__)))) {
+        const POINT d = s->toDevice_;
+        SetRectRgn(s->objectClip_, paint->left + d.x, paint->top + d.y, paint->right + d.x, paint->bottom + d.y);
+        if (s->clip_) CombineRgn(s->objectClip_, s->objectClip_, s->clip_, RGN_AND);
+        SelectClipRgn(dc, s->objectClip_);
+        s->clipHeld_ = true;
+    } else {
+        if (s->clipHeld_) SelectClipRgn(dc, s->clip_);
+        s->clipHeld_ = false;
+        if (paint) {
+            IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
+            *clipped = true;
+        }
+    }
     selectHeld(dc, &s->pen_, &s->penRecord_, look->pen, samePen(s->penRecord_, look->pen), was, s->paintPen_,
                annCreatePen);
     selectHeld(dc, &s->brush_, &s->brushRecord_, look->brush, sameBrush(s->brushRecord_, look->brush), was,
@@ -236,6 +259,8 @@ void AnnPaintScope::endHeld() {
 void AnnPaintScope::restore() {
     if (!held_) return;
     held_ = false;
+    if (clipHeld_) SelectClipRgn(dc_, clip_);
+    clipHeld_ = false;
     if (paintPen_) SelectObject(dc_, paintPen_);
     if (paintBrush_) SelectObject(dc_, paintBrush_);
     if (textColor_ != CLR_INVALID) SetTextColor(dc_, textColor_);
@@ -282,13 +307,9 @@ void restorePlace(HDC dc, const AnnDrawState* state) {
 void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state, AnnDcKeep keep) {
     *state = AnnDrawState{};
     state->kept = keep == AnnDcKeep::Attributes && AnnPaintScope::clipOf(dc, &state->paintClip);
-    if (state->kept && AnnPaintScope::beginHeld(dc, look)) {
+    if (state->kept && AnnPaintScope::beginHeld(dc, paint, look, &state->clipped)) {
         state->held = true;
         GetCurrentPositionEx(dc, &state->position);
-        if (paint) {
-            IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
-            state->clipped = true;
-        }
         return;
     }
     if (state->kept) {

@@ -134,13 +134,15 @@ public:
     // does not set them up with AnnDcKeep::Attributes.
     static void settle(HDC dc);
 
-    // For the set-up of a drawer that keeps the attributes: selects the
-    // look's pen and brush (made, or the held ones when the look is the
-    // same) and sets its attributes, the paint's being read first; false
-    // when the innermost scope does not hold them for the DC (or a drawer
-    // holding them is drawing), and nothing is done. Pair a true one with
+    // For the set-up of a drawer that keeps the attributes: clips the DC to
+    // the paint rectangle (null: the paint's clip), selects the look's pen
+    // and brush (made, or the held ones when the look is the same) and sets
+    // its attributes, the paint's being read first; false when the innermost
+    // scope does not hold them for the DC (or a drawer holding them is
+    // drawing), and nothing is done. *clipped: the clip was narrowed in the
+    // DC's own and must be put back after the drawer. Pair a true one with
     // endHeld.
-    static bool beginHeld(HDC dc, const AnnDrawLook* look);
+    static bool beginHeld(HDC dc, const RECT* paint, const AnnDrawLook* look, bool* clipped);
     static void endHeld();
 
 private:
@@ -152,6 +154,13 @@ private:
     bool holds_ = false;      // the DC may hold an object's pen, brush and attributes
     bool held_ = false;       // it holds them now
     bool inDrawer_ = false;   // a drawer with held attributes is drawing
+    // Where logical and device coordinates differ by an offset only, an
+    // object's clip is one region of the scope selected in place of the
+    // paint's, which it keeps until the next object or the settling.
+    bool plainMapping_ = false;
+    POINT toDevice_{};
+    HRGN objectClip_ = nullptr;
+    bool clipHeld_ = false;   // the DC's clip is objectClip_
     HBRUSH shadow_ = nullptr;
     bool shadowTried_ = false;
     // The pen and brush last made, and the records they were made from.
