@@ -98,10 +98,11 @@ struct AnnDrawState {
 
 // How a drawer's set-up keeps the caller's DC state. Whole: SaveDC and
 // RestoreDC. Attributes: only what the set-up changes (pen, brush, colours,
-// modes, brush origin, clip) and the current position are put back, for the
-// drawers that change nothing else; it takes effect while an AnnPaintScope is
-// open for the DC (the DC's clip at the start of the paint is then known)
-// and falls back to Whole otherwise.
+// modes, brush origin, clip) and the current position are put back (where
+// the paint scope holds them, when it settles), for the drawers that change
+// nothing else; it takes effect while an AnnPaintScope is open for the DC
+// (the DC's clip at the start of the paint is then known) and falls back to
+// Whole otherwise.
 enum class AnnDcKeep { Whole, Attributes };
 
 struct AnnDrawLook;
@@ -116,7 +117,9 @@ struct AnnDrawLook;
 // objects of one look share one pen and one brush, and the DC gets the
 // paint's own pen, brush and attributes back only when something else is
 // to draw (settle) and when the scope ends, where the pen and brush it made
-// are deleted. The clip and the current position go back after every object.
+// are deleted. The current position goes back after every object, and so
+// does the clip unless the scope's own region for the object's clip stands
+// in for it until the next object or the settling.
 class AnnPaintScope {
 public:
     explicit AnnPaintScope(HDC dc);
