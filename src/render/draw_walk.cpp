@@ -30,7 +30,10 @@ int annDrawObjectList(HDC dc, const RECT* clip, AnnObject* obj, uint32_t selecti
         widenForLockMark(&r);
         if (clip) IntersectRect(&r, &r, clip);
         annDrawObject(dc, &r, obj, &obj->toClient, 0);
-        if (obj->selected && obj->userMode == ANN_USERMODE_DESIGN)
+        const bool handles = obj->selected && obj->userMode == ANN_USERMODE_DESIGN;
+        // What follows the object starts from the paint's own pen, brush and attributes.
+        if (handles || obj->lockKey || obj->firstChild) AnnPaintScope::settle(dc);
+        if (handles)
             annDrawHandles(dc, &r, obj, obj->clientPoints, obj->defaultHandleCount, selectionCount);
         if (obj->lockKey) annDrawLockedIcon(dc, &r, obj, &obj->toClient);
         if (obj->firstChild) {
@@ -38,5 +41,6 @@ int annDrawObjectList(HDC dc, const RECT* clip, AnnObject* obj, uint32_t selecti
             if (rc != ANN_SUCCESS) return rc;
         }
     }
+    AnnPaintScope::settle(dc);
     return ANN_SUCCESS;
 }

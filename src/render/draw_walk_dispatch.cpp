@@ -123,7 +123,27 @@ int drawRichText(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) 
     return drawRichTextPlaceholder(dc, paint, obj, m);
 }
 
+// The types whose drawers set up the DC with AnnDcKeep::Attributes and
+// draw nothing else: the paint scope may hold their pen, brush and
+// attributes from one to the next. Every other drawer starts from the
+// paint's own.
+bool drawnWithKeptAttributes(uint32_t type) {
+    switch (type) {
+    case ANN_TYPE_ELLIPSE:
+    case ANN_TYPE_FREEHAND:
+    case ANN_TYPE_LINE:
+    case ANN_TYPE_POLYLINE:
+    case ANN_TYPE_HILITE:
+    case ANN_TYPE_RECTANGLE:
+    case ANN_TYPE_REDACT:
+    case ANN_TYPE_NOTE:
+    case ANN_TYPE_POLYGON: return true;
+    default: return false;
+    }
+}
+
 int drawByType(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m) {
+    if (!drawnWithKeptAttributes(obj->type)) AnnPaintScope::settle(dc);
     switch (obj->type) {
     case ANN_TYPE_CONTAINER: return drawContainer(dc, paint, obj, m);
     case ANN_TYPE_POINTER: return drawPointer(dc, paint, obj, m);
@@ -225,7 +245,9 @@ int annDrawObject(HDC dc, const RECT* paint, AnnObject* obj, const AnnMatrix* m,
     if (!obj) return 0;
     int r = drawByType(dc, paint, obj, m);
     // An encryptor's name is not burned into an image.
-    if (r && obj->showName && obj->nameText && obj->nameText[0] && !(obj->type == ANN_TYPE_ENCRYPT && realize))
+    if (r && obj->showName && obj->nameText && obj->nameText[0] && !(obj->type == ANN_TYPE_ENCRYPT && realize)) {
+        AnnPaintScope::settle(dc);
         r = annDrawNameLabel(dc, paint, obj, m);
+    }
     return r;
 }

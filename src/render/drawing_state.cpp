@@ -145,6 +145,7 @@ AnnPaintScope* g_paintScope = nullptr;  // the innermost open one (drawing happe
 }  // namespace
 
 AnnPaintScope::AnnPaintScope(HDC dc) : dc_(dc), outer_(g_paintScope) {
+    if (outer_) outer_->restore();
     g_paintScope = this;
     HRGN copy = Z_KrnCreateRectRgn(0, 0, 0, 0, __LINE__, __FILE__);
     if (!copy) return;
@@ -153,12 +154,126 @@ AnnPaintScope::AnnPaintScope(HDC dc) : dc_(dc), outer_(g_paintScope) {
     if (got == -1) return;
     clip_ = got == 1 ? copy : nullptr;
     open_ = true;
+    // A recording keeps every call it is given: there the attributes go
+    // back after each object, as the drawers make them.
+    const DWORD kind = GetObjectType(dc);
+    holds_ = kind != OBJ_ENHMETADC && kind != OBJ_METADC;
 }
 
 AnnPaintScope::~AnnPaintScope() {
+    restore();
     g_paintScope = outer_;
+    if (pen_) Z_KrnDeleteObject(pen_);
+    if (brush_) Z_KrnDeleteObject(brush_);
+    if (objectClip_) Z_KrnDeleteObject(objectClip_);
     if (clip_) Z_KrnDeleteObject(clip_);
     if (shadow_) Z_KrnDeleteObject(shadow_);
+}
+
+namespace {
+bool samePen(const AnnPenRecord& a, const AnnPenRecord& b) {
+    return a.lineStyle == b.lineStyle && a.width == b.width && a.color == b.color;
+}
+bool sameBrush(const AnnBrushRecord& a, const AnnBrushRecord& b) {
+    return a.fillPattern == b.fillPattern && a.fillMode == b.fillMode && a.hatchColor == b.hatchColor &&
+           a.backColor == b.backColor;
+}
+
+// Selects the held object when the look is the same, else one made for the
+// look (the held one deleted once it is no longer selected). When none can
+// be made the paint's stays selected, as when nothing is held.
+template <class H, class R, class Make>
+void selectHeld(HDC dc, H* held, R* record, const R& wanted, bool same, bool selected, HGDIOBJ paint, Make make) {
+    if (*held && same) {
+        if (!selected) SelectObject(dc, *held);
+        return;
+    }
+    H made = make(&wanted);
+    SelectObject(dc, made ? static_cast<HGDIOBJ>(made) : paint);
+    if (*held) Z_KrnDeleteObject(*held);
+    *held = made;
+    *record = wanted;
+}
+}  // namespace
+
+bool AnnPaintScope::beginHeld(HDC dc, const RECT* paint, const AnnDrawLook* look, bool* clipped) {
+    AnnPaintScope* s = g_paintScope;
+    if (!s || !s->open_ || !s->holds_ || s->inDrawer_ || s->dc_ != dc) return false;
+    const bool was = s->held_;
+    if (!was) {
+        POINT viewport{}, window{};
+        s->plainMapping_ = GetMapMode(dc) == MM_TEXT && GetGraphicsMode(dc) == GM_COMPATIBLE && GetLayout(dc) == 0 &&
+                           GetViewportOrgEx(dc, &viewport) && GetWindowOrgEx(dc, &window);
+        s->toDevice_ = POINT{viewport.x - window.x, viewport.y - window.y};
+        s->paintPen_ = GetCurrentObject(dc, OBJ_PEN);
+        s->paintBrush_ = GetCurrentObject(dc, OBJ_BRUSH);
+        s->textColor_ = GetTextColor(dc);
+        s->bkColor_ = GetBkColor(dc);
+        s->bkMode_ = GetBkMode(dc);
+        s->rop2_ = GetROP2(dc);
+        s->polyFillMode_ = GetPolyFillMode(dc);
+        GetBrushOrgEx(dc, &s->brushOrigin_);
+        s->held_ = true;
+    }
+    s->inDrawer_ = true;
+    // The clip: the paint rectangle within the paint's clip, as
+    // IntersectClipRect on the paint's clip would make it.
+    *clipped = false;
+    if (paint && s->plainMapping_ &&
+        (s->objectClip_ || (s->objectClip_ = Z_KrnCreateRectRgn(0, 0, 0, 0, __LINE__, __FILE__)))) {
+        const POINT d = s->toDevice_;
+        SetRectRgn(s->objectClip_, paint->left + d.x, paint->top + d.y, paint->right + d.x, paint->bottom + d.y);
+        if (s->clip_) CombineRgn(s->objectClip_, s->objectClip_, s->clip_, RGN_AND);
+        SelectClipRgn(dc, s->objectClip_);
+        s->clipHeld_ = true;
+    } else {
+        if (s->clipHeld_) SelectClipRgn(dc, s->clip_);
+        s->clipHeld_ = false;
+        if (paint) {
+            IntersectClipRect(dc, paint->left, paint->top, paint->right, paint->bottom);
+            *clipped = true;
+        }
+    }
+    selectHeld(dc, &s->pen_, &s->penRecord_, look->pen, samePen(s->penRecord_, look->pen), was, s->paintPen_,
+               annCreatePen);
+    selectHeld(dc, &s->brush_, &s->brushRecord_, look->brush, sameBrush(s->brushRecord_, look->brush), was,
+               s->paintBrush_, annCreateBrush);
+    // Values the DC has already are not set again.
+    POINT origin;
+    if (!GetBrushOrgEx(dc, &origin) || origin.x != look->brushOrigin.x || origin.y != look->brushOrigin.y)
+        SetBrushOrgEx(dc, look->brushOrigin.x, look->brushOrigin.y, nullptr);
+    if (GetTextColor(dc) != look->textColor) SetTextColor(dc, look->textColor);
+    if (GetBkColor(dc) != look->brush.backColor) SetBkColor(dc, look->brush.backColor);
+    const int bk = annBkModeOf(look->brush.fillMode);
+    SetBkMode(dc, bk ? bk : s->bkMode_);
+    SetROP2(dc, annRop2Of(look->rop2));
+    SetPolyFillMode(dc, annPolyFillModeOf(look->polyFillMode));
+    return true;
+}
+
+void AnnPaintScope::endHeld() {
+    if (g_paintScope) g_paintScope->inDrawer_ = false;
+}
+
+// A value the DC refused to give is left as it is.
+void AnnPaintScope::restore() {
+    if (!held_) return;
+    held_ = false;
+    if (clipHeld_) SelectClipRgn(dc_, clip_);
+    clipHeld_ = false;
+    if (paintPen_) SelectObject(dc_, paintPen_);
+    if (paintBrush_) SelectObject(dc_, paintBrush_);
+    if (textColor_ != CLR_INVALID) SetTextColor(dc_, textColor_);
+    if (bkColor_ != CLR_INVALID) SetBkColor(dc_, bkColor_);
+    if (bkMode_) SetBkMode(dc_, bkMode_);
+    if (rop2_) SetROP2(dc_, rop2_);
+    if (polyFillMode_) SetPolyFillMode(dc_, polyFillMode_);
+    SetBrushOrgEx(dc_, brushOrigin_.x, brushOrigin_.y, nullptr);
+}
+
+void AnnPaintScope::settle(HDC dc) {
+    AnnPaintScope* s = g_paintScope;
+    if (s && s->dc_ == dc) s->restore();
 }
 
 HBRUSH AnnPaintScope::shadowBrush() {
@@ -178,9 +293,25 @@ bool AnnPaintScope::clipOf(HDC dc, HRGN* clip) {
     return true;
 }
 
+namespace {
+// The current position and the paint's clip, put back after every object
+// whose set-up kept the attributes.
+void restorePlace(HDC dc, const AnnDrawState* state) {
+    POINT now{};
+    if (GetCurrentPositionEx(dc, &now) && (now.x != state->position.x || now.y != state->position.y))
+        MoveToEx(dc, state->position.x, state->position.y, nullptr);
+    if (state->clipped) SelectClipRgn(dc, state->paintClip);
+}
+}  // namespace
+
 void annBeginDrawDC(HDC dc, const RECT* paint, const AnnDrawLook* look, AnnDrawState* state, AnnDcKeep keep) {
     *state = AnnDrawState{};
     state->kept = keep == AnnDcKeep::Attributes && AnnPaintScope::clipOf(dc, &state->paintClip);
+    if (state->kept && AnnPaintScope::beginHeld(dc, paint, look, &state->clipped)) {
+        state->held = true;
+        GetCurrentPositionEx(dc, &state->position);
+        return;
+    }
     if (state->kept) {
         // Reading the attributes is cheap; saving and restoring the whole DC is not.
         state->bkMode = GetBkMode(dc);
@@ -217,6 +348,12 @@ void annBeginPointDC(HDC dc, const RECT* paint, const AnnObject* obj, AnnDrawSta
 }
 
 void annEndObjectDC(HDC dc, AnnDrawState* state) {
+    if (state->held) {
+        AnnPaintScope::endHeld();
+        restorePlace(dc, state);
+        *state = AnnDrawState{};
+        return;
+    }
     if (state->oldPen) SelectObject(dc, state->oldPen);
     if (state->oldBrush) SelectObject(dc, state->oldBrush);
     if (state->pen) Z_KrnDeleteObject(state->pen);
@@ -231,10 +368,7 @@ void annEndObjectDC(HDC dc, AnnDrawState* state) {
         if (state->rop2) SetROP2(dc, state->rop2);
         if (state->polyFillMode) SetPolyFillMode(dc, state->polyFillMode);
         SetBrushOrgEx(dc, state->brushOrigin.x, state->brushOrigin.y, nullptr);
-        POINT now{};
-        if (GetCurrentPositionEx(dc, &now) && (now.x != state->position.x || now.y != state->position.y))
-            MoveToEx(dc, state->position.x, state->position.y, nullptr);
-        if (state->clipped) SelectClipRgn(dc, state->paintClip);
+        restorePlace(dc, state);
     }
     *state = AnnDrawState{};
 }

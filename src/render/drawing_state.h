@@ -88,6 +88,7 @@ struct AnnDrawState {
     // Set when the DC was not saved whole: the values the set-up replaced,
     // and the clip of the paint to put back (null: none).
     bool kept;
+    bool held;         // the paint scope holds the pen, brush and attributes
     bool clipped;
     HRGN paintClip;
     COLORREF textColor, bkColor;
@@ -97,16 +98,28 @@ struct AnnDrawState {
 
 // How a drawer's set-up keeps the caller's DC state. Whole: SaveDC and
 // RestoreDC. Attributes: only what the set-up changes (pen, brush, colours,
-// modes, brush origin, clip) and the current position are put back, for the
-// drawers that change nothing else; it takes effect while an AnnPaintScope is
-// open for the DC (the DC's clip at the start of the paint is then known)
-// and falls back to Whole otherwise.
+// modes, brush origin, clip) and the current position are put back (where
+// the paint scope holds them, when it settles), for the drawers that change
+// nothing else; it takes effect while an AnnPaintScope is open for the DC
+// (the DC's clip at the start of the paint is then known) and falls back to
+// Whole otherwise.
 enum class AnnDcKeep { Whole, Attributes };
+
+struct AnnDrawLook;
 
 // Opened around the walk of one paint: it reads the DC's clip region once,
 // which every drawer leaves as it found it, so a drawer whose set-up keeps
 // only the attributes puts that clip back instead of restoring a saved DC.
 // Scopes nest; only the innermost one's DC is known.
+//
+// On a DC that records no metafile, the scope also holds the pen, brush and
+// attributes of such drawers from one object to the next: consecutive
+// objects of one look share one pen and one brush, and the DC gets the
+// paint's own pen, brush and attributes back only when something else is
+// to draw (settle) and when the scope ends, where the pen and brush it made
+// are deleted. The current position goes back after every object, and so
+// does the clip unless the scope's own region for the object's clip stands
+// in for it until the next object or the settling.
 class AnnPaintScope {
 public:
     explicit AnnPaintScope(HDC dc);
@@ -119,13 +132,50 @@ public:
     // The 50% shadow brush, made once for the innermost scope and deleted
     // with it; null when no scope is open (or it cannot be made).
     static HBRUSH shadowBrush();
+    // Gives the DC the paint's pen, brush and attributes back when the
+    // innermost scope holds an object's; call before drawing anything that
+    // does not set them up with AnnDcKeep::Attributes.
+    static void settle(HDC dc);
+
+    // For the set-up of a drawer that keeps the attributes: clips the DC to
+    // the paint rectangle (null: the paint's clip), selects the look's pen
+    // and brush (made, or the held ones when the look is the same) and sets
+    // its attributes, the paint's being read first; false when the innermost
+    // scope does not hold them for the DC (or a drawer holding them is
+    // drawing), and nothing is done. *clipped: the clip was narrowed in the
+    // DC's own and must be put back after the drawer. Pair a true one with
+    // endHeld.
+    static bool beginHeld(HDC dc, const RECT* paint, const AnnDrawLook* look, bool* clipped);
+    static void endHeld();
 
 private:
+    void restore();
+
     HDC dc_;
     HRGN clip_ = nullptr;     // a copy of the DC's clip region, null when it has none
     bool open_ = false;       // the clip was read: the scope is in force
+    bool holds_ = false;      // the DC may hold an object's pen, brush and attributes
+    bool held_ = false;       // it holds them now
+    bool inDrawer_ = false;   // a drawer with held attributes is drawing
+    // Where logical and device coordinates differ by an offset only, an
+    // object's clip is one region of the scope selected in place of the
+    // paint's, which it keeps until the next object or the settling.
+    bool plainMapping_ = false;
+    POINT toDevice_{};
+    HRGN objectClip_ = nullptr;
+    bool clipHeld_ = false;   // the DC's clip is objectClip_
     HBRUSH shadow_ = nullptr;
     bool shadowTried_ = false;
+    // The pen and brush last made, and the records they were made from.
+    HPEN pen_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    AnnPenRecord penRecord_{};
+    AnnBrushRecord brushRecord_{};
+    // The paint's pen, brush and attributes, read when holding began.
+    HGDIOBJ paintPen_ = nullptr, paintBrush_ = nullptr;
+    COLORREF textColor_ = 0, bkColor_ = 0;
+    int bkMode_ = 0, rop2_ = 0, polyFillMode_ = 0;
+    POINT brushOrigin_{};
     AnnPaintScope* outer_;
 };
 

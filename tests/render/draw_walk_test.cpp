@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "canvas.h"
 #include "core/companions.h"
@@ -343,4 +344,101 @@ TEST_F(DrawWalk, SnapGridOfTheContainer) {
     EXPECT_EQ(canvas.count(kRed), 0);
     tree.rootObj()->automation = nullptr;
     Z_AnnDestroy(automation, 0);
+}
+
+// Within one paint, consecutive shapes that share their look share a pen and
+// a brush, and shapes differing in one attribute must not: the page drawn in
+// one call matches its objects drawn one call each, on a DC with a window
+// offset, a caller's clip and an update rectangle across the shapes.
+TEST_F(DrawWalk, APageMatchesItsObjectsDrawnOneByOne) {
+    struct Look {
+        uint32_t type;
+        double l, t, r, b;
+        COLORREF fore, back;
+        double width;
+        uint32_t style, fillMode, pattern, rop2;
+    };
+    const uint32_t R = ANN_TYPE_RECTANGLE, E = ANN_TYPE_ELLIPSE, P = ANN_TYPE_POLYGON, L = ANN_TYPE_LINE;
+    const COLORREF blue = kBlue, red = kRed;
+    // Each row differs from the one before it in one attribute.
+    const Look looks[] = {
+        {R, 5, 5, 60, 45, blue, kGreen, 1, ANN_LINESTYLE_DASH, 2, 0, 0},
+        {R, 20, 15, 75, 55, blue, kGreen, 1, ANN_LINESTYLE_DASH, 2, 0, 0},   // the same look
+        {R, 35, 25, 90, 65, red, kGreen, 1, ANN_LINESTYLE_DASH, 2, 0, 0},    // line colour
+        {E, 50, 10, 110, 60, red, kGreen, 4, ANN_LINESTYLE_DASH, 2, 0, 0},   // width
+        {E, 70, 20, 130, 70, red, kGreen, 4, ANN_LINESTYLE_SOLID, 2, 0, 0},  // style
+        {P, 90, 5, 150, 80, red, kBlue, 4, ANN_LINESTYLE_SOLID, 2, 0, 0},    // fill colour
+        {P, 100, 30, 160, 95, red, kBlue, 4, ANN_LINESTYLE_SOLID, 1, ANN_FILLPATTERN_CROSS, 0},  // hatch
+        {R, 110, 40, 170, 95, red, kBlue, 4, ANN_LINESTYLE_SOLID, 0, ANN_FILLPATTERN_CROSS, 0},  // fill mode
+        {R, 120, 10, 190, 70, red, kBlue, 4, ANN_LINESTYLE_SOLID, 0, ANN_FILLPATTERN_CROSS, ANN_ROP2_XOR},
+        {ANN_TYPE_NOTE, 130, 50, 195, 98, red, kBlue, 4, ANN_LINESTYLE_SOLID, 0, 0, ANN_ROP2_XOR},
+        {L, 2, 90, 195, 8, red, kBlue, 4, ANN_LINESTYLE_DOT, 0, 0, ANN_ROP2_XOR},
+        {L, 2, 8, 195, 90, red, kBlue, 1, ANN_LINESTYLE_DOT, 0, 0, ANN_ROP2_XOR},  // width
+    };
+    std::vector<AnnObject*> objects;
+    HANDLE first = nullptr;
+    for (const Look& k : looks) {
+        const HANDLE h = tree.add(k.type);
+        if (!first) first = h;
+        AnnObject* o = lock(h);
+        if (k.type == P || k.type == L) {
+            const AnnPointD tri[3] = {{k.l, k.b}, {(k.l + k.r) / 2, k.t}, {k.r, k.b}};
+            const AnnPointD ends[2] = {{k.l, k.t}, {k.r, k.b}};
+            const uint32_t n = k.type == P ? 3 : 2;
+            o->points = static_cast<AnnPointD*>(Z_KrnAlloc(n, sizeof(AnnPointD), __LINE__, __FILE__));
+            std::copy(k.type == P ? tri : ends, (k.type == P ? tri : ends) + n, o->points);
+            o->pointCount = n;
+        } else {
+            o->rect3 = rect3(k.l, k.t, k.r, k.b);
+        }
+        o->foreColor = k.fore;
+        o->backColor = k.back;
+        o->lineWidth = k.width;
+        o->lineStyle = k.style;
+        o->fillMode = k.fillMode;
+        o->fillPattern = k.pattern;
+        o->rop2 = k.rop2;
+        objects.push_back(o);
+    }
+    tree.recalc();
+
+    Canvas whole(200, 100), oneByOne(200, 100);
+    // Loads what the library keeps for the whole process (the lock mark).
+    EXPECT_EQ(Z_AnnDraw(whole.dc(), nullptr, tree.root()), ANN_SUCCESS);
+    for (const bool shifted : {false, true}) {
+        // The shifted DC shows logical (0, 0) at device (6, 4) and is clipped
+        // by its caller; the update rectangle then cuts through the shapes.
+        const RECT update = shifted ? RECT{15, 0, 170, 85} : RECT{0, 0, 200, 100};
+        for (const Canvas* c : {&whole, &oneByOne}) {
+            SetViewportOrgEx(c->dc(), shifted ? 6 : 0, shifted ? 4 : 0, nullptr);
+            HRGN clip = shifted ? CreateRectRgn(0, 10, 185, 100) : nullptr;
+            SelectClipRgn(c->dc(), clip);
+            if (clip) DeleteObject(clip);
+        }
+        for (const uint32_t options : {uint32_t(ANN_OPT_DEFAULT), ANN_OPT_DEFAULT & ~uint32_t(ANN_OPT_OWN_DASHES)}) {
+            Options o(options);
+            whole.clear(kWhite);
+            oneByOne.clear(kWhite);
+            {
+                KrnGuard guard;
+                const DcState before(whole.dc());
+                EXPECT_EQ(Z_AnnDraw(whole.dc(), &update, first), ANN_SUCCESS);
+                EXPECT_TRUE(DcState(whole.dc()) == before) << DcState(whole.dc()).diff(before);
+                for (AnnObject* shown : objects) {
+                    for (AnnObject* each : objects) each->visible = each == shown;
+                    EXPECT_EQ(Z_AnnDraw(oneByOne.dc(), &update, first), ANN_SUCCESS);
+                }
+                for (AnnObject* each : objects) each->visible = 1;
+            }
+            int differ = 0;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 200; ++x) differ += whole.pixel(x, y) != oneByOne.pixel(x, y);
+            EXPECT_EQ(differ, 0) << "shifted " << shifted << ", options 0x" << std::hex << options;
+            EXPECT_GT(whole.countOther(kWhite), 4000);
+        }
+        for (const Canvas* c : {&whole, &oneByOne}) {
+            SetViewportOrgEx(c->dc(), 0, 0, nullptr);
+            SelectClipRgn(c->dc(), nullptr);
+        }
+    }
 }
