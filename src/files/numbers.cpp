@@ -275,6 +275,20 @@ bool annParseNumberRule(const char* text, uint32_t* value) {
             return true;
         }
     }
+    // Colours: 'x' or 'X' and one to eight hexadecimal digits, nothing else.
+    if ((text[0] | 0x20) == 'x') {
+        uint32_t v = 0;
+        int n = 1;
+        for (; n < 10; ++n) {
+            const int d = digitValue(text[n]);
+            if (d >= 16) break;
+            v = v << 4 | uint32_t(d);
+        }
+        if (n > 1 && n < 10 && text[n] == '\0') {
+            *value = v;
+            return true;
+        }
+    }
     char cut[40];
     size_t n = 0;
     while (n < 39 && text[n]) {
