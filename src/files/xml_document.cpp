@@ -240,21 +240,6 @@ int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, Ann
 
 // --- element helpers -------------------------------------------------------------------
 
-bool annXmlNameIsFolded(const char* name, const char* wanted) {
-    if (!name || !wanted) return false;
-    for (;; ++name, ++wanted) {
-        char a = *name, b = *wanted;
-        if (a == b) {
-            if (!a) return true;
-            continue;
-        }
-        if (a >= 'A' && a <= 'Z') a = char(a + 32);
-        if (b >= 'A' && b <= 'Z') b = char(b + 32);
-        if (a != b) return false;
-        if (!a) return true;
-    }
-}
-
 pugi::xml_node annXmlChild(pugi::xml_node node, const char* name) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && annXmlNameIs(c.name(), name)) return c;

@@ -258,11 +258,19 @@ private:
 // ASCII comparison without regard to letter case. Inline, since the readers
 // try a name against many: a first character that differs by more than its
 // case (bit 0x20) decides at once.
-bool annXmlNameIsFolded(const char* name, const char* wanted);
 inline bool annXmlNameIs(const char* name, const char* wanted) {
     if (!name || !wanted) return false;
     if (((static_cast<unsigned char>(*name) ^ static_cast<unsigned char>(*wanted)) & 0xDFu) != 0) return false;
-    return annXmlNameIsFolded(name, wanted);
+    for (;; ++name, ++wanted) {
+        char a = *name, b = *wanted;
+        if (a == b) {
+            if (!a) return true;
+            continue;
+        }
+        if (a >= 'A' && a <= 'Z') a = char(a + 32);
+        if (b >= 'A' && b <= 'Z') b = char(b + 32);
+        if (a != b) return false;
+    }
 }
 // The first child element with that name (any case); null when none.
 pugi::xml_node annXmlChild(pugi::xml_node node, const char* name);
