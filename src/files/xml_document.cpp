@@ -215,10 +215,12 @@ int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, Ann
     uint32_t length = 0;
     int32_t k = ANN_XMLENC_ANSI;
     const char* locale = nullptr;
-    int rc = annXmlReadStreamBytes(s, &bytes, &length, &k, &locale);
+    bool ascii = false;
+    int rc = annXmlReadStreamBytes(s, &bytes, &length, &k, &locale, &ascii);
     if (rc != ANN_SUCCESS) return rc;
     if (!bytes) return ANN_ERR_INVALID_PARAMETER;
-    if (annXmlIsSameInUtf8(k, bytes, length)) {
+    // ASCII reads the same in every kind.
+    if (ascii || annXmlIsSameInUtf8(k, bytes, length)) {
         rc = annXmlParseOwnedUtf8(doc, bytes, length, heap);
     } else {
         // Characters of a code page, or bytes the system decoder replaces:
