@@ -10,6 +10,12 @@
 #include "zwkrn.h"
 
 int annFixupLoadedObject(AnnObject* obj) {
+    const int rc = annFixupLoadedParts(obj);
+    if (rc == ANN_SUCCESS) annBuildRotateHandles(obj, 1);
+    return rc;
+}
+
+int annFixupLoadedParts(AnnObject* obj) {
     if (!obj) return ANN_ERR_INVALID_PARAMETER;
     if (obj->type == ANN_TYPE_VIDEO && !obj->player && annLoadOle32()) {
         if (annServices().createMediaPlayer(&obj->player) < 0)
@@ -29,6 +35,5 @@ int annFixupLoadedObject(AnnObject* obj) {
             annInvertMatrix(&obj->fromClient);
         }
     }
-    annBuildRotateHandles(obj, 1);
     return ANN_SUCCESS;
 }

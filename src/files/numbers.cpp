@@ -204,8 +204,8 @@ bool annParseDouble(const char* text, double* value) {
     {
         static const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        // The digits in 32 bits while they fit (nine of them), then in 64;
-        // longer runs only wrap, and are left to the general parser below.
+        // The first nine digits in 32 bits, the next six in 32 bits of their
+        // own; longer runs are left to the general parser below.
         const char* q = p;
         const char* point = nullptr;
         uint32_t lead = 0;
@@ -222,11 +222,13 @@ bool annParseDouble(const char* text, double* value) {
                 break;
             }
         }
-        uint64_t digits = lead;
+        uint32_t tail = 0;
+        int tailCount = 0;
         for (;; ++q) {
             const unsigned d = unsigned(*q) - '0';
             if (d < 10) {
-                digits = digits * 10 + d;
+                if (tailCount < 7) tail = tail * 10 + d;
+                ++tailCount;
                 ++count;
             } else if (*q == '.' && !point) {
                 point = q;
@@ -236,7 +238,9 @@ bool annParseDouble(const char* text, double* value) {
         }
         const long decimals = point ? long(q - point) - 1 : -1;
         if (*q == '\0' && count > 0 && count <= 15 && decimals != 0) {
-            double v = double(int64_t(digits));
+            // Below 10^15 every step is exact: the whole digit run as a double.
+            double v = double(int32_t(lead));
+            if (tailCount) v = v * kTens[tailCount] + double(int32_t(tail));
             if (decimals > 0) v /= kTens[decimals];
             *value = negative ? -v : v;
             return true;
@@ -271,6 +275,20 @@ bool annParseNumberRule(const char* text, uint32_t* value) {
             v = v * 10 + d;
         }
         if (n > 0 && n < 10 && text[n] == '\0') {
+            *value = v;
+            return true;
+        }
+    }
+    // Colours: 'x' or 'X' and one to eight hexadecimal digits, nothing else.
+    if ((text[0] | 0x20) == 'x') {
+        uint32_t v = 0;
+        int n = 1;
+        for (; n < 10; ++n) {
+            const int d = digitValue(text[n]);
+            if (d >= 16) break;
+            v = v << 4 | uint32_t(d);
+        }
+        if (n > 1 && n < 10 && text[n] == '\0') {
             *value = v;
             return true;
         }

@@ -215,10 +215,12 @@ int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, Ann
     uint32_t length = 0;
     int32_t k = ANN_XMLENC_ANSI;
     const char* locale = nullptr;
-    int rc = annXmlReadStreamBytes(s, &bytes, &length, &k, &locale);
+    bool ascii = false;
+    int rc = annXmlReadStreamBytes(s, &bytes, &length, &k, &locale, &ascii);
     if (rc != ANN_SUCCESS) return rc;
     if (!bytes) return ANN_ERR_INVALID_PARAMETER;
-    if (annXmlIsSameInUtf8(k, bytes, length)) {
+    // ASCII reads the same in every kind.
+    if (ascii || annXmlIsSameInUtf8(k, bytes, length)) {
         rc = annXmlParseOwnedUtf8(doc, bytes, length, heap);
     } else {
         // Characters of a code page, or bytes the system decoder replaces:
@@ -239,21 +241,6 @@ int annXmlLoadDocument(AnnStream* s, pugi::xml_document& doc, int32_t* kind, Ann
 }
 
 // --- element helpers -------------------------------------------------------------------
-
-bool annXmlNameIsFolded(const char* name, const char* wanted) {
-    if (!name || !wanted) return false;
-    for (;; ++name, ++wanted) {
-        char a = *name, b = *wanted;
-        if (a == b) {
-            if (!a) return true;
-            continue;
-        }
-        if (a >= 'A' && a <= 'Z') a = char(a + 32);
-        if (b >= 'A' && b <= 'Z') b = char(b + 32);
-        if (a != b) return false;
-        if (!a) return true;
-    }
-}
 
 pugi::xml_node annXmlChild(pugi::xml_node node, const char* name) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())

@@ -74,9 +74,11 @@ int annXmlReadStream(AnnStream* s, wchar_t** text, int32_t* kind);
 // The reading half of annXmlReadStream: the bytes from the stream's position
 // to its end, cut at the first NUL, in a new zero-terminated block (KRN_FREE;
 // null with length 0 for an empty stream), with the kind and the named locale
-// ("Arabic", "Japanese" or null) that decode them. 1; -13 null arguments; -1
-// no memory; -4 the stream cannot seek.
-int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t* kind, const char** locale);
+// ("Arabic", "Japanese" or null) that decode them; *ascii (when not null):
+// whether every byte is below 0x80. 1; -13 null arguments; -1 no memory; -4
+// the stream cannot seek.
+int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t* kind, const char** locale,
+                          bool* ascii = nullptr);
 // True when the bytes of that kind decode to the characters their UTF-8 form
 // has: ASCII in any kind, or well-formed UTF-8 in a UTF-8 document. Such a
 // document is parsed from its bytes as they are, without the wide text.
@@ -258,11 +260,19 @@ private:
 // ASCII comparison without regard to letter case. Inline, since the readers
 // try a name against many: a first character that differs by more than its
 // case (bit 0x20) decides at once.
-bool annXmlNameIsFolded(const char* name, const char* wanted);
 inline bool annXmlNameIs(const char* name, const char* wanted) {
     if (!name || !wanted) return false;
     if (((static_cast<unsigned char>(*name) ^ static_cast<unsigned char>(*wanted)) & 0xDFu) != 0) return false;
-    return annXmlNameIsFolded(name, wanted);
+    for (;; ++name, ++wanted) {
+        char a = *name, b = *wanted;
+        if (a == b) {
+            if (!a) return true;
+            continue;
+        }
+        if (a >= 'A' && a <= 'Z') a = char(a + 32);
+        if (b >= 'A' && b <= 'Z') b = char(b + 32);
+        if (a != b) return false;
+    }
 }
 // The first child element with that name (any case); null when none.
 pugi::xml_node annXmlChild(pugi::xml_node node, const char* name);

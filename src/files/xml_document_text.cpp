@@ -86,15 +86,20 @@ bool wideToCodePage(UINT cp, const wchar_t* text, char* buffer, uint32_t size, u
 }
 
 // The bytes before the first NUL of a block of count bytes (its last one a NUL),
-// sixteen at a time: documents are megabytes long.
-uint32_t textLength(const char* block, uint32_t count) {
+// sixteen at a time: documents are megabytes long. *ascii: whether none of
+// them is beyond U+007F, found in the same pass.
+uint32_t textLength(const char* block, uint32_t count, bool* ascii) {
     const __m128i zero = _mm_setzero_si128();
+    __m128i seen = zero;
     uint32_t i = 0;
     for (; count - i >= 16; i += 16) {
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i)), zero));
-        if (hits) return i + uint32_t(__builtin_ctz(unsigned(hits)));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) break;
+        seen = _mm_or_si128(seen, v);
     }
-    while (block[i]) ++i;
+    unsigned rest = 0;
+    for (; block[i]; ++i) rest |= uint8_t(block[i]);
+    *ascii = !_mm_movemask_epi8(seen) && rest < 0x80;
     return i;
 }
 
@@ -282,10 +287,12 @@ int annXmlIsAnnotationStream(AnnStream* s) {
     return answer;
 }
 
-int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t* kind, const char** locale) {
+int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t* kind, const char** locale,
+                          bool* ascii) {
     if (!s || !bytes || !length) return ANN_ERR_INVALID_PARAMETER;
     *bytes = nullptr;
     *length = 0;
+    if (ascii) *ascii = true;
     if (kind) *kind = ANN_XMLENC_ANSI;
     if (locale) *locale = nullptr;
     const uint32_t start = s->position;
@@ -308,7 +315,8 @@ int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t*
         return ANN_SUCCESS;
     }
     // The document is a zero-terminated text: slack behind a NUL is not part of it.
-    const uint32_t len = textLength(block, got);
+    bool plain = true;
+    const uint32_t len = textLength(block, got, &plain);
     int32_t k = ANN_XMLENC_ANSI;
     annXmlDetectEncoding(block, len, &k);
     const char* named = nullptr;
@@ -324,6 +332,7 @@ int annXmlReadStreamBytes(AnnStream* s, char** bytes, uint32_t* length, int32_t*
     *length = len;
     if (kind) *kind = k;
     if (locale) *locale = named;
+    if (ascii) *ascii = plain;
     return ANN_SUCCESS;
 }
 

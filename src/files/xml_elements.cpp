@@ -31,8 +31,9 @@ int annXmlTypeFromText(pugi::xml_node objectElement, uint32_t* type) {
     std::memcpy(buf, text, n);
     buf[n] = 0;
     if (n >= 9 && _strnicmp(buf, "AnnObject", 9) == 0) {
+        // Every name begins with "AnnObject": only the rest tells them apart.
         for (uint32_t t = 0; t < ANN_TYPE_COUNT; ++t) {
-            if (annXmlNameIs(buf, annObjectTypeName[t])) {
+            if (annXmlNameIs(buf + 9, annObjectTypeName[t] + 9)) {
                 *type = t;
                 return 1;
             }

@@ -80,16 +80,13 @@ int annXmlCreateObject(xml_node element, AnnObject** out) {
     // The rotate handles are the document's, kept as they were saved (a
     // moved centre, a grip to its last digit); an object saved without any
     // has them built when they are first shown, so that it reads back as it
-    // was written.
+    // was written. What they are placed by is computed for the whole tree
+    // once it is read.
     annHandleListClear(&obj->rotateHandles);
     annHandleListInit(&obj->rotateHandles);
     rc = annXmlReadObjectProps(element, obj);
-    const AnnUserHandleList saved = obj->rotateHandles;
-    annHandleListInit(&obj->rotateHandles);
-    if (rc == ANN_SUCCESS) rc = annFixupLoadedObject(obj);
-    annHandleListClear(&obj->rotateHandles);
-    obj->rotateHandles = saved;
-    if (saved.count <= 0) obj->rebuildRotateHandles = 1;
+    if (rc == ANN_SUCCESS) rc = annFixupLoadedParts(obj);
+    if (obj->rotateHandles.count <= 0) obj->rebuildRotateHandles = 1;
     if (rc != ANN_SUCCESS) {
         annFreeObject(obj);
         return rc;

@@ -47,6 +47,9 @@ int annXmlReadObjectProps(pugi::xml_node element, AnnObject* obj);
 // rule of its Version attribute (16 when absent); null for no or empty text.
 // false when memory runs out.
 bool annXmlReadWideText(pugi::xml_node element, wchar_t** out);
+// The same text, at most room - 1 characters of it, into the caller's buffer
+// (empty for no text); false when memory runs out.
+bool annXmlReadWideTextTo(pugi::xml_node element, wchar_t* buffer, int room);
 // An attribute value as an owned wide text with its entities turned back; null when empty.
 bool annXmlReadWideAttr(pugi::xml_attribute attr, wchar_t** out);
 // One value of a record from an element: true, or false for a bad value.

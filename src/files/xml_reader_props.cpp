@@ -103,12 +103,10 @@ int readScrambled(xml_node e, const char* locale, wchar_t** field) {
 int readFont(xml_node e, AnnFont* font) {
     const char* text = annXmlFirstText(e);
     if (!text) return kBad;
-    wchar_t* face;
-    if (!annXmlReadWideText(e, &face)) return ANN_ERR_NO_MEMORY;
     AnnFont f = *font;
     std::memset(f.face, 0, sizeof f.face);
-    if (face) lstrcpynW(f.face, face, 32);  // the face holds 31 characters and the terminator
-    annFreeString(&face);
+    // The face holds 31 characters and the terminator.
+    if (!annXmlReadWideTextTo(e, f.face, 32)) return ANN_ERR_NO_MEMORY;
     if (!annXmlReadAttrs(e, annXmlFontAttrs, &f)) return kBad;
     *font = f;
     return ANN_SUCCESS;

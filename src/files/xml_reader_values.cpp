@@ -26,23 +26,35 @@ bool attrU32(xml_node e, const char* name, uint32_t* value) {
     return !a || annParseNumberRule(a.value(), value);
 }
 
+// A short, non-empty UTF-8 text decoded and unescaped into local (its
+// UTF-16 form never has more units than it has bytes); false for a longer
+// text or one the short way does not decode.
+bool unescapedShort(const char* utf8, int32_t version, wchar_t (&local)[256]) {
+    size_t len = 1;
+    while (len < 256 && utf8[len]) ++len;  // only whether it is short matters here
+    if (len >= 256) return false;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, int(len), local, 255);
+    if (n <= 0) return false;
+    local[n] = L'\0';
+    annXmlUnescapeInPlace(local, version);
+    return true;
+}
+
+// The entity rule of an element's text: its Version attribute, 16 when absent.
+int32_t textVersion(xml_node element) {
+    uint32_t version = 16;
+    if (xml_attribute a = annXmlAttr(element, "Version"))
+        if (!annParseNumberRule(a.value(), &version)) version = 16;
+    return int32_t(version);
+}
+
 // A UTF-8 text as an owned wide text with its entities turned back.
 bool unescapedWide(const char* utf8, int32_t version, wchar_t** out) {
     *out = nullptr;
     if (!utf8 || !*utf8) return true;
-    // A short text is decoded and unescaped on the stack (its UTF-16 form
-    // never has more units than it has bytes), leaving one allocation: the owned copy.
-    size_t len = 1;
-    while (len < 256 && utf8[len]) ++len;  // only whether it is short matters here
+    // A short text is decoded on the stack, leaving one allocation: the owned copy.
     wchar_t local[256];
-    if (len < 256) {
-        const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, int(len), local, 255);
-        if (n > 0) {
-            local[n] = L'\0';
-            annXmlUnescapeInPlace(local, version);
-            return annDupString(local, out);
-        }
-    }
+    if (unescapedShort(utf8, version, local)) return annDupString(local, out);
     wchar_t* wide = annXmlUtf8ToWide(utf8, nullptr);
     if (!wide) return false;
     wchar_t* plain = nullptr;
@@ -61,10 +73,24 @@ bool unescapedWide(const char* utf8, int32_t version, wchar_t** out) {
 }  // namespace
 
 bool annXmlReadWideText(xml_node element, wchar_t** out) {
-    uint32_t version = 16;
-    if (xml_attribute a = annXmlAttr(element, "Version"))
-        if (!annParseNumberRule(a.value(), &version)) version = 16;
-    return unescapedWide(annXmlFirstText(element), int32_t(version), out);
+    return unescapedWide(annXmlFirstText(element), textVersion(element), out);
+}
+
+bool annXmlReadWideTextTo(xml_node element, wchar_t* buffer, int room) {
+    buffer[0] = L'\0';
+    const char* utf8 = annXmlFirstText(element);
+    if (!utf8 || !*utf8) return true;
+    const int32_t version = textVersion(element);
+    wchar_t local[256];
+    if (unescapedShort(utf8, version, local)) {
+        lstrcpynW(buffer, local, room);
+        return true;
+    }
+    wchar_t* text;
+    if (!unescapedWide(utf8, version, &text)) return false;
+    if (text) lstrcpynW(buffer, text, room);
+    annFreeString(&text);
+    return true;
 }
 
 bool annXmlReadWideAttr(xml_attribute attr, wchar_t** out) {
@@ -76,7 +102,17 @@ bool annXmlReadValue(xml_node e, const AnnXmlValueDesc& d, void* base, bool keep
     case ANN_XF_P: {
         double x = keepPresent ? annXmlDoubleAt(base, d.offset) : 0.0;
         double y = keepPresent ? annXmlDoubleAt(base, d.offset2) : 0.0;
-        xml_attribute ax = annXmlAttr(e, "X"), ay = annXmlAttr(e, "Y");
+        // The first X and the first Y (any case), in one pass over the attributes.
+        xml_attribute ax, ay;
+        for (xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const char* n = a.name();
+            if (n[0] == '\0' || n[1] != '\0') continue;
+            if ((n[0] | 0x20) == 'x') {
+                if (!ax) ax = a;
+            } else if ((n[0] | 0x20) == 'y') {
+                if (!ay) ay = a;
+            }
+        }
         if (ax && !annXmlParseDouble(ax.value(), &x)) return false;
         if (ay && !annXmlParseDouble(ay.value(), &y)) return false;
         annXmlDoubleAt(base, d.offset) = x;

@@ -150,6 +150,19 @@ TEST(NumberForms, NumberRule) {
             ASSERT_EQ(want, got) << t;
         }
     }
+    // The same for hexadecimal runs behind x or X, as colours are written.
+    for (int i = 0; i < 20000; ++i) {
+        std::string t(1, "xX"[rng() % 2]);
+        const int n = int(rng() % 11);
+        for (int k = 0; k < n; ++k) t += "0123456789abcdefABCDEFgx"[rng() % 24];
+        if (i % 7 == 0) t += char(" .-\t"[rng() % 4]);
+        uint32_t want = 1, got = 2;
+        const bool ok = annParseUnsigned(t.c_str() + 1, 16, &want);
+        ASSERT_EQ(ok, annParseNumberRule(t.c_str(), &got)) << t;
+        if (ok) {
+            ASSERT_EQ(want, got) << t;
+        }
+    }
     EXPECT_EQ(16, annParseLeadingInt("16.0"));
     EXPECT_EQ(-3, annParseLeadingInt(" -3x"));
     EXPECT_EQ(0, annParseLeadingInt("abc"));

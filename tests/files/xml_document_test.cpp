@@ -282,6 +282,10 @@ TEST(XmlDocParse, ParsingFromTheBytesGivesTheTreeOfTheWideText) {
     }
     docs.push_back(bom + decl + body.substr(0, 40));  // broken
     docs.push_back(decl + body + std::string(1, '\0') + "<more/>");
+    // A byte beyond ASCII near the end of documents of every length modulo 16
+    // (in the last whole block of sixteen or behind it), and one behind a NUL.
+    for (int pad = 0; pad < 20; ++pad) docs.push_back(body + std::string(size_t(pad), ' ') + "<!--\xE9-->");
+    docs.push_back(body + std::string(1, '\0') + "\xE9");
     for (size_t i = 0; i < docs.size(); ++i) {
         int32_t wideKind = -1, kind = -1;
         int wideRc = ANN_SUCCESS;

@@ -488,3 +488,29 @@ TEST_F(XmlReader, TextsOfAnyLengthKeepEveryCharacter) {
         annDestroyTree(root);
     }
 }
+
+TEST_F(XmlReader, FontFacesAreDecodedAndCutToTheirField) {
+    KrnGuard guard;
+    const std::string longName(300, 'y');  // past the short text a stack buffer holds
+    struct Case {
+        std::string font;
+        std::wstring face;
+    } cases[] = {
+        {"<Font>Arial</Font>", L"Arial"},
+        {"<Font>ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij</Font>", L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"},
+        {"<Font>A &amp; B</Font>", L"A & B"},
+        {"<Font Version=\"15\">A &amp B</Font>", L"A & B"},  // older versions: entities without ';'
+        {"<Font>\xC3\xA9t\xC3\xA9</Font>", L"\u00E9t\u00E9"},
+        {"<Font>&amp;" + longName + "</Font>", L"&" + std::wstring(30, L'y')},
+        {"<Font Version=\"15\">&amp" + longName + "</Font>", L"&" + std::wstring(30, L'y')},
+    };
+    for (const Case& c : cases) {
+        AnnObject* root;
+        ASSERT_EQ(ANN_SUCCESS, loadBytes(inRoot("<Object>AnnObjectText" + c.font + "</Object>"), &root)) << c.font;
+        EXPECT_EQ(c.face, std::wstring(root->firstChild->font.face)) << c.font;
+        // Nothing of the text stays behind the terminator.
+        const wchar_t* face = root->firstChild->font.face;
+        for (size_t i = c.face.size(); i < 32; ++i) EXPECT_EQ(L'\0', face[i]) << c.font;
+        annDestroyTree(root);
+    }
+}
