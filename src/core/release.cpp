@@ -172,6 +172,7 @@ void annFreeObject(AnnObject* obj) {
     case ANN_TYPE_CONTAINER:
         if (obj->firstChild) annDestroyTree(obj->firstChild);
         obj->firstChild = nullptr;
+        annServices().releaseTreeCopies(obj);
         annStopAudio(obj, 2);
         break;
     case ANN_TYPE_AUDIO: {
