@@ -73,7 +73,7 @@ public:
         slots_[hole].key = nullptr;
         --count_;
         // A map that held many entries once gives its storage back as they
-        // go: below an eighth full it halves (a quarter full then), so that
+        // go: below an eighth full it halves (under a quarter full then), so that
         // inserting and erasing around one size never moves it back and forth.
         if (bits_ > kFirstBits && count_ * 8 < capacity()) rehash(bits_ - 1);
         return true;
