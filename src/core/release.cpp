@@ -175,6 +175,7 @@ void freeRecord(AnnObject* obj, bool listed) {
     case ANN_TYPE_CONTAINER:
         if (obj->firstChild) annDestroyTree(obj->firstChild);
         obj->firstChild = nullptr;
+        annServices().releaseTreeCopies(obj);
         annStopAudio(obj, 2);
         break;
     case ANN_TYPE_AUDIO: {

@@ -32,6 +32,7 @@ constexpr AnnServices kDefaults = {
     .warnNoRichEdit = noRichEditWarning,
     .releaseRtfEditor = noRtfEditor,
     .closeRtfObjectEditor = noRtfEditor,
+    .releaseTreeCopies = noRelease,
 };
 AnnServices g_services = kDefaults;
 }  // namespace

@@ -53,6 +53,9 @@ struct AnnServices {
     void (*releaseRtfEditor)(AnnObject* automation);
     // The rich-text object is being freed: an editor open over it closes at once.
     void (*closeRtfObjectEditor)(AnnObject* obj);
+    // The container is being freed: what a floor keeps made from its tree
+    // (the hit test's flat copy of its bounds) is let go.
+    void (*releaseTreeCopies)(AnnObject* container);
 };
 
 AnnServices& annServices();

@@ -1,5 +1,6 @@
 // The XML object reader: the children of an Object element applied to its object.
 #include <cstring>
+#include <cwchar>
 
 #include "core/finite.h"
 #include "core/handles.h"
@@ -218,16 +219,20 @@ bool readHandle(xml_node e, AnnHandle* h, int32_t* index) {
 }
 
 // The count text must equal the number of Handle children.
-bool handleCountMatches(xml_node e) {
+bool handleCountMatches(xml_node e, uint32_t* handles = nullptr) {
     uint32_t count;
     if (!annXmlParseU32(annXmlFirstText(e), ANN_XF_U, &count)) return false;
     uint32_t n = 0;
     CHILDREN(e, c) if (is(c, "Handle")) ++n;
+    if (handles) *handles = n;
     return n == count;
 }
 
 int readHandleList(xml_node e, AnnUserHandleList* list) {
-    if (!handleCountMatches(e)) return kBad;
+    uint32_t count;
+    if (!handleCountMatches(e, &count)) return kBad;
+    // Room for the list's own handles: appending alone would grow it by ten.
+    if (annHandleListReserve(list, list->count + int(count)) != ANN_SUCCESS) return ANN_ERR_NO_MEMORY;
     AnnHandle h = {};
     h.size = sizeof(AnnHandle);
     CHILDREN(e, c) {
@@ -247,14 +252,15 @@ int readDefaultHandles(xml_node e, Reader& r) {
     int32_t limit = annGetDefaultHandleCount(o);
     if (limit > int32_t(r.handleRoom)) limit = int32_t(r.handleRoom);
     int32_t index = 0;
-    // Shared default records become the object's own before any is read.
-    if (o->defaultHandles && !annOwnDefaultHandles(o, r.handleRoom > 9 ? r.handleRoom : 9)) return ANN_ERR_NO_MEMORY;
     CHILDREN(e, c) {
         if (!is(c, "Handle")) continue;
         AnnHandle h;
         annInitHandles(&h, 1);
         if (!readHandle(c, &h, &index)) return kBad;
-        if (index >= 0 && index < limit && o->defaultHandles) o->defaultHandles[index] = h;
+        if (index < 0 || index >= limit || !o->defaultHandles) continue;
+        // Shared default records become the object's own before one is stored.
+        if (!annOwnDefaultHandles(o, r.handleRoom > 9 ? r.handleRoom : 9)) return ANN_ERR_NO_MEMORY;
+        o->defaultHandles[index] = h;
     }
     return ANN_SUCCESS;
 }
@@ -297,7 +303,8 @@ int readPoints(xml_node e, Reader& r) {
     uint32_t room = want > 8 ? uint32_t(want) : 8;
     if (room < count) room = count;
     if (!o->defaultHandles || room > r.handleRoom || annHasSharedDefaultHandles(o)) {
-        if (!annResetDefaultHandles(o, room, false)) return ANN_ERR_NO_MEMORY;
+        // All defaults: the shared records serve until one is written.
+        if (!annResetDefaultHandles(o, room, true)) return ANN_ERR_NO_MEMORY;
     } else {
         annInitHandles(o->defaultHandles, int(room));
     }
@@ -460,7 +467,11 @@ int readRow(xml_node c, const AnnXmlElementDesc& row, Reader& r) {
         return readHandleList(c, &o->rotateHandles);
     case ANN_XE_PROTRACTOROPTIONS:
         if (!annXmlReadAttrs(c, annXmlProtractorAttrs, o)) return kBad;
-        return readAttrTextInto(c, "Abbrev", &o->protractorAbbrev);
+        if (const int rc = readAttrTextInto(c, "Abbrev", &o->protractorAbbrev); rc != ANN_SUCCESS) return rc;
+        // The degree sign every new object starts with is shared, read or made.
+        if (o->protractorAbbrev && std::wcscmp(o->protractorAbbrev, annSharedDegreeSign) == 0)
+            replaceString(&o->protractorAbbrev, annSharedDegreeSign);
+        return ANN_SUCCESS;
     case ANN_XE_NAME:
         return readName(c, o);
     case ANN_XE_WPFOPTIONS:

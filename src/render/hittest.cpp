@@ -297,6 +297,13 @@ bool followMoves(Layout& l) {
     return true;
 }
 
+void releaseLayout(Layout& l) {
+    l.root = nullptr;
+    l.entries = std::vector<Entry>();
+    l.rowStart = std::vector<uint32_t>();
+    l.rowItems = std::vector<uint32_t>();
+}
+
 // The layout of root's tree, made again when the layout epoch has moved on
 // or another tree was tested last; null when there is no memory for it.
 const Layout* layoutOf(AnnObject* root) {
@@ -308,9 +315,7 @@ const Layout* layoutOf(AnnObject* root) {
         addEntries(l.entries, root, -1);
         buildRows(l);
     } catch (const std::bad_alloc&) {
-        l.entries = std::vector<Entry>();
-        l.rowStart = std::vector<uint32_t>();
-        l.rowItems = std::vector<uint32_t>();
+        releaseLayout(l);
         return nullptr;
     }
     l.root = root;
@@ -330,6 +335,10 @@ bool reachable(const Layout& l, const Entry& e, POINT p) {
 }
 
 }  // namespace
+
+void annReleaseHitTestLayout(AnnObject* container) {
+    if (g_layout.root == container) releaseLayout(g_layout);
+}
 
 bool annHitTestSelectionHandles(AnnObject* container, uint32_t code, const AnnUserHandleList* list,
                                 AnnHitTestInfo* info, POINT* point, uint32_t* result, HANDLE* hObject) {

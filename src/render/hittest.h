@@ -71,3 +71,6 @@ bool annHitTestSelectionHandles(AnnObject* container, uint32_t code, const AnnUs
                                 AnnHitTestInfo* info, POINT* point, uint32_t* result, HANDLE* hObject);
 // The core of Z_AnnHitTest on a checked container.
 int annHitTest(AnnObject* container, POINT* point, uint32_t* result, HANDLE* hObject, AnnHitTestInfo* info);
+// Gives back the flat copy of the tree's bounds the hit test keeps between
+// calls when it was made for this container's tree (which is being freed).
+void annReleaseHitTestLayout(AnnObject* container);

@@ -2,5 +2,9 @@
 
 #include "core/services.h"
 #include "render/draw.h"
+#include "render/hittest.h"
 
-void annInstallRenderServices() { annServices().drawTree = annDrawTree; }
+void annInstallRenderServices() {
+    annServices().drawTree = annDrawTree;
+    annServices().releaseTreeCopies = annReleaseHitTestLayout;
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/companions.h"
+#include "core/handles.h"
 #include "core/object.h"
 #include "files/scrambler.h"
 #include "files/xml_elements.h"
@@ -312,6 +313,45 @@ TEST_F(XmlReader, SavedRotateHandlesAreKeptAndOwnHandlesHaveRoom) {
     ASSERT_EQ(12u, poly->pointCount);
     ASSERT_NE(nullptr, poly->defaultHandles);
     EXPECT_EQ(56u, poly->defaultHandles[11].size);  // room for a handle on every point
+    annDestroyTree(root);
+}
+
+// A loaded object holds what a new one holds: the shared default handle
+// records and degree sign until the file stores something else, and handle
+// lists with room for their own handles only.
+TEST_F(XmlReader, LoadedObjectsShareDefaultsAndSizeTheirHandleLists) {
+    KrnGuard guard;
+    AnnObject* root;
+    const std::string corners = "<Points>3<Point X=\"10\" Y=\"10\"/><Point X=\"10\" Y=\"40\"/>"
+                                "<Point X=\"60\" Y=\"40\"/></Points>";
+    ASSERT_EQ(ANN_SUCCESS,
+              loadBytes(inRoot("<Object>AnnObjectRect" + corners +
+                               "<DefaultHandles>0</DefaultHandles><RotateHandles>2<Handle X=\"1\" Y=\"2\"/>"
+                               "<Handle X=\"3\" Y=\"4\"/></RotateHandles></Object>"
+                               "<Object>AnnObjectRect" + corners +
+                               "<DefaultHandles>1<Handle N=\"1\" ID=\"5\"/></DefaultHandles></Object>"
+                               "<Object>AnnObjectProtractor<ProtractorOptions Abbrev=\"\xC2\xB0\"/></Object>"
+                               "<Object>AnnObjectProtractor<ProtractorOptions Abbrev=\"deg\"/></Object>"),
+                        &root));
+    const AnnObject* plain = nth(root->firstChild, 0);
+    const AnnObject* stored = nth(root->firstChild, 1);
+    const AnnObject* degrees = nth(root->firstChild, 2);
+    const AnnObject* named = nth(root->firstChild, 3);
+    ASSERT_NE(nullptr, named);
+    EXPECT_TRUE(annHasSharedDefaultHandles(plain));
+    EXPECT_EQ(2, plain->rotateHandles.count);
+    EXPECT_EQ(2, plain->rotateHandles.capacity);
+    EXPECT_DOUBLE_EQ(3.0, plain->rotateHandles.handles[1].x);
+
+    ASSERT_FALSE(annHasSharedDefaultHandles(stored));
+    EXPECT_EQ(5, stored->defaultHandles[1].id);
+    EXPECT_EQ(0, stored->defaultHandles[0].id);
+    EXPECT_EQ(1u, stored->defaultHandles[0].visible);
+
+    EXPECT_EQ(annSharedDegreeSign, degrees->protractorAbbrev);
+    ASSERT_NE(nullptr, named->protractorAbbrev);
+    EXPECT_NE(annSharedDegreeSign, named->protractorAbbrev);
+    EXPECT_STREQ(L"deg", named->protractorAbbrev);
     annDestroyTree(root);
 }
 

@@ -67,4 +67,47 @@ TEST(FlatPtrMap, AFailedGrowthKeepsTheEntries) {
     for (uint32_t i = 0; i < n; ++i) ASSERT_NE(nullptr, map.find(keyOf(i)));
     EXPECT_EQ(nullptr, map.find(keyOf(n)));
 }
+
+// Storage handed out by the map and not yet given back, in bytes.
+size_t g_held = 0;
+bool g_refuse = false;
+void* countedAlloc(size_t n) {
+    if (g_refuse) return nullptr;
+    auto* p = static_cast<size_t*>(std::malloc(n + sizeof(size_t)));
+    *p = n;
+    g_held += n;
+    return p + 1;
+}
+void countedFree(void* block) {
+    size_t* p = static_cast<size_t*>(block) - 1;
+    g_held -= *p;
+    std::free(p);
+}
+
+// A map emptied after holding many entries gives its storage back, keeping
+// every entry it still holds; a smaller block refused keeps the larger one.
+TEST(FlatPtrMap, EmptyingGivesTheStorageBack) {
+    {
+        zw::FlatPtrMap<int> map(countedAlloc, countedFree);
+        for (uint32_t i = 0; i < 100000; ++i) ASSERT_TRUE(map.insert(keyOf(i), int(i)));
+        const size_t full = g_held;
+        EXPECT_GE(full, 200000 * 2 * sizeof(void*));
+        for (uint32_t i = 0; i < 95000; ++i) ASSERT_TRUE(map.erase(keyOf(i)));
+        EXPECT_LE(g_held, full / 8);
+        for (uint32_t i = 95000; i < 100000; ++i) ASSERT_NE(nullptr, map.find(keyOf(i)));
+        EXPECT_EQ(nullptr, map.find(keyOf(10)));
+        // Refilled to the same size and emptied again: the same storage.
+        for (uint32_t i = 0; i < 95000; ++i) ASSERT_TRUE(map.insert(keyOf(i), int(i)));
+        EXPECT_EQ(full, g_held);
+        g_refuse = true;
+        for (uint32_t i = 0; i < 99990; ++i) ASSERT_TRUE(map.erase(keyOf(i)));
+        g_refuse = false;
+        EXPECT_EQ(full, g_held);
+        EXPECT_EQ(10u, map.size());
+        for (uint32_t i = 99990; i < 100000; ++i) ASSERT_EQ(int(i), *map.find(keyOf(i)));
+        ASSERT_TRUE(map.erase(keyOf(99990)));  // storage can be had again
+        EXPECT_LT(g_held, full);
+    }
+    EXPECT_EQ(0u, g_held);
+}
 }  // namespace

@@ -962,3 +962,45 @@ TEST(HitWalk, MovedObjectsAnswerAsOnAFreshTree) {
         before = kept;
     }
 }
+
+namespace {
+// The bytes of every block in use in the process's heaps.
+size_t heapBytesInUse() {
+    HANDLE heaps[256];
+    const DWORD n = GetProcessHeaps(256, heaps);
+    size_t bytes = 0;
+    for (DWORD i = 0; i < n && i < 256; ++i) {
+        PROCESS_HEAP_ENTRY e{};
+        if (!HeapLock(heaps[i])) continue;
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return bytes;
+}
+
+// A page of boxes made, tested at a point and destroyed: the bytes it
+// leaves in use.
+size_t bytesLeftByAPage(int boxes) {
+    const size_t before = heapBytesInUse();
+    {
+        Tree t(2000, 2000);
+        for (int i = 0; i < boxes; ++i) {
+            const double x = (i % 200) * 10, y = (i / 200) * 10;
+            lock(t.add(ANN_TYPE_RECTANGLE))->rect3 = rect3(x, y, x + 8, y + 8);
+        }
+        t.recalc();
+        EXPECT_NE(hitAt(t.root(), POINT{0, 4}).object, t.root());
+    }
+    const size_t after = heapBytesInUse();
+    return after > before ? after - before : 0;
+}
+}  // namespace
+
+// The flat copy of a tree's layout the hit test keeps, and the room the
+// tables of live records and blocks took for it, go with the tree.
+TEST(HitWalk, TheKeptLayoutGoesWithItsTree) {
+    bytesLeftByAPage(10000);  // the heaps at their working sizes
+    // The copy of 40,000 entries alone would take well over a megabyte.
+    EXPECT_LT(bytesLeftByAPage(40000), size_t(256 * 1024));
+}

@@ -72,6 +72,10 @@ public:
         }
         slots_[hole].key = nullptr;
         --count_;
+        // A map that held many entries once gives its storage back as they
+        // go: below an eighth full it halves (under a quarter full then), so that
+        // inserting and erasing around one size never moves it back and forth.
+        if (bits_ > kFirstBits && count_ * 8 < capacity()) rehash(bits_ - 1);
         return true;
     }
 
@@ -97,9 +101,16 @@ private:
         return size_t((p * 2654435769u) >> (32 - bits_)) & mask_;
     }
 
+    static constexpr unsigned kFirstBits = 6;
+
     bool grow() {
-        const unsigned bits = slots_ ? bits_ + 1 : 6;
-        if (bits >= 31) return false;
+        const unsigned bits = slots_ ? bits_ + 1 : kFirstBits;
+        return bits < 31 && rehash(bits);
+    }
+
+    // Moves the entries into storage of 2^bits slots; false, the map as it
+    // was, when that storage cannot be had.
+    bool rehash(unsigned bits) {
         const size_t cap = size_t(1) << bits;
         auto* fresh = static_cast<Slot*>(alloc_(cap * sizeof(Slot)));
         if (!fresh) return false;
