@@ -179,8 +179,9 @@ void compareChunks(Compare& c) {
     }
 }
 
-void CALLBACK compareWork(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
+DWORD WINAPI compareThread(void* context) {
     compareChunks(*static_cast<Compare*>(context));
+    return 0;
 }
 
 // Walks root's tree into w and, given a previous snapshot, fills *same (one
@@ -198,18 +199,19 @@ bool walkAndCompare(const AnnObject* root, const AnnSnapshot* prev, Walk* w, uin
     const uint32_t threads = std::max(1u, std::min({kMaxThreads, cpus > 1 ? cpus - 1 : 1u, prev->count / kPerThread}));
     Progress progress;
     Compare c{w->first, prev, *same, &progress};
-    // The system's worker threads, kept between snapshots, compare while this
-    // thread walks; it joins them once it has walked. A small page, or one
-    // processor: the compare follows the walk. No work of ours is queued or
-    // running once this returns.
-    PTP_WORK work = cpus > 1 && prev->count >= 2 * kChunk ? CreateThreadpoolWork(compareWork, &c, nullptr) : nullptr;
-    for (uint32_t k = 0; work && k < threads; ++k) SubmitThreadpoolWork(work);
+    // Threads of its own compare while this thread walks; it joins them once
+    // it has walked. A small page, or one processor: the compare follows the
+    // walk. Threads of the system's pool would be kept after the snapshot,
+    // each with its stack, which would count against the memory undo holds.
+    HANDLE started[kMaxThreads];
+    uint32_t count = 0;
+    if (cpus > 1 && prev->count >= 2 * kChunk)
+        for (uint32_t k = 0; k < threads; ++k)
+            if (HANDLE t = CreateThread(nullptr, 0, compareThread, &c, 0, nullptr)) started[count++] = t;
     const bool ok = walk(root, w, &progress);
     compareChunks(c);
-    if (work) {
-        WaitForThreadpoolWorkCallbacks(work, TRUE);
-        CloseThreadpoolWork(work);
-    }
+    if (count) WaitForMultipleObjects(count, started, TRUE, INFINITE);
+    for (uint32_t k = 0; k < count; ++k) CloseHandle(started[k]);
     return ok;
 }
 // Fills a new snapshot object by object in tree order, taking each record
