@@ -143,8 +143,8 @@ bool walk(const AnnObject* root, Walk* w, Progress* progress) {
 
 // Which objects equal the previous snapshot's record at the same place: the
 // one pass over the whole page that a snapshot costs, shared among a few
-// threads (it only reads) that take chunks in turn as soon as the walk has
-// met them.
+// threads (it only reads) that take chunks in order as soon as the walk has
+// met them, the walking thread too once it has walked.
 constexpr uint32_t kChunk = 256;
 
 struct Compare {
@@ -152,17 +152,15 @@ struct Compare {
     const AnnSnapshot* prev;
     uint8_t* same;  // one entry for each of prev's objects
     const Progress* progress;
-    uint32_t parts;
-};
-struct CompareShare {
-    const Compare* c;
-    uint32_t part;
+    std::atomic<uint32_t> nextChunk{0};  // the first chunk no one has taken
 };
 
-DWORD WINAPI compareShare(void* context) {
-    const auto* share = static_cast<const CompareShare*>(context);
-    const Compare& c = *share->c;
-    for (uint32_t from = share->part * kChunk; from < c.prev->count; from += c.parts * kChunk) {
+// Takes chunks until none is left.
+void compareChunks(Compare& c) {
+    for (;;) {
+        const uint32_t chunk = c.nextChunk.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= (c.prev->count + kChunk - 1) / kChunk) return;
+        const uint32_t from = chunk * kChunk;
         uint32_t to = std::min(from + kChunk, c.prev->count);
         for (;;) {
             const bool done = c.progress->done.load(std::memory_order_acquire);
@@ -179,6 +177,10 @@ DWORD WINAPI compareShare(void* context) {
             c.same[i] = slot.objectId == c.met[i].live->objectId && annSameAsCopy(c.met[i].live, slot.frozen->record);
         }
     }
+}
+
+DWORD WINAPI compareThread(void* context) {
+    compareChunks(*static_cast<Compare*>(context));
     return 0;
 }
 
@@ -194,28 +196,22 @@ bool walkAndCompare(const AnnObject* root, const AnnSnapshot* prev, Walk* w, uin
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     const uint32_t cpus = uint32_t(info.dwNumberOfProcessors);
-    const uint32_t parts = std::max(1u, std::min({kMaxThreads, cpus > 1 ? cpus - 1 : 1u, prev->count / kPerThread}));
+    const uint32_t threads = std::max(1u, std::min({kMaxThreads, cpus > 1 ? cpus - 1 : 1u, prev->count / kPerThread}));
     Progress progress;
-    const Compare c{w->first, prev, *same, &progress, parts};
-    CompareShare shares[kMaxThreads];
-    HANDLE threads[kMaxThreads];
-    bool left[kMaxThreads] = {};
-    uint32_t started = 0;
-    // A small page, or one processor: the compare follows the walk.
-    const bool alongside = cpus > 1 && prev->count >= 2 * kChunk;
-    for (uint32_t k = 0; k < parts; ++k) {
-        shares[k] = CompareShare{&c, k};
-        HANDLE t = alongside ? CreateThread(nullptr, 0, compareShare, &shares[k], 0, nullptr) : nullptr;
-        if (t)
-            threads[started++] = t;
-        else
-            left[k] = true;
-    }
+    Compare c{w->first, prev, *same, &progress};
+    // Threads of its own compare while this thread walks; it joins them once
+    // it has walked. A small page, or one processor: the compare follows the
+    // walk. Threads of the system's pool would be kept after the snapshot,
+    // each with its stack, which would count against the memory undo holds.
+    HANDLE started[kMaxThreads];
+    uint32_t count = 0;
+    if (cpus > 1 && prev->count >= 2 * kChunk)
+        for (uint32_t k = 0; k < threads; ++k)
+            if (HANDLE t = CreateThread(nullptr, 0, compareThread, &c, 0, nullptr)) started[count++] = t;
     const bool ok = walk(root, w, &progress);
-    for (uint32_t k = 0; k < parts; ++k)
-        if (left[k]) compareShare(&shares[k]);
-    if (started) WaitForMultipleObjects(started, threads, TRUE, INFINITE);
-    for (uint32_t k = 0; k < started; ++k) CloseHandle(threads[k]);
+    compareChunks(c);
+    if (count) WaitForMultipleObjects(count, started, TRUE, INFINITE);
+    for (uint32_t k = 0; k < count; ++k) CloseHandle(started[k]);
     return ok;
 }
 // Fills a new snapshot object by object in tree order, taking each record

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -367,6 +369,107 @@ TEST(Copy, AStepOfALargePageCopiesExactlyWhatChanged) {
     }
     annReleaseSnapshot(first);
     annReleaseSnapshot(second);
+    EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(page, 0));
+    EXPECT_EQ(before, Z_KrnDebugCount(0));
+}
+
+namespace {
+// Links a detached object into the sibling chain just before next.
+void linkBefore(AnnObject* obj, AnnObject* next) {
+    obj->parent = next->parent;
+    obj->prevSibling = next->prevSibling;
+    obj->nextSibling = next;
+    if (next->prevSibling)
+        next->prevSibling->nextSibling = obj;
+    else
+        next->parent->firstChild = obj;
+    next->prevSibling = obj;
+}
+
+// Each object of the flat page in step, in order, with a record of its own
+// contents that is the earlier step's record of its objectId exactly when
+// that one is equal to it, and a new copy otherwise.
+void expectSharesExactlyTheEqual(HANDLE page, const AnnSnapshot* earlier, const AnnSnapshot* step) {
+    std::map<uint32_t, const AnnObject*> byId;
+    std::set<const AnnObject*> records;
+    for (uint32_t i = 0; i < annSnapshotCount(earlier); ++i) {
+        byId[annSnapshotObjectId(earlier, i)] = annSnapshotRecord(earlier, i);
+        records.insert(annSnapshotRecord(earlier, i));
+    }
+    uint32_t at = 0;
+    for (AnnObject* o = rec(page)->firstChild; o; o = o->nextSibling, ++at) {
+        ASSERT_LT(at, annSnapshotCount(step));
+        const AnnObject* r = annSnapshotRecord(step, at);
+        EXPECT_EQ(o->objectId, annSnapshotObjectId(step, at)) << at;
+        EXPECT_EQ(o->tag, r->tag) << at;
+        auto it = byId.find(o->objectId);
+        if (it != byId.end() && annSameAsCopy(o, it->second))
+            EXPECT_EQ(it->second, r) << at;
+        else
+            EXPECT_EQ(0u, records.count(r)) << at;
+    }
+    EXPECT_EQ(at, annSnapshotCount(step));
+}
+}  // namespace
+
+// Steps of a large page after objects were changed, inserted, removed,
+// reordered, and freed with a new object taking a freed record's block at
+// its place: each step shares exactly the records equal to the step before.
+TEST(Copy, StepsShareExactlyTheEqualRecordsAfterEveryKindOfEdit) {
+    constexpr uint32_t kObjects = 5000;
+    int before = Z_KrnDebugCount(0);
+    HANDLE page = create(ANN_TYPE_CONTAINER);
+    for (uint32_t i = 0; i < kObjects; ++i) {
+        HANDLE h = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
+    }
+    AnnSnapshot* steps[4] = {};
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &steps[0]));
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), steps[0], &steps[1]));
+    expectSharesExactlyTheEqual(page, steps[0], steps[1]);
+
+    std::vector<AnnObject*> live;
+    for (AnnObject* o = rec(page)->firstChild; o; o = o->nextSibling) live.push_back(o);
+    for (uint32_t i : {3u, 700u, 4000u}) live[i]->tag = 77;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(annObjectHandle(live[1000]), 0));
+    ASSERT_EQ(ANN_SUCCESS, annSendToBack(live[2000]));
+    HANDLE inserted = nullptr;
+    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &inserted));
+    annUnlinkObject(rec(inserted));
+    linkBefore(rec(inserted), live[3000]);
+    // Freed blocks given out again: a new object that got one goes to the
+    // place the freed record held.
+    std::map<const AnnObject*, uint32_t> freedAt;
+    for (uint32_t i = kObjects - 300; i < kObjects; ++i) {
+        freedAt[live[i]] = i;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnDestroy(annObjectHandle(live[i]), 0));
+    }
+    annFreeRetiredBlocks();
+    AnnObject* recycled = nullptr;
+    uint32_t place = 0;
+    for (int i = 0; i < 2000 && !recycled; ++i) {
+        HANDLE h = nullptr;
+        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
+        auto it = freedAt.find(rec(h));
+        if (it != freedAt.end()) recycled = rec(h), place = it->second;
+    }
+    // Wine's heap checking keeps freed blocks from being given out again.
+    if (recycled) {
+        annUnlinkObject(recycled);
+        AnnObject* next = rec(page)->firstChild;
+        for (uint32_t i = 0; i < place; ++i) next = next->nextSibling;
+        linkBefore(recycled, next);
+    }
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), steps[1], &steps[2]));
+    expectSharesExactlyTheEqual(page, steps[1], steps[2]);
+    if (recycled) {
+        EXPECT_EQ(recycled->objectId, annSnapshotObjectId(steps[2], place));
+    }
+
+    // Nothing changed: the next step is the same.
+    ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), steps[2], &steps[3]));
+    expectSharesExactlyTheEqual(page, steps[2], steps[3]);
+    for (AnnSnapshot* s : steps) annReleaseSnapshot(s);
     EXPECT_EQ(ANN_SUCCESS, Z_AnnDestroy(page, 0));
     EXPECT_EQ(before, Z_KrnDebugCount(0));
 }
