@@ -332,17 +332,29 @@ TEST(Copy, UnregisteredCopiesKeepTheLayoutOfThePage) {
     EXPECT_EQ(before, Z_KrnDebugCount(0));
 }
 
+namespace {
+// A container holding n rectangles; null when one cannot be made.
+HANDLE pageOfRectangles(uint32_t n) {
+    HANDLE page = create(ANN_TYPE_CONTAINER);
+    for (uint32_t i = 0; i < n; ++i) {
+        HANDLE h = nullptr;
+        if (Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h) != ANN_SUCCESS) {
+            Z_AnnDestroy(page, 0);
+            return nullptr;
+        }
+    }
+    return page;
+}
+}  // namespace
+
 // A step of a large page shares every unchanged record with the step before
 // it and copies each changed one, wherever it lies among the parts the page
 // is compared in, with objects added past the end of the earlier step.
 TEST(Copy, AStepOfALargePageCopiesExactlyWhatChanged) {
     constexpr uint32_t kObjects = 5000;
     int before = Z_KrnDebugCount(0);
-    HANDLE page = create(ANN_TYPE_CONTAINER);
-    for (uint32_t i = 0; i < kObjects; ++i) {
-        HANDLE h = nullptr;
-        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
-    }
+    HANDLE page = pageOfRectangles(kObjects);
+    ASSERT_NE(nullptr, page);
     AnnSnapshot* first = nullptr;
     ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &first));
     ASSERT_EQ(kObjects, annSnapshotCount(first));
@@ -418,11 +430,8 @@ void expectSharesExactlyTheEqual(HANDLE page, const AnnSnapshot* earlier, const 
 TEST(Copy, StepsShareExactlyTheEqualRecordsAfterEveryKindOfEdit) {
     constexpr uint32_t kObjects = 5000;
     int before = Z_KrnDebugCount(0);
-    HANDLE page = create(ANN_TYPE_CONTAINER);
-    for (uint32_t i = 0; i < kObjects; ++i) {
-        HANDLE h = nullptr;
-        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(page, ANN_TYPE_RECTANGLE, 1, &h));
-    }
+    HANDLE page = pageOfRectangles(kObjects);
+    ASSERT_NE(nullptr, page);
     AnnSnapshot* steps[4] = {};
     ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), nullptr, &steps[0]));
     ASSERT_EQ(ANN_SUCCESS, annTakeSnapshot(rec(page), steps[0], &steps[1]));
