@@ -110,4 +110,26 @@ TEST(FlatPtrMap, EmptyingGivesTheStorageBack) {
     }
     EXPECT_EQ(0u, g_held);
 }
+// Entries erased from inside forEach (a report whose callback frees the
+// blocks it is told of) leave the storage being walked in place; it is
+// given back at the next erase after the walk.
+TEST(FlatPtrMap, ErasingInsideForEachKeepsTheStorageWalked) {
+    {
+        zw::FlatPtrMap<int> map(countedAlloc, countedFree);
+        for (uint32_t i = 0; i < 10000; ++i) ASSERT_TRUE(map.insert(keyOf(i), int(i)));
+        const size_t full = g_held;
+        map.forEach([&](const void* key, int) {
+            if (map.size() > 10) map.erase(key);
+            EXPECT_EQ(full, g_held);
+        });
+        EXPECT_EQ(full, g_held);
+        ASSERT_GE(map.size(), 10u);
+        uint32_t left = 0;
+        for (uint32_t i = 0; i < 10000; ++i) left += map.find(keyOf(i)) != nullptr;
+        EXPECT_EQ(map.size(), left);
+        for (uint32_t i = 0; i < 10000 && map.size() > 5; ++i) map.erase(keyOf(i));
+        EXPECT_LT(g_held, full);
+    }
+    EXPECT_EQ(0u, g_held);
+}
 }  // namespace

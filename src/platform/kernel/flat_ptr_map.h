@@ -75,15 +75,21 @@ public:
         // A map that held many entries once gives its storage back as they
         // go: below an eighth full it halves (under a quarter full then), so that
         // inserting and erasing around one size never moves it back and forth.
-        if (bits_ > kFirstBits && count_ * 8 < capacity()) rehash(bits_ - 1);
+        // Never while forEach runs: a callback that frees a tracked block
+        // would have the storage being walked freed under it.
+        if (bits_ > kFirstBits && count_ * 8 < capacity() && !walking_) rehash(bits_ - 1);
         return true;
     }
 
-    // Calls fn(key, value) for every entry; fn must not change the map.
+    // Calls fn(key, value) for every entry; fn must not insert, and an entry
+    // it erases keeps the storage in place (entries may then be met twice
+    // or not at all).
     template <class Fn>
     void forEach(Fn fn) const {
+        ++walking_;
         for (size_t i = 0; slots_ && i <= mask_; ++i)
             if (slots_[i].key) fn(slots_[i].key, slots_[i].value);
+        --walking_;
     }
 
 private:
@@ -136,5 +142,6 @@ private:
     size_t mask_ = 0;
     unsigned bits_ = 0;
     size_t count_ = 0;
+    mutable unsigned walking_ = 0;  // forEach calls running
 };
 }  // namespace zw
