@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "core/object.h"
+#include "zwann/objects.h"
 #include "zwmedia.h"
 
 struct KitRegistration {
@@ -31,3 +33,13 @@ struct KitRegistration {
             if (c) CoRevokeClassObject(c);
     }
 };
+
+// A page on the host's window holding one video object (the kit must be
+// registered); the video's record in *record when asked for. False when
+// either cannot be made.
+inline bool makeVideoPage(HWND host, HANDLE* root, HANDLE* video, AnnObject** record = nullptr) {
+    const AnnRectD rc{0, 0, 50, 50};
+    if (Z_AnnCreateContainer(host, &rc, 1, root) != ANN_SUCCESS) return false;
+    if (Z_AnnCreateItem(*root, ANN_TYPE_VIDEO, 1, video) != ANN_SUCCESS) return false;
+    return !record || annLockObject(*video, record) == ANN_SUCCESS;
+}

@@ -27,11 +27,8 @@ TEST(PlaybackDialog, PlaysAnAviAndFollowsThePlayersState) {
     const std::wstring avi = writeTemp(L"zw_tiny.avi", tinyAvi(32, 24, 50));
     HostWindow host;
     HANDLE root, video;
-    AnnRectD rc{0, 0, 50, 50};
-    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
-    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
     AnnObject* o;
-    annLockObject(video, &o);
+    ASSERT_TRUE(makeVideoPage(host.hwnd(), &root, &video, &o));
     ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, avi.c_str()));
     host.clear();
 

@@ -59,11 +59,8 @@ TEST(Video, ActivationReportsTheDialogsOutcome) {
     ASSERT_TRUE(kit.ok);
     HostWindow host;
     HANDLE root, video;
-    AnnRectD rc{0, 0, 50, 50};
-    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
-    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
     AnnObject* o;
-    annLockObject(video, &o);
+    ASSERT_TRUE(makeVideoPage(host.hwnd(), &root, &video, &o));
     ASSERT_NE(nullptr, o->player);
     EXPECT_EQ(ANN_ERR_CANNOT_PLAY, annSetVideoActiveState(o, 1));
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, annSetVideoActiveState(o, 2));
@@ -94,11 +91,8 @@ TEST(ModalReentry, VideoActivationSurvivesTheHostDestroyingWhatItPlays) {
         SCOPED_TRACE(wholePage ? "destroy the root" : "destroy the video");
         HostWindow host;
         HANDLE root, video;
-        AnnRectD rc{0, 0, 50, 50};
-        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
-        ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
         AnnObject* o;
-        annLockObject(video, &o);
+        ASSERT_TRUE(makeVideoPage(host.hwnd(), &root, &video, &o));
         ASSERT_EQ(ANN_SUCCESS, annSetString(&o->text, L"C:\\no such folder\\missing.avi"));
         host.onNotify([&](uint32_t code, LPARAM) {
             if (code == ANN_NOTIFY_ACTIVATED) Z_AnnDestroy(wholePage ? root : video, 0);
@@ -181,9 +175,7 @@ TEST(Video, ActiveStateWithoutAFileChecksTheStateFirst) {
     ASSERT_TRUE(kit.ok);
     HostWindow host;
     HANDLE root, video;
-    AnnRectD rc{0, 0, 50, 50};
-    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateContainer(host.hwnd(), &rc, 1, &root));
-    ASSERT_EQ(ANN_SUCCESS, Z_AnnCreateItem(root, ANN_TYPE_VIDEO, 1, &video));
+    ASSERT_TRUE(makeVideoPage(host.hwnd(), &root, &video));
     EXPECT_EQ(ANN_ERR_INVALID_PARAMETER, Z_AnnSetActiveState(video, 2));
     EXPECT_EQ(ANN_SUCCESS, Z_AnnSetActiveState(video, 0));
     AnnObject* o;
